@@ -1,0 +1,100 @@
+#include "app/AppContext.h"
+
+#include "config/ConfigCameraType.h"
+#include "config/ConfigFileDServer.h"
+#include "config/ConfigFileManager.h"
+#include "device/WindowsManage.h"
+#include "lang/LanguageTable.h"
+#include "lang/TextFormat.h"
+#include "lang/TextIds.h"
+#include "lang/UserLanguage.h"
+#include "log/DebugLog.h"
+#include "log/Exceptions.h"
+#include "net/LocalIp.h"
+#include "net/PacketCapture.h"
+#include "net/SocketBase.h"
+#include "net/SocketManager.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "protocol/EngCmd.h"
+#include "protocol/ProtocolKeyStore.h"
+
+namespace {
+constexpr const char* INSTANCE_LOCK_NAME = "MutexToProtectKXVelmora";
+constexpr uint16_t LANGUAGE_ENGLISH = 9;
+
+CAppContext* g_pCurrent = nullptr;
+}  // namespace
+
+CAppContext::CAppContext(CEventLoop& loop) : m_loop(loop), m_pPrevious(g_pCurrent) { g_pCurrent = this; }
+
+CAppContext::~CAppContext() {
+  // Engines before the sockets they registered, sockets before the loop's windows go.
+  m_pEngCmd.reset();
+  m_pSockets.reset();
+  m_pWindowsManage.reset();
+  g_pCurrent = m_pPrevious;
+}
+
+CAppContext& CAppContext::Current() {
+  if (g_pCurrent == nullptr) ASSERT_REPORT("no application context");
+  return *g_pCurrent;
+}
+
+StartupResult CAppContext::Start(const StartupOptions& options) {
+  // A second copy ends silently.
+  if (options.bSingleInstance) {
+    m_pLock = std::make_unique<CInstanceLock>(INSTANCE_LOCK_NAME, Paths::RuntimeDir());
+    if (!m_pLock->Acquired()) return StartupResult::AlreadyRunning;
+  }
+
+  if (!options.szConfigDir.empty()) Paths::SetConfigDirOverride(options.szConfigDir);
+  m_pConfig = std::make_unique<CConfigFileManager>(Paths::ConfigDir());
+  SetLogLevel(options.nLogLevel >= 0 ? options.nLogLevel : m_pConfig->GetDebugLevel());
+  SetProtocolKeys(m_pConfig->GetProtocolKeys());
+
+  ChooseLanguage();
+  SetLocalIpFilter(options.localIpFilter.empty() ? m_pConfig->GetInterfaceFilter() : options.localIpFilter);
+  SetPacketCaptureEnabled(!options.bNoCapture);
+  m_ulLocalIp = ChooseLocalIp();
+
+  try {
+    m_pWindowsManage = std::make_unique<CWindowsManage>(m_loop);
+    m_pSockets = std::make_unique<CSocketManager>(m_loop);
+    m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
+    m_pEngCmd->Initialize(m_ulLocalIp);
+    m_pCameraTypes = std::make_unique<ConfigCameraType>(Paths::ConfigDir());
+    m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
+  } catch (const CExceptionBase& e) {
+    m_szError = e.Message();
+    return StartupResult::Failed;
+  } catch (...) {
+    m_szError = GetText(IDS_EXCEPTION);
+    return StartupResult::Failed;
+  }
+  return StartupResult::Started;
+}
+
+// The stored language when valid, else the user's language, else English; a replacement is stored.
+void CAppContext::ChooseLanguage() {
+  int nLanguageId = m_pConfig->GetLanguageID();
+  if (!CLanguageTable::IsValidLanguage(nLanguageId)) {
+    nLanguageId = GetUserDefaultUILanguage();
+    if (!CLanguageTable::IsValidLanguage(nLanguageId)) nLanguageId = LANGUAGE_ENGLISH;
+    m_pConfig->SetLanguageID(nLanguageId);
+  }
+  GetLanguageTable().LoadLanguage(static_cast<uint16_t>(nLanguageId));
+}
+
+// Headless: the stored interface index (an index past the list gives address 0). The network-card
+// choice of the GUI happens before start-up and is stored the same way.
+uint32_t CAppContext::ChooseLocalIp() {
+  const int nIndex = m_pConfig->GetNetworkCardIndex();
+  return nIndex < 0 ? 0 : CSocketBase::LocalIpAt(static_cast<size_t>(nIndex));
+}
+
+CEngCmd& CEngCmd::Instance() { return CAppContext::Current().EngCmd(); }
+CConfigFileManager& GetConfigFileManager() { return CAppContext::Current().Config(); }
+ConfigCameraType& GetConfigCameraType() { return CAppContext::Current().CameraTypes(); }
+ConfigFileDServer& GetConfigFileDServer() { return CAppContext::Current().DServers(); }
+CWindowsManage& GetWindowsManage() { return CAppContext::Current().WindowsManage(); }

@@ -1,0 +1,71 @@
+#pragma once
+// The application context owns the process-wide objects of one run: settings, sockets, engines
+// and managers. The accessors of those objects (CEngCmd::Instance() and the like) return the
+// members of the current context, so a test builds a fresh context on a virtual-time loop.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+
+class CConfigFileManager;
+class ConfigCameraType;
+class ConfigFileDServer;
+class CSocketManager;
+class CEngCmd;
+class CWindowsManage;
+class CInstanceLock;
+
+struct StartupOptions {
+  std::string szConfigDir;               // empty: the default settings folder
+  std::vector<uint32_t> localIpFilter;   // empty: the settings file's list, else every interface
+  int nLogLevel = -1;                    // -1: the settings file's level
+  bool bNoCapture = false;               // sockets only, no packet capture receiver
+  bool bSingleInstance = true;           // take the single-instance lock
+};
+
+enum class StartupResult {
+  Started,         // engines are running
+  AlreadyRunning,  // another copy holds the lock: end silently
+  Failed,          // the error text says why
+};
+
+class CAppContext {
+ public:
+  explicit CAppContext(CEventLoop& loop);
+  ~CAppContext();
+  CAppContext(const CAppContext&) = delete;
+  CAppContext& operator=(const CAppContext&) = delete;
+
+  static CAppContext& Current();
+
+  // Runs start-up up to and including the creation of the engines.
+  StartupResult Start(const StartupOptions& options);
+  const std::u16string& ErrorText() const { return m_szError; }
+
+  CEventLoop& Loop() { return m_loop; }
+  CConfigFileManager& Config() { return *m_pConfig; }
+  ConfigCameraType& CameraTypes() { return *m_pCameraTypes; }
+  ConfigFileDServer& DServers() { return *m_pDServers; }
+  CSocketManager& Sockets() { return *m_pSockets; }
+  CEngCmd& EngCmd() { return *m_pEngCmd; }
+  CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
+  uint32_t LocalIp() const { return m_ulLocalIp; }
+
+ private:
+  void ChooseLanguage();
+  uint32_t ChooseLocalIp();
+
+  CEventLoop& m_loop;
+  CAppContext* m_pPrevious;
+  std::u16string m_szError;
+  uint32_t m_ulLocalIp = 0;
+  std::unique_ptr<CInstanceLock> m_pLock;
+  std::unique_ptr<CConfigFileManager> m_pConfig;
+  std::unique_ptr<ConfigCameraType> m_pCameraTypes;
+  std::unique_ptr<ConfigFileDServer> m_pDServers;
+  std::unique_ptr<CWindowsManage> m_pWindowsManage;
+  std::unique_ptr<CSocketManager> m_pSockets;
+  std::unique_ptr<CEngCmd> m_pEngCmd;
+};

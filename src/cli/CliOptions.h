@@ -1,0 +1,40 @@
+#pragma once
+// Command line of velmoractl: global options, then a command and its own options.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppContext.h"
+
+struct CliOptions {
+  StartupOptions startup;
+  std::string szCommand;
+  std::vector<std::string> args;  // the command's own arguments
+};
+
+// Parses argv; on a bad command line returns nothing and sets szError.
+std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& szError);
+
+// Reads "--name VALUE" options of a command: the value of name, or fallback when absent.
+// Unknown options and missing values set szError.
+class CCommandArgs {
+ public:
+  CCommandArgs(const std::vector<std::string>& args, std::vector<std::string> valueOptions,
+               std::vector<std::string> flagOptions);
+  bool Ok() const { return m_szError.empty(); }
+  const std::string& Error() const { return m_szError; }
+  bool Flag(const std::string& name) const;
+  std::optional<std::string> Value(const std::string& name) const;
+  const std::vector<std::string>& Positional() const { return m_positional; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_values;
+  std::vector<std::string> m_flags;
+  std::vector<std::string> m_positional;
+  std::string m_szError;
+};
+
+constexpr const char* USAGE =
+    "usage: velmoractl [--interface ADDR]... [--config-dir DIR] [--log-level N] [--no-capture] COMMAND\n"
+    "commands:\n"
+    "  discover [--wait SECONDS] [--json]   find cameras and print the camera tree\n";

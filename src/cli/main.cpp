@@ -1,0 +1,47 @@
+// velmoractl: the headless front end of Velmora.
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "cli/Commands.h"
+#include "platform/TextConv.h"
+
+namespace {
+using CommandFn = std::function<int(CAppContext&, CPollEventLoop&, const std::vector<std::string>&)>;
+
+const std::map<std::string, CommandFn>& CommandTable() {
+  static const std::map<std::string, CommandFn> table = {
+      {"discover", RunDiscover},
+  };
+  return table;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string szError;
+  std::optional<CliOptions> options = ParseCliOptions(argc, argv, szError);
+  if (!options) {
+    if (!szError.empty()) std::fprintf(stderr, "velmoractl: %s\n", szError.c_str());
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+  }
+  auto command = CommandTable().find(options->szCommand);
+  if (command == CommandTable().end()) {
+    std::fprintf(stderr, "velmoractl: unknown command: %s\n", options->szCommand.c_str());
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+  }
+
+  CPollEventLoop loop;
+  CAppContext app(loop);
+  switch (app.Start(options->startup)) {
+    case StartupResult::AlreadyRunning:
+      return EXIT_ALREADY_RUNNING;
+    case StartupResult::Failed:
+      std::fprintf(stderr, "velmoractl: %s\n", Utf16ToUtf8(app.ErrorText()).c_str());
+      return EXIT_STARTUP_FAILED;
+    case StartupResult::Started:
+      break;
+  }
+  return command->second(app, loop, options->args);
+}

@@ -1,0 +1,82 @@
+#include "config/ConfigFileManager.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/InterfaceFilter.h"
+#include "config/PrivateProfile.h"
+#include "config/ProtocolKeysReader.h"
+#include "log/DebugLog.h"
+#include "platform/TextConv.h"
+
+namespace {
+constexpr size_t kTextBufferSize = 260;
+
+// The record folder when the file names none: under the user's home folder.
+std::u16string DefaultRecordPath() {
+  const char* pszHome = std::getenv("HOME");
+  if (!pszHome || !*pszHome) {
+    const passwd* pUser = getpwuid(getuid());
+    pszHome = pUser && pUser->pw_dir ? pUser->pw_dir : ".";
+  }
+  return Utf8ToUtf16(std::string(pszHome) + "/Velmora/Record/");
+}
+}  // namespace
+
+CConfigFileManager::CConfigFileManager(const std::filesystem::path& folder) : m_path(folder / "Velmora.ini") {
+  const CIniFile ini = CIniFile::Load(m_path);
+  m_szWebsite = GetPrivateProfileStringW(ini, "WEBSITE", "register", u"0.0.0.0", kTextBufferSize);
+  m_szRecordPath = GetPrivateProfileStringW(ini, "PATH", "record", DefaultRecordPath(), kTextBufferSize);
+  m_bEncrypt = GetPrivateProfileInt(ini, "ENCRYPT", "encrypt", 0) != 0;
+  m_nLanguageID = GetPrivateProfileInt(ini, "LANGUAGE", "ID", 0);
+  m_bShowDialogue = GetPrivateProfileInt(ini, "LANGUAGE", "ShowDialogue", 0) != 0;
+  m_nDebugLevel = GetPrivateProfileInt(ini, "DEBUG", "level", 0);
+  m_nNetworkCardIndex = GetPrivateProfileInt(ini, "LOCAL", "NETWORKCARD_INDEX", 0);
+  m_ulLocalIp = static_cast<uint32_t>(GetPrivateProfileInt(ini, "LOCAL", "LOCALIP", 0));
+  m_stProtocolKeys = ReadProtocolKeys(ini);
+  m_vecInterfaceFilter =
+      ParseInterfaceList(GetPrivateProfileString(ini, "LOCAL", "INTERFACES", "", kTextBufferSize));
+  m_bFileExist = ini.IsLoaded();
+}
+
+bool CConfigFileManager::SetLanguageID(int nLanguageID) {
+  VLOG(3, "CConfigFileManager::SetLanguageID: beg { m_bFileExist:%d, nLanguageID:%d", m_bFileExist,
+       nLanguageID);
+  m_nLanguageID = nLanguageID;
+  if (!m_bFileExist) {
+    VLOG(1, "CConfigFileManager::SetLanguageID: end } !m_bFileExist");
+    return false;
+  }
+  const bool bRet = WritePrivateProfileString("LANGUAGE", "ID", std::to_string(nLanguageID), m_path);
+  VLOG(3, "CConfigFileManager::SetLanguageID: end } bRet:%d", bRet);
+  return bRet;
+}
+
+bool CConfigFileManager::SetNetworkCardIndex(int iIndex) {
+  TraceOut(0, "CConfigFileManager::SetNetworkCardIndex: beg { m_bFileExist:%d, iIndex:%d \n", m_bFileExist,
+           iIndex);
+  m_nNetworkCardIndex = iIndex;
+  if (!m_bFileExist) {
+    TraceOut(0, "CConfigFileManager::SetNetworkCardIndex: end } !m_bFileExist \n");
+    return false;
+  }
+  const bool bRet = WritePrivateProfileString("LOCAL", "NETWORKCARD_INDEX", std::to_string(iIndex), m_path);
+  TraceOut(0, "CConfigFileManager::SetNetworkCardIndex: end } bRet:%d \n", bRet);
+  return bRet;
+}
+
+bool CConfigFileManager::SetLocalIp(uint32_t ulLocalIp) {
+  TraceOut(0, "CConfigFileManager::SetLocalIp: beg { m_bFileExist:%d, ulLocalIp:%u \n", m_bFileExist,
+           ulLocalIp);
+  m_ulLocalIp = ulLocalIp;
+  if (!m_bFileExist) {
+    TraceOut(0, "CConfigFileManager::SetLocalIp: end } !m_bFileExist \n");
+    return false;
+  }
+  const bool bRet = WritePrivateProfileString("LOCAL", "LOCALIP", std::to_string(ulLocalIp), m_path);
+  TraceOut(0, "CConfigFileManager::SetLocalIp: end } bRet:%d \n", bRet);
+  return bRet;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The settings file "Velmora.ini": read once at construction; three values are written back, and only
+// when the file existed.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/ProtocolKeys.h"
+#include "platform/Paths.h"
+
+class CConfigFileManager {
+ public:
+  explicit CConfigFileManager(const std::filesystem::path& folder = Paths::ConfigDir());
+  virtual ~CConfigFileManager() = default;
+
+  virtual bool IsFileExist() const { return m_bFileExist; }
+  virtual const std::u16string& GetWebsite() const { return m_szWebsite; }
+  virtual const std::u16string& GetRecordPath() const { return m_szRecordPath; }
+  virtual bool IsEncrypt() const { return m_bEncrypt; }
+  virtual int GetLanguageID() const { return m_nLanguageID; }
+  virtual bool IsShowDialogue() const { return m_bShowDialogue; }
+  virtual int GetDebugLevel() const { return m_nDebugLevel; }
+  virtual bool SetLanguageID(int nLanguageID);
+  virtual bool SetNetworkCardIndex(int iIndex);
+  virtual bool SetLocalIp(uint32_t ulLocalIp);
+  virtual int GetNetworkCardIndex() const { return m_nNetworkCardIndex; }
+  virtual uint32_t GetLocalIp() const { return m_ulLocalIp; }
+
+  // [PROTOCOL]: the camera protocol constants, the built-in defaults where a key is absent or invalid.
+  const ProtocolKeys& GetProtocolKeys() const { return m_stProtocolKeys; }
+  // [LOCAL] INTERFACES: the local addresses (host byte order) the program may use; empty for all.
+  const std::vector<uint32_t>& GetInterfaceFilter() const { return m_vecInterfaceFilter; }
+
+ private:
+  std::filesystem::path m_path;
+  bool m_bFileExist = false;
+  std::u16string m_szWebsite;
+  std::u16string m_szRecordPath;
+  bool m_bEncrypt = false;
+  int m_nLanguageID = 0;
+  bool m_bShowDialogue = false;
+  int m_nDebugLevel = 0;
+  int m_nNetworkCardIndex = 0;
+  uint32_t m_ulLocalIp = 0;
+  ProtocolKeys m_stProtocolKeys;
+  std::vector<uint32_t> m_vecInterfaceFilter;
+};
+
+// The process-wide instance, owned by the application context.
+CConfigFileManager& GetConfigFileManager();

@@ -1,0 +1,17 @@
+#pragma once
+// Where the program finds its settings and writes its logs.
+#include <filesystem>
+
+namespace Paths {
+// Folder of the running program file.
+std::filesystem::path ProgramDir();
+// Folder of "Velmora.ini" and "CameraType.ini": the override when set, else the program folder
+// when it holds "Velmora.ini", else $XDG_CONFIG_HOME/velmora.
+std::filesystem::path ConfigDir();
+void SetConfigDirOverride(const std::filesystem::path& dir);
+// Folder of the diagnostic logs: the program folder when writable, else $XDG_STATE_HOME/velmora.
+std::filesystem::path LogDir();
+void SetLogDirOverride(const std::filesystem::path& dir);
+// Per-user runtime folder for the single-instance lock.
+std::filesystem::path RuntimeDir();
+}  // namespace Paths

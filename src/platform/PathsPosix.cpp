@@ -1,0 +1,57 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path g_configOverride;
+fs::path g_logOverride;
+
+fs::path XdgDir(const char* var, const char* fallbackUnderHome) {
+  if (const char* v = std::getenv(var); v && *v) return fs::path(v) / "velmora";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / fallbackUnderHome / "velmora";
+}
+}  // namespace
+
+namespace Paths {
+fs::path ProgramDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+fs::path ConfigDir() {
+  if (!g_configOverride.empty()) return g_configOverride;
+  fs::path dir = ProgramDir();
+  std::error_code ec;
+  if (fs::exists(dir / "Velmora.ini", ec)) return dir;
+  return XdgDir("XDG_CONFIG_HOME", ".config");
+}
+
+void SetConfigDirOverride(const fs::path& dir) { g_configOverride = dir; }
+
+fs::path LogDir() {
+  if (!g_logOverride.empty()) return g_logOverride;
+  fs::path dir = ProgramDir();
+  if (access(dir.c_str(), W_OK) == 0) return dir;
+  fs::path state = XdgDir("XDG_STATE_HOME", ".local/state");
+  std::error_code ec;
+  fs::create_directories(state, ec);
+  return state;
+}
+
+void SetLogDirOverride(const fs::path& dir) { g_logOverride = dir; }
+
+fs::path RuntimeDir() {
+  if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v && access(v, W_OK) == 0) return v;
+  fs::path dir = XdgDir("XDG_STATE_HOME", ".local/state");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+}  // namespace Paths

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/PollEventLoop.h"
+#include "platform/VirtualEventLoop.h"
+
+namespace {
+struct Received {
+  HWND hWnd;
+  UINT uMsg;
+  WPARAM wParam;
+  LPARAM lParam;
+  uint64_t atMs;
+};
+
+class CRecorder final : public IMessageTarget {
+ public:
+  explicit CRecorder(CEventLoop& loop) : m_loop(loop) {}
+  LRESULT OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    log.push_back({hWnd, uMsg, wParam, lParam, m_loop.NowMs()});
+    if (onMessage) onMessage(uMsg, wParam);
+    return static_cast<LRESULT>(wParam + 1);
+  }
+  std::vector<Received> log;
+  std::function<void(UINT, WPARAM)> onMessage;
+
+ private:
+  CEventLoop& m_loop;
+};
+}  // namespace
+
+TEST(VirtualEventLoop, TimersFireOnTheirDueTimesInOrder) {
+  CVirtualEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  const uint64_t t0 = loop.NowMs();
+  loop.SetTimer(hWnd, 6, 1000);
+  loop.SetTimer(hWnd, 16, 90000);
+  loop.Advance(90000);
+
+  size_t fired6 = 0;
+  for (const Received& r : target.log) {
+    ASSERT_EQ(r.uMsg, WM_TIMER);
+    if (r.wParam == 6) {
+      EXPECT_EQ(r.atMs - t0, 1000 * ++fired6);
+    } else {
+      EXPECT_EQ(r.atMs - t0, 90000u);
+    }
+  }
+  EXPECT_EQ(fired6, 90u);
+  EXPECT_EQ(target.log.size(), 91u);
+}
+
+TEST(VirtualEventLoop, KillAndResetTimer) {
+  CVirtualEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  loop.SetTimer(hWnd, 1, 5000);
+  loop.Advance(4999);
+  loop.SetTimer(hWnd, 1, 5000);  // restarts the period
+  loop.Advance(4999);
+  EXPECT_TRUE(target.log.empty());
+  loop.Advance(1);
+  EXPECT_EQ(target.log.size(), 1u);
+  loop.KillTimer(hWnd, 1);
+  loop.Advance(60000);
+  EXPECT_EQ(target.log.size(), 1u);
+}
+
+TEST(VirtualEventLoop, TimerKilledByAnEarlierTimerInTheSameTickDoesNotFire) {
+  CVirtualEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  loop.SetTimer(hWnd, 1, 100);
+  loop.SetTimer(hWnd, 2, 100);
+  target.onMessage = [&](UINT, WPARAM id) {
+    if (id == 1) loop.KillTimer(hWnd, 2);
+  };
+  loop.Advance(100);
+  ASSERT_EQ(target.log.size(), 1u);
+  EXPECT_EQ(target.log[0].wParam, 1u);
+}
+
+TEST(VirtualEventLoop, SendIsSynchronousAndPostIsQueuedInOrder) {
+  CVirtualEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  EXPECT_EQ(loop.SendMessage(hWnd, WM_USER, 41, 0), 42);
+  EXPECT_EQ(target.log.size(), 1u);
+  loop.PostMessage(hWnd, WM_USER + 1, 1, 0);
+  loop.PostMessage(hWnd, WM_USER + 1, 2, 0);
+  EXPECT_EQ(target.log.size(), 1u);
+  loop.RunPending();
+  ASSERT_EQ(target.log.size(), 3u);
+  EXPECT_EQ(target.log[1].wParam, 1u);
+  EXPECT_EQ(target.log[2].wParam, 2u);
+}
+
+TEST(VirtualEventLoop, DestroyedWindowReceivesNothing) {
+  CVirtualEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  loop.SetTimer(hWnd, 1, 10);
+  loop.PostMessage(hWnd, WM_USER, 0, 0);
+  loop.DestroyWindow(hWnd);
+  EXPECT_FALSE(loop.IsWindow(hWnd));
+  EXPECT_EQ(loop.SendMessage(hWnd, WM_USER, 0, 0), 0);
+  loop.Advance(1000);
+  EXPECT_TRUE(target.log.empty());
+}
+
+TEST(VirtualEventLoop, TickCountWrapsAt32Bits) {
+  CVirtualEventLoop loop(0xFFFFFFF0ULL);
+  loop.Advance(0x20);
+  EXPECT_EQ(loop.GetTickCount(), 0x10u);
+}
+
+TEST(PollEventLoop, PostFromAnotherThreadWakesTheLoop) {
+  CPollEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  target.onMessage = [&](UINT uMsg, WPARAM) {
+    if (uMsg == WM_USER) loop.Quit();
+  };
+  std::thread poster([&] { loop.PostMessage(hWnd, WM_USER, 7, 0); });
+  loop.RunFor(10000);  // bounded: returns at once when the post arrives
+  poster.join();
+  ASSERT_EQ(target.log.size(), 1u);
+  EXPECT_EQ(target.log[0].wParam, 7u);
+}
+
+TEST(PollEventLoop, SendFromAnotherThreadIsDeliveredOnTheLoopThread) {
+  CPollEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  std::thread::id deliveredOn;
+  target.onMessage = [&](UINT, WPARAM) {
+    deliveredOn = std::this_thread::get_id();
+    loop.Quit();
+  };
+  std::thread sender([&] { loop.SendMessage(hWnd, WM_USER, 0, 0); });
+  loop.RunFor(10000);
+  sender.join();
+  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One simulated camera: reads the requests that reach it and builds its answers. The command table
+// in SimCamera.cpp lists the request codes it understands.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Channels.h"
+#include "CommandHeader.h"
+#include "Scenario.h"
+#include "Stats.h"
+
+namespace camsim {
+
+struct ReceivedRequest {
+  std::span<const uint8_t> datagram;  // as received: still enciphered on the encrypted channel
+  bool bMulticast = false;
+  uint32_t dwSourceAddress = 0;  // host order
+  uint16_t usSourcePort = 0;
+};
+
+struct OutgoingDatagram {
+  std::vector<uint8_t> bytes;
+  uint32_t dwAddress = 0;  // host order
+  uint16_t usPort = 0;
+};
+
+class CSimCamera {
+ public:
+  explicit CSimCamera(CameraConfig config);
+
+  // The answer ready to send (enciphered when the camera's channel is), or nothing.
+  std::optional<OutgoingDatagram> HandleRequest(const ReceivedRequest& request);
+
+  const CameraConfig& Config() const { return m_config; }
+  const ChannelEndpoints& Endpoints() const { return EndpointsOf(m_config.enChannel); }
+  const char* Label() const { return m_config.szLabel.c_str(); }
+  CameraStats& Stats() { return m_stats; }
+
+ private:
+  struct Context {
+    const CommandHeader& header;
+    CWireReader& body;
+    const ReceivedRequest& request;
+  };
+  using Handler = std::optional<std::vector<uint8_t>> (CSimCamera::*)(const Context& context);
+  struct CommandRule {
+    uint8_t byCode;
+    uint8_t byAnswerCode;
+    const char* pszName;
+    Handler handler;
+  };
+  static const CommandRule kCommands[];
+
+  std::optional<OutgoingDatagram> Answer(const ReceivedRequest& request);
+  std::optional<std::vector<uint8_t>> AnswerDiscovery(const Context& context);
+
+  bool IsForThisCamera(const CommandHeader& header) const;
+  uint32_t AnswerDestination(const CommandHeader& header) const;
+  OutgoingDatagram Address(std::vector<uint8_t> datagram, const ReceivedRequest& request) const;
+
+  CameraConfig m_config;
+  CameraStats m_stats;
+  uint32_t m_uDiscoveryAnswers = 0;
+};
+
+}  // namespace camsim
