@@ -37,4 +37,5 @@ class CCommandArgs {
 constexpr const char* USAGE =
     "usage: velmoractl [--interface ADDR]... [--config-dir DIR] [--log-level N] [--no-capture] COMMAND\n"
     "commands:\n"
-    "  discover [--wait SECONDS] [--json]   find cameras and print the camera tree\n";
+    "  discover [--wait SECONDS] [--expect N] [--json]\n"
+    "      find cameras for SECONDS (default 15), or until N cameras are listed, and print the tree\n";

@@ -11,6 +11,7 @@
 #include "net/SocketManager.h"
 #include "platform/TextConv.h"
 #include "protocol/EngCmd.h"
+#include "protocol/EngCmdEvents.h"
 
 namespace {
 constexpr uint32_t SEARCH_PERIOD_MS = 3000;
@@ -88,18 +89,41 @@ void PrintCamera(const CameraItem& item, CSocketManager& sockets, int nDepth) {
               Dotted(sockets.GetListenIp(item.uSocketMessage)).c_str());
   for (const CameraItem& child : item.children) PrintCamera(child, sockets, nDepth + 1);
 }
+bool ParseUnsigned(const CCommandArgs& cmd, const char* szName, unsigned uMax, unsigned& uValue) {
+  auto text = cmd.Value(szName);
+  if (!text) return true;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), uValue);
+  if (ec == std::errc() && end == text->data() + text->size() && uValue <= uMax) return true;
+  std::fprintf(stderr, "velmoractl: %s: not a number (0..%u): %s\n", szName, uMax, text->c_str());
+  return false;
+}
+
+size_t CountCameras(const CCameraList& cameras) {
+  size_t n = 0;
+  for (const CameraItem& item : cameras.Items()) n += 1 + item.children.size();
+  return n;
+}
+
+// Ends the run once the expected number of cameras is listed.
+struct CExpectWatch final : IMessageTarget {
+  CExpectWatch(CPollEventLoop& loop, const CCameraList& cameras, size_t uExpect)
+      : m_loop(loop), m_cameras(cameras), m_uExpect(uExpect) {}
+  LRESULT OnMessage(HWND, UINT, WPARAM, LPARAM) override {
+    if (CountCameras(m_cameras) >= m_uExpect) m_loop.Quit();
+    return 0;
+  }
+  CPollEventLoop& m_loop;
+  const CCameraList& m_cameras;
+  size_t m_uExpect;
+};
 }  // namespace
 
 int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::string>& args) {
-  CCommandArgs cmd(args, {"--wait"}, {"--json"});
+  CCommandArgs cmd(args, {"--wait", "--expect"}, {"--json"});
   unsigned uWait_s = 15;
-  if (auto wait = cmd.Value("--wait")) {
-    auto [end, ec] = std::from_chars(wait->data(), wait->data() + wait->size(), uWait_s);
-    if (ec != std::errc() || end != wait->data() + wait->size() || uWait_s > 3600) {
-      std::fprintf(stderr, "velmoractl: --wait: not a number of seconds (0..3600): %s\n", wait->c_str());
-      return EXIT_USAGE;
-    }
-  }
+  unsigned uExpect = 0;
+  if (!ParseUnsigned(cmd, "--wait", 3600, uWait_s) || !ParseUnsigned(cmd, "--expect", 1000000, uExpect))
+    return EXIT_USAGE;
   if (!cmd.Ok() || !cmd.Positional().empty()) {
     std::fprintf(stderr, "velmoractl: discover: %s\n", cmd.Ok() ? "unexpected argument" : cmd.Error().c_str());
     return EXIT_USAGE;
@@ -107,11 +131,17 @@ int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::s
 
   CEngCmd& eng = app.EngCmd();
   const uint64_t deadline = loop.NowMs() + uWait_s * 1000ULL;
-  for (uint64_t now = loop.NowMs(); now < deadline; now = loop.NowMs()) {
+  // With --expect, stop as soon as that many cameras (children included) are listed.
+  CExpectWatch watch(loop, eng.Cameras(), uExpect);
+  const HWND hWatch = loop.CreateWindow(&watch);
+  if (uExpect) eng.Subscribe(EVT_DISCOVERY, hWatch, WM_USER, false);
+  for (uint64_t now = loop.NowMs(); now < deadline && !loop.IsQuitting(); now = loop.NowMs()) {
     eng.Search();
     eng.SearchUnicast();
     loop.RunFor(static_cast<uint32_t>(std::min<uint64_t>(SEARCH_PERIOD_MS, deadline - now)));
   }
+  eng.Unsubscribe(EVT_DISCOVERY, hWatch);
+  loop.DestroyWindow(hWatch);
 
   if (cmd.Flag("--json")) {
     CJsonWriter json;

@@ -7,7 +7,7 @@
 struct CapturedDatagram {
   const uint8_t* pPayload;
   int nLength;
-  uint32_t dwSourceNet;     // network order, as in the frame
+  uint32_t dwSourceNet;      // network order, as in the frame
   uint16_t usSourcePortNet;  // network order, as in the frame
   uint16_t usDestPort;       // host order
 };

@@ -143,7 +143,8 @@ void CPacketCapture::HandleFrame(CaptureAdapter& adapter, const uint8_t* pFrame,
                                     datagram->usSourcePortNet);
 }
 
-void CPacketCapture::Stop() {
+bool CPacketCapture::Stop() {
+  bool bAllEnded = true;
   for (auto& [dwAddress, pAdapter] : m_mapAdapters) pcap_breakloop(pAdapter->pHandle);
   for (auto& [dwAddress, pAdapter] : m_mapAdapters) {
     bool bExited;
@@ -157,6 +158,7 @@ void CPacketCapture::Stop() {
       VLOG(1, "CPacketCapture::Stop: capture thread of %x did not end", dwAddress);
       pAdapter->hThread.detach();
       pAdapter.release();
+      bAllEnded = false;
       continue;
     }
     pAdapter->hThread.join();
@@ -165,6 +167,7 @@ void CPacketCapture::Stop() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_mapAdapters.clear();
   m_bStarted = false;
+  return bAllEnded;
 }
 
 void CPacketCapture::Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {
@@ -205,6 +208,7 @@ void ReleasePacketCapture() {
     std::lock_guard<std::mutex> lock(g_captureLifeMutex);
     if (--g_nLiveSockets == 0) pStopping = std::move(g_pCapture);
   }
+  if (pStopping && !pStopping->Stop()) pStopping.release();  // a capture thread still runs in it
 }
 
 bool IsPacketCaptureListening() {

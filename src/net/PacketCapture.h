@@ -31,8 +31,9 @@ class CPacketCapture {
 
   // Opens every adapter with an IPv4 address and starts its thread; true when at least one listens.
   bool Start();
-  // Breaks every capture loop, waits (bounded) for the threads and closes the adapters.
-  void Stop();
+  // Breaks every capture loop, waits (bounded) for the threads and closes the adapters. False when
+  // a thread did not end in time: it still uses its adapter and this object, which must then be kept.
+  bool Stop();
   // The port's socket on the adapter with this address; an existing entry stays. Nothing happens
   // when no adapter has the address.
   void Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);

@@ -131,8 +131,8 @@ void CSocketManager::OnSocketMessage(UINT uMsg, LPARAM lParam) {
       rt = socket.ReceiveMediaPacket(pBuffer, nSize, &dwIp, &usPort);
       VLOG(5, "CSocketManager::WndProc: ReceiveMediaPacket");
     }
-    VLOG(5, "CSocketManager::WndProc: bIsCmdPort:%d, rt:%d, nDataLen:%d, dwIP:%d, usPort:%d", group.bIsCmdPort,
-         rt, nSize, dwIp, usPort);
+    VLOG(5, "CSocketManager::WndProc: bIsCmdPort:%d, rt:%d, nDataLen:%d, dwIP:%d, usPort:%d",
+         group.bIsCmdPort, rt, nSize, dwIp, usPort);
     if (rt <= 0) break;
     if (group.pReceiver != nullptr) group.pReceiver->OnReceive(pBuffer, rt, dwIp, usPort, &group, uMsg);
   }

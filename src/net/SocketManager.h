@@ -24,7 +24,8 @@ class CSocketManager final : private IMessageTarget {
 
   // One socket per local address joined to the group (group address set) or bound to the address
   // (group address 0). Nothing when there is no local address; a bind failure throws CExceptionBase.
-  SocketGroup* RegisterSocket(uint32_t dwGroupIp, uint16_t usPort, bool bIsCmdPort, ISocketReceiver* pReceiver);
+  SocketGroup* RegisterSocket(uint32_t dwGroupIp, uint16_t usPort, bool bIsCmdPort,
+                              ISocketReceiver* pReceiver);
   // One sweep socket per local address on the port; each sends the packet to the port of every host
   // of its /24 network, starting at once.
   SocketGroup* RegisterSweepSocket(uint16_t usPort, const uint8_t* pPacket, int nLength,

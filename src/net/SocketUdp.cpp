@@ -36,7 +36,9 @@ CSocketUdp::~CSocketUdp() {
   m_loop.DestroyWindow(m_hOwnWnd);
 }
 
-int CSocketUdp::Open(uint32_t dwLocalIp, uint16_t usPort) { return Bind(dwLocalIp, dwLocalIp, usPort, false); }
+int CSocketUdp::Open(uint32_t dwLocalIp, uint16_t usPort) {
+  return Bind(dwLocalIp, dwLocalIp, usPort, false);
+}
 
 int CSocketUdp::OpenMulticast(uint32_t dwGroupIp, uint16_t usPort, uint32_t dwLocalIp) {
   if (!Bind(dwGroupIp, dwLocalIp, usPort, true)) return 0;
@@ -103,7 +105,9 @@ void CSocketUdp::Close() {
 
 void CSocketUdp::SetMode(int nMode) {
   m_nMode = nMode;
-  m_nReceiveState = nMode == MODE_SOCKET ? RECV_SOCKET : nMode == MODE_CAPTURE ? RECV_CAPTURE : RECV_UNDECIDED;
+  m_nReceiveState = nMode == MODE_SOCKET    ? RECV_SOCKET
+                    : nMode == MODE_CAPTURE ? RECV_CAPTURE
+                                            : RECV_UNDECIDED;
 }
 
 void CSocketUdp::SetNotify(HWND hWnd, UINT uMsg) {

@@ -37,7 +37,8 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   int ReceiveMediaPacket(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort);
   // Bytes sent or -1.
   int SendTo(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort);
-  static int SendToSocket(int hSocket, const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort);
+  static int SendToSocket(int hSocket, const uint8_t* pData, int nLength, uint32_t dwAddress,
+                          uint16_t usPort);
 
   uint32_t GetLocalIp() const { return m_dwLocalIp; }
   uint16_t GetPort() const { return m_usPort; }

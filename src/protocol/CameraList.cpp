@@ -25,13 +25,9 @@ CameraItem* CCameraList::FindItemBySerial(const char* szSerial, bool bParent) {
   });
 }
 
-CameraItem& CCameraList::FindOrCreate(uint32_t dwDVIPID) {
+CameraItem* CCameraList::FindAnswering(uint32_t dwDVIPID) {
   CameraItem* pItem = FindItemById(dwDVIPID, true);
-  if (pItem == nullptr) pItem = FindItemById(dwDVIPID, false);
-  if (pItem == nullptr) {
-    pItem = &m_items.emplace_back();
-    pItem->dwDVIPID = dwDVIPID;
-  }
-  pItem->dwClearedByAnswer = 0;
-  return *pItem;
+  return pItem ? pItem : FindItemById(dwDVIPID, false);
 }
+
+CameraItem& CCameraList::Append(CameraItem&& item) { return m_items.emplace_back(std::move(item)); }

@@ -15,8 +15,10 @@ class CCameraList {
   CameraItem* FindItemBySerial(const char* szSerial, bool bParent);
 
   // The record of a camera that answered discovery: found first among records with children,
-  // then among the others, else appended zeroed. Clears the value that every answer resets.
-  CameraItem& FindOrCreate(uint32_t dwDVIPID);
+  // then among the others; null for a camera not heard before.
+  CameraItem* FindAnswering(uint32_t dwDVIPID);
+  // Appends the record of a newly heard camera.
+  CameraItem& Append(CameraItem&& item);
 
   const std::deque<CameraItem>& Items() const { return m_items; }
 

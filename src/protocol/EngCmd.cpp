@@ -209,10 +209,19 @@ void CEngCmd::DispatchCmd(std::span<uint8_t> datagram, uint32_t dwAddress, uint1
 void CEngCmd::OnScanFinished(int /*nFlag*/, SocketGroup* /*pGroup*/) { Notify(EVT_SCAN_FINISHED, 1, 0); }
 
 void CEngCmd::ResCmd_UserScan(const DatagramContext& ctx, uint8_t byEvent) {
-  CameraItem& item = m_cameras.FindOrCreate(ctx.dwDVIPID);
+  // A new camera is listed only once its answer parsed whole; a truncated one leaves no record.
   CPacket body(ctx.pBody, ctx.nBodyLength);
-  ParseDiscoveryAnswer(body, item, ctx, m_loop.GetTickCount(), GetLanguageTable().GetLanguageId());
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&item));
+  CameraItem* pItem = m_cameras.FindAnswering(ctx.dwDVIPID);
+  if (pItem != nullptr) {
+    pItem->dwClearedByAnswer = 0;
+    ParseDiscoveryAnswer(body, *pItem, ctx, m_loop.GetTickCount(), GetLanguageTable().GetLanguageId());
+  } else {
+    CameraItem item;
+    item.dwDVIPID = ctx.dwDVIPID;
+    ParseDiscoveryAnswer(body, item, ctx, m_loop.GetTickCount(), GetLanguageTable().GetLanguageId());
+    pItem = &m_cameras.Append(std::move(item));
+  }
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(pItem));
 }
 
 void CEngCmd::ResCmd_ViewerCmd(const DatagramContext& ctx, uint8_t /*byEvent*/) {

@@ -26,10 +26,15 @@ void AddChildren(CameraItem& parent, std::initializer_list<CameraItem> children)
 // List: single 1 "S-ONE", recorder 2 with children 3 and 1, single 2 "S-TWO".
 class CameraListTest : public ::testing::Test {
  protected:
+  CameraItem& Add(uint32_t dwDVIPID) {
+    CameraItem item;
+    item.dwDVIPID = dwDVIPID;
+    return m_list.Append(std::move(item));
+  }
   void SetUp() override {
-    CameraItem& single = m_list.FindOrCreate(1);
+    CameraItem& single = Add(1);
     std::strcpy(single.szSerial, "S-ONE");
-    CameraItem& recorder = m_list.FindOrCreate(2);
+    CameraItem& recorder = Add(2);
     std::memcpy(recorder.szSerial, "REC-SERIAL-TWENTY-20", 20);  // all 20 bytes, no terminator
     AddChildren(recorder, {Child(3, "CH-THREE"), Child(1, "CH-ONE")});
     m_pSingle = &single;
@@ -68,16 +73,15 @@ TEST_F(CameraListTest, FindItemBySerialComparesTwentyCharactersCaseSensitive) {
   EXPECT_EQ(m_list.FindItemBySerial("CH-ONE", true), nullptr);
 }
 
-TEST_F(CameraListTest, FindOrCreatePrefersRecordsWithChildrenAndKeepsAddresses) {
+TEST_F(CameraListTest, FindAnsweringPrefersRecordsWithChildrenAndAppendKeepsAddresses) {
   // A second top-level record with the recorder's id, but no children.
-  CameraItem& single2 = m_list.FindOrCreate(20);
+  CameraItem& single2 = Add(20);
   single2.dwDVIPID = 2;
-  m_pRecorder->dwClearedByAnswer = 77;
-  EXPECT_EQ(&m_list.FindOrCreate(2), m_pRecorder);
-  EXPECT_EQ(m_pRecorder->dwClearedByAnswer, 0u);
-  EXPECT_EQ(&m_list.FindOrCreate(3), &m_pRecorder->children[0]);
+  EXPECT_EQ(m_list.FindAnswering(2), m_pRecorder);
+  EXPECT_EQ(m_list.FindAnswering(3), &m_pRecorder->children[0]);
+  EXPECT_EQ(m_list.FindAnswering(55), nullptr);
 
-  for (uint32_t id = 100; id < 1100; ++id) m_list.FindOrCreate(id);
+  for (uint32_t id = 100; id < 1100; ++id) Add(id);
   EXPECT_EQ(m_list.Items().size(), 1003u);
   EXPECT_EQ(&m_list.Items().front(), m_pSingle);
   EXPECT_EQ(m_pRecorder->children[1].pParent, m_pRecorder);

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "net/SocketBase.h"
 #include "NetTestSupport.h"
+#include "net/SocketBase.h"
 
 TEST(LocalIp, ParseIpAddress) {
   struct Case {
@@ -19,10 +19,10 @@ TEST(LocalIp, ParseIpAddress) {
       {"236.5.7.23", false, Ip(236, 5, 7, 23)},
       {"236.5.7.23", true, Ip(236, 5, 7, 23)},
       {"192.168.1.20", true, Ip(192, 168, 1, 20)},
-      {"10.0.0", true, 0xFFFFFFFF},       // two points only
+      {"10.0.0", true, 0xFFFFFFFF},        // two points only
       {"10.0.0", false, Ip(10, 0, 0, 0)},  // the classic short form
       {"1..2.3", true, 0xFFFFFFFF},
-      {"1.2.3.", true, 0xFFFFFFFF},       // trailing point
+      {"1.2.3.", true, 0xFFFFFFFF},  // trailing point
       {"1.2.3.4.", true, 0xFFFFFFFF},
       {"1.2.3.a", true, 0xFFFFFFFF},
       {" 1.2.3.4", true, 0xFFFFFFFF},

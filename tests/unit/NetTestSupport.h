@@ -27,10 +27,13 @@ inline bool InsideIsolatedNetns() {
 }
 
 // Every test that opens a socket starts with this.
-#define REQUIRE_NETNS() \
-  ASSERT_TRUE(InsideIsolatedNetns()) << "socket tests run only inside scripts/netns-run.sh (VELMORA_NETNS=1)"
+#define REQUIRE_NETNS()                                                                      \
+  ASSERT_TRUE(InsideIsolatedNetns()) << "socket tests run only inside scripts/netns-run.sh " \
+                                        "(VELMORA_NETNS=1)"
 
-constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return a << 24 | b << 16 | c << 8 | d;
+}
 
 // Interface option and capture switch for one test; restored to the defaults afterwards.
 class CNetSettingsScope {

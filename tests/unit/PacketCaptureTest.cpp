@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "NetTestSupport.h"
 #include "net/CapturedFrame.h"
 #include "net/SocketManager.h"
-#include "NetTestSupport.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace {
@@ -21,7 +21,8 @@ std::vector<uint8_t> Frame(const std::string& szPayload, int nOptionWords = 0, i
   std::copy(std::begin(bySource), std::end(bySource), frame.begin() + 26);
   uint8_t* pUdp = frame.data() + 14 + nIhl;
   const uint16_t usLength = uint16_t(nUdpLength >= 0 ? nUdpLength : int(8 + szPayload.size()));
-  const uint8_t byUdp[] = {0x1F, 0xA5, 0x1F, 0xA6, uint8_t(usLength >> 8), uint8_t(usLength)};  // 8101 -> 8102
+  const uint8_t byUdp[] = {
+      0x1F, 0xA5, 0x1F, 0xA6, uint8_t(usLength >> 8), uint8_t(usLength)};  // 8101 -> 8102
   std::copy(std::begin(byUdp), std::end(byUdp), pUdp);
   frame.insert(frame.end(), szPayload.begin(), szPayload.end());
   return frame;
@@ -35,7 +36,7 @@ TEST(CapturedFrame, ReadsOnlyWhatWasCaptured) {
   struct Case {
     const char* pszName;
     std::vector<uint8_t> frame;
-    size_t nCut;  // bytes missing from the capture
+    size_t nCut;   // bytes missing from the capture
     int nPayload;  // -1: dropped
   };
   const Case cases[] = {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "NetTestSupport.h"
 #include "log/Exceptions.h"
 #include "net/SocketManager.h"
-#include "NetTestSupport.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace {
@@ -134,8 +134,8 @@ TEST_F(SocketManagerTest, UnknownMessageNumberIsNotRead) {
   CPeerSocket camera(Ip(127, 0, 0, 50), 18410);
   ASSERT_TRUE(camera.Send("answer", Ip(127, 0, 0, 1), 18409));
   // The socket took its first notification and waits for the receive-path delay with the datagram.
-  ASSERT_TRUE(loop.RunUntil([&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; },
-                            5000));
+  ASSERT_TRUE(
+      loop.RunUntil([&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
   loop.SendMessage(pManager->GetWindow(), 0x8003, 0, FD_READ);
   EXPECT_TRUE(receiver.received.empty());
   loop.SendMessage(pManager->GetWindow(), 0x8000, 0, FD_READ);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "net/SocketManager.h"
 #include "NetTestSupport.h"
+#include "net/SocketManager.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace {
@@ -110,4 +110,6 @@ TEST_P(TwoLan, GroupSendLeavesThroughEachInterface) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Capture, TwoLan, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "CaptureOn" : "CaptureOff"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "CaptureOn" : "CaptureOff";
+                         });

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "NetTestSupport.h"
 #include "lang/LanguageTable.h"
 #include "log/Exceptions.h"
 #include "net/SocketUdp.h"
-#include "NetTestSupport.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace {
@@ -109,8 +109,7 @@ TEST_F(ReceivePath, OwnDatagramIsReadDirectlyAfterTheDelayUntilACapturedOneArriv
   SendOwn("ignored");
   QueueCaptured("captured again");
   loop.RunPending();
-  EXPECT_EQ(Texts(owner.read),
-            (std::vector<std::string>{"first", "second", "captured", "captured again"}));
+  EXPECT_EQ(Texts(owner.read), (std::vector<std::string>{"first", "second", "captured", "captured again"}));
 }
 
 TEST(SocketUdp, BindFailureThrowsTheTextWithThePort) {
@@ -187,7 +186,8 @@ TEST(SocketUdp, MulticastJoin) {
     uint16_t usPort = 0;
     int n = -1;
     if (c.nResult == 1) {
-      ASSERT_TRUE(loop.RunUntil([&] { return (n = socket.ReceiveFrom(buffer, 64, &dwIp, &usPort)) > 0; }, 2000));
+      ASSERT_TRUE(
+          loop.RunUntil([&] { return (n = socket.ReceiveFrom(buffer, 64, &dwIp, &usPort)) > 0; }, 2000));
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size_t(n)), "group");
     } else {
       EXPECT_LE(socket.ReceiveFrom(buffer, 64, &dwIp, &usPort), 0);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "net/SocketManager.h"
 #include "NetTestSupport.h"
+#include "net/SocketManager.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace {
@@ -26,8 +26,8 @@ TEST(Sweep, SendsToEveryOtherHostOfTheSlash24) {
   };
   // Hosts 1..254 of 127.0.0.0/24, whatever the real netmask (/8 on lo); not the network, broadcast,
   // own or another network's addresses.
-  const Listener listeners[] = {{Ip(127, 0, 0, 0), 0},   {Ip(127, 0, 0, 1), 1},   {Ip(127, 0, 0, 19), 1},
-                                {Ip(127, 0, 0, 21), 1},  {Ip(127, 0, 0, 254), 1}, {Ip(127, 0, 0, 255), 0},
+  const Listener listeners[] = {{Ip(127, 0, 0, 0), 0},  {Ip(127, 0, 0, 1), 1},   {Ip(127, 0, 0, 19), 1},
+                                {Ip(127, 0, 0, 21), 1}, {Ip(127, 0, 0, 254), 1}, {Ip(127, 0, 0, 255), 0},
                                 {Ip(127, 0, 1, 20), 0}};
   std::vector<std::unique_ptr<CPeerSocket>> peers;
   for (const Listener& l : listeners) {
