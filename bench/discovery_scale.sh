@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Discovery at scale: camsim plays N cameras (default 1000) on 127.0.x.y, answering multicast,
+# a quarter of them on the encrypted channel, and velmoractl discovers until it lists all of them.
+#   bench/discovery_scale.sh BUILD_DIR [CAMERAS]
+# Prints the client's wall time until all are listed, its user+system CPU time, its peak RSS and
+# the number of cameras found. Runs itself inside an isolated network namespace.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+if [[ "${VELMORA_NETNS:-}" != "1" ]]; then
+  exec "$here/../scripts/netns-run.sh" -- "$0" "$@"
+fi
+
+build="$(cd "${1:?usage: discovery_scale.sh BUILD_DIR [CAMERAS]}" && pwd)"
+cameras="${2:-1000}"
+wait_s=120
+[[ "$cameras" =~ ^[0-9]+$ && "$cameras" -ge 1 && "$cameras" -le 50000 ]] ||
+  { echo "discovery_scale.sh: CAMERAS must be 1..50000" >&2; exit 2; }
+camsim="$build/tools/camsim/camsim"
+velmoractl="$build/src/velmoractl"
+for tool in "$camsim" "$velmoractl"; do
+  [[ -x "$tool" ]] || { echo "discovery_scale.sh: $tool is not built" >&2; exit 1; }
+done
+
+# camsim holds one socket per camera plus its listeners.
+if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $((cameras + 256)) ]]; then
+  ulimit -n $((cameras + 256)) ||
+    { echo "discovery_scale.sh: cannot raise the open file limit to $((cameras + 256))" >&2; exit 1; }
+fi
+
+workdir="$(mktemp -d)"
+camsim_pid=""
+cleanup() {
+  if [[ -n "$camsim_pid" ]]; then
+    kill -TERM "$camsim_pid" 2>/dev/null || true
+    wait "$camsim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Camera i sits on 127.0.(1 + i / 250).(1 + i % 250), outside the client's own /24 so that only
+# multicast and the unicast re-asks find it; ids 564Dxxxx and serials are distinct.
+scenario="$workdir/scale.ini"
+for ((i = 0; i < cameras; ++i)); do
+  channel=plain
+  ((i % 4 == 3)) && channel=encrypted
+  printf '[camera]\nlabel = c%d\naddress = 127.0.%d.%d\nid = 564D%04X\nname = Bench %d\n' \
+    "$i" $((1 + i / 250)) $((1 + i % 250)) "$i" "$i"
+  printf 'serial = VMB%09d\nchannel = %s\nsd = %s\nunicast = yes\nmulticast = yes\n\n' \
+    "$i" "$channel" "$( ((i % 2)) && echo yes || echo no)"
+done >"$scenario"
+
+"$camsim" "$scenario" --duration $((wait_s + 60)) --stats >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
+camsim_pid=$!
+for _ in $(seq 300); do
+  grep -q "camsim ready" "$workdir/camsim.out" && break
+  kill -0 "$camsim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q "camsim ready" "$workdir/camsim.out"; then
+  cat "$workdir/camsim.err" >&2
+  echo "discovery_scale.sh: camsim not ready" >&2
+  exit 1
+fi
+
+# Own runtime folder: the client's single-instance lock must not meet another copy's.
+mkdir -p "$workdir/config" "$workdir/run"
+client=("$velmoractl" --interface 127.0.0.1 --config-dir "$workdir/config"
+        discover --expect "$cameras" --wait "$wait_s" --json)
+rc=0
+if [[ -x /usr/bin/time ]]; then
+  XDG_RUNTIME_DIR="$workdir/run" /usr/bin/time -v -o "$workdir/time.txt" "${client[@]}" \
+    >"$workdir/cameras.json" 2>"$workdir/client.err" || rc=$?
+  field() { grep -F "$1" "$workdir/time.txt" | sed 's/.*: //'; }
+  wall="$(field 'Elapsed (wall clock) time')"
+  cpu="$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$workdir/time.txt")"
+  rss_kb="$(field 'Maximum resident set size')"
+else
+  echo "discovery_scale.sh: /usr/bin/time is missing (Debian package 'time'); measuring with python3" >&2
+  read -r wall cpu rss_kb rc < <(XDG_RUNTIME_DIR="$workdir/run" python3 - "${client[@]}" \
+    3>"$workdir/cameras.json" 4>"$workdir/client.err" <<'EOF'
+import os, resource, subprocess, sys, time
+start = time.monotonic()
+rc = subprocess.call(sys.argv[1:], stdout=3, stderr=4, pass_fds=(3, 4))
+wall = time.monotonic() - start
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{wall:.2f} {u.ru_utime + u.ru_stime:.2f} {u.ru_maxrss} {rc}")
+EOF
+  )
+fi
+
+found="$(python3 -c '
+import json, sys
+cams = json.load(open(sys.argv[1]))["cameras"]
+print(sum(1 + len(c["children"]) for c in cams), len({c["id"] for c in cams}),
+      sum(c["channel"] == "encrypted" for c in cams))' "$workdir/cameras.json" 2>/dev/null || echo "0 0 0")"
+read -r found distinct encrypted <<<"$found"
+
+kill -TERM "$camsim_pid"
+wait "$camsim_pid" || true
+camsim_pid=""
+sent="$(awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
+             END {printf "requests=%d answers=%d sent=%d senderrors=%d", t["requests"], t["answers"], t["sent"], t["senderrors"]}' \
+         "$workdir/camsim.out")"
+
+echo "cameras simulated : $cameras ($((cameras / 4)) encrypted)"
+echo "client exit code  : $rc"
+echo "cameras found     : $found ($distinct distinct ids, $encrypted encrypted)"
+echo "wall time         : $wall"
+echo "client CPU (u+s)  : $cpu s"
+echo "client peak RSS   : $rss_kb kB"
+echo "camsim totals     : $sent"
+[[ "$rc" -eq 0 && "$found" -eq "$cameras" ]] || { cat "$workdir/client.err" >&2; exit 1; }
