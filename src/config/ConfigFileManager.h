@@ -31,6 +31,11 @@ class CConfigFileManager {
   const ProtocolKeys& GetProtocolKeys() const { return m_stProtocolKeys; }
   // [LOCAL] INTERFACES: the local addresses (host byte order) the program may use; empty for all.
   const std::vector<uint32_t>& GetInterfaceFilter() const { return m_vecInterfaceFilter; }
+  // [MAIL]: an e-mail answer whose sender equals the built-in sender name shows the default sender.
+  const std::string& GetMailSenderName() const { return m_szMailSenderName; }
+  const std::string& GetMailDefaultSender() const { return m_szMailDefaultSender; }
+  // [3G] cdmacredential: account and password of the default CDMA dial parameters. Never logged.
+  const std::string& GetCdmaCredential() const { return m_szCdmaCredential; }
 
  private:
   std::filesystem::path m_path;
@@ -45,6 +50,9 @@ class CConfigFileManager {
   uint32_t m_ulLocalIp = 0;
   ProtocolKeys m_stProtocolKeys;
   std::vector<uint32_t> m_vecInterfaceFilter;
+  std::string m_szMailSenderName;
+  std::string m_szMailDefaultSender;
+  std::string m_szCdmaCredential;
 };
 
 // The process-wide instance, owned by the application context.
