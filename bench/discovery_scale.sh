@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Discovery at scale: camsim plays N cameras (default 1000) on 127.0.x.y, answering multicast,
 # a quarter of them on the encrypted channel, and velmoractl discovers until it lists all of them.
-#   bench/discovery_scale.sh BUILD_DIR [CAMERAS]
+#   bench/discovery_scale.sh BUILD_DIR [CAMERAS [VELMORACTL_OPTION]...]
+# for example "bench/discovery_scale.sh build 1000 --no-capture" to receive through sockets only.
 # Prints the client's wall time until all are listed, its user+system CPU time, its peak RSS and
 # the number of cameras found. Runs itself inside an isolated network namespace.
 set -euo pipefail
@@ -11,8 +12,9 @@ if [[ "${VELMORA_NETNS:-}" != "1" ]]; then
   exec "$here/../scripts/netns-run.sh" -- "$0" "$@"
 fi
 
-build="$(cd "${1:?usage: discovery_scale.sh BUILD_DIR [CAMERAS]}" && pwd)"
+build="$(cd "${1:?usage: discovery_scale.sh BUILD_DIR [CAMERAS [VELMORACTL_OPTION]...]}" && pwd)"
 cameras="${2:-1000}"
+shift $(($# < 2 ? $# : 2))
 wait_s=120
 [[ "$cameras" =~ ^[0-9]+$ && "$cameras" -ge 1 && "$cameras" -le 50000 ]] ||
   { echo "discovery_scale.sh: CAMERAS must be 1..50000" >&2; exit 2; }
@@ -47,8 +49,7 @@ for ((i = 0; i < cameras; ++i)); do
   ((i % 4 == 3)) && channel=encrypted
   printf '[camera]\nlabel = c%d\naddress = 127.0.%d.%d\nid = 564D%04X\nname = Bench %d\n' \
     "$i" $((1 + i / 250)) $((1 + i % 250)) "$i" "$i"
-  printf 'serial = VMB%09d\nchannel = %s\nsd = %s\nunicast = yes\nmulticast = yes\n\n' \
-    "$i" "$channel" "$( ((i % 2)) && echo yes || echo no)"
+  printf 'serial = VMB%09d\nchannel = %s\nsd = %d\n\n' "$i" "$channel" $((i % 2))
 done >"$scenario"
 
 "$camsim" "$scenario" --duration $((wait_s + 60)) --stats >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
@@ -66,7 +67,7 @@ fi
 
 # Own runtime folder: the client's single-instance lock must not meet another copy's.
 mkdir -p "$workdir/config" "$workdir/run"
-client=("$velmoractl" --interface 127.0.0.1 --config-dir "$workdir/config"
+client=("$velmoractl" --interface 127.0.0.1 --config-dir "$workdir/config" "$@"
         discover --expect "$cameras" --wait "$wait_s" --json)
 rc=0
 if [[ -x /usr/bin/time ]]; then
@@ -105,6 +106,7 @@ sent="$(awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[k
          "$workdir/camsim.out")"
 
 echo "cameras simulated : $cameras ($((cameras / 4)) encrypted)"
+echo "client options    : ${*:-(none)}"
 echo "client exit code  : $rc"
 echo "cameras found     : $found ($distinct distinct ids, $encrypted encrypted)"
 echo "wall time         : $wall"

@@ -3,6 +3,8 @@
 #include "config/ConfigCameraType.h"
 #include "config/ConfigFileDServer.h"
 #include "config/ConfigFileManager.h"
+#include "device/NotifyManager.h"
+#include "device/VideoQuality.h"
 #include "device/WindowsManage.h"
 #include "lang/LanguageTable.h"
 #include "lang/TextFormat.h"
@@ -16,7 +18,9 @@
 #include "net/SocketManager.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "protocol/CmdMail.h"
 #include "protocol/EngCmd.h"
+#include "protocol/MSCmd.h"
 #include "protocol/ProtocolKeyStore.h"
 
 namespace {
@@ -30,6 +34,7 @@ CAppContext::CAppContext(CEventLoop& loop) : m_loop(loop), m_pPrevious(g_pCurren
 
 CAppContext::~CAppContext() {
   // Engines before the sockets they registered, sockets before the loop's windows go.
+  m_pMSCmd.reset();
   m_pEngCmd.reset();
   m_pSockets.reset();
   m_pWindowsManage.reset();
@@ -60,10 +65,19 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
 
   try {
     m_pWindowsManage = std::make_unique<CWindowsManage>(m_loop);
+    m_pNotifyManager = std::make_unique<CNotifyManager>();
+    m_pVideoQuality = std::make_unique<CVideoQuality>();
     m_pSockets = std::make_unique<CSocketManager>(m_loop);
-    m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
-    m_pEngCmd->Initialize(m_ulLocalIp);
     m_pCameraTypes = std::make_unique<ConfigCameraType>(Paths::ConfigDir());
+    m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
+    m_pEngCmd->SetCategoryLookup([types = m_pCameraTypes.get()](uint32_t dwType) { return types->GetCategory(dwType); });
+    MailSenderDefaults mail;
+    if (!m_pConfig->GetMailSenderName().empty()) mail.szBuiltInSenderName = m_pConfig->GetMailSenderName();
+    if (!m_pConfig->GetMailDefaultSender().empty()) mail.szDefaultSenderAddress = m_pConfig->GetMailDefaultSender();
+    m_pEngCmd->SetMailSenderDefaults(mail);
+    m_pMSCmd = std::make_unique<CMSCmd>(m_loop, *m_pEngCmd);
+    m_pEngCmd->SetRecordEnvelopeSink([ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
+    m_pEngCmd->Initialize(m_ulLocalIp);
     m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
   } catch (const CExceptionBase& e) {
     m_szError = e.Message();
@@ -93,6 +107,9 @@ uint32_t CAppContext::ChooseLocalIp() {
   return nIndex < 0 ? 0 : CSocketBase::LocalIpAt(static_cast<size_t>(nIndex));
 }
 
+CNotifyManager& GetNotifyManager() { return CAppContext::Current().NotifyManager(); }
+CVideoQuality& CVideoQuality::Instance() { return CAppContext::Current().VideoQuality(); }
+CMSCmd& CMSCmd::Instance() { return CAppContext::Current().MSCmd(); }
 CEngCmd& CEngCmd::Instance() { return CAppContext::Current().EngCmd(); }
 CConfigFileManager& GetConfigFileManager() { return CAppContext::Current().Config(); }
 ConfigCameraType& GetConfigCameraType() { return CAppContext::Current().CameraTypes(); }

@@ -14,7 +14,10 @@ class ConfigCameraType;
 class ConfigFileDServer;
 class CSocketManager;
 class CEngCmd;
+class CMSCmd;
 class CWindowsManage;
+class CNotifyManager;
+class CVideoQuality;
 class CInstanceLock;
 
 struct StartupOptions {
@@ -50,7 +53,10 @@ class CAppContext {
   ConfigFileDServer& DServers() { return *m_pDServers; }
   CSocketManager& Sockets() { return *m_pSockets; }
   CEngCmd& EngCmd() { return *m_pEngCmd; }
+  CMSCmd& MSCmd() { return *m_pMSCmd; }
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
+  CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
+  CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
   uint32_t LocalIp() const { return m_ulLocalIp; }
 
  private:
@@ -66,6 +72,9 @@ class CAppContext {
   std::unique_ptr<ConfigCameraType> m_pCameraTypes;
   std::unique_ptr<ConfigFileDServer> m_pDServers;
   std::unique_ptr<CWindowsManage> m_pWindowsManage;
+  std::unique_ptr<CNotifyManager> m_pNotifyManager;
+  std::unique_ptr<CVideoQuality> m_pVideoQuality;
   std::unique_ptr<CSocketManager> m_pSockets;
   std::unique_ptr<CEngCmd> m_pEngCmd;
+  std::unique_ptr<CMSCmd> m_pMSCmd;
 };

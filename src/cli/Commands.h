@@ -1,5 +1,8 @@
 #pragma once
 // The commands of velmoractl. Each runs on a started application context and returns the exit code.
+#include <functional>
+#include <optional>
+
 #include "app/AppContext.h"
 #include "cli/CliOptions.h"
 #include "platform/PollEventLoop.h"
@@ -11,4 +14,9 @@ enum ExitCode {
   EXIT_ALREADY_RUNNING = 3,
 };
 
-int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::string>& args);
+// A command checked and ready to run on the started context.
+using CommandRun = std::function<int(CAppContext& app, CPollEventLoop& loop)>;
+
+// Each parser checks the command's own arguments before anything starts; on a bad command line it
+// prints the reason and returns nothing.
+std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args);

@@ -116,18 +116,8 @@ struct CExpectWatch final : IMessageTarget {
   const CCameraList& m_cameras;
   size_t m_uExpect;
 };
-}  // namespace
 
-int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::string>& args) {
-  CCommandArgs cmd(args, {"--wait", "--expect"}, {"--json"});
-  unsigned uWait_s = 15;
-  unsigned uExpect = 0;
-  if (!ParseUnsigned(cmd, "--wait", 3600, uWait_s) || !ParseUnsigned(cmd, "--expect", 1000000, uExpect))
-    return EXIT_USAGE;
-  if (!cmd.Ok() || !cmd.Positional().empty()) {
-    std::fprintf(stderr, "velmoractl: discover: %s\n", cmd.Ok() ? "unexpected argument" : cmd.Error().c_str());
-    return EXIT_USAGE;
-  }
+int RunDiscover(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s, unsigned uExpect, bool bJson) {
 
   CEngCmd& eng = app.EngCmd();
   const uint64_t deadline = loop.NowMs() + uWait_s * 1000ULL;
@@ -143,7 +133,7 @@ int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::s
   eng.Unsubscribe(EVT_DISCOVERY, hWatch);
   loop.DestroyWindow(hWatch);
 
-  if (cmd.Flag("--json")) {
+  if (bJson) {
     CJsonWriter json;
     json.BeginObject().BeginArray("cameras");
     for (const CameraItem& item : eng.Cameras().Items()) WriteCamera(json, item, app.Sockets());
@@ -154,4 +144,23 @@ int RunDiscover(CAppContext& app, CPollEventLoop& loop, const std::vector<std::s
     std::printf("%zu camera(s)\n", eng.Cameras().Items().size());
   }
   return EXIT_OK;
+}
+}  // namespace
+
+std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args) {
+  CCommandArgs cmd(args, {"--wait", "--expect"}, {"--json"});
+  if (!cmd.Ok()) {
+    std::fprintf(stderr, "velmoractl: discover: %s\n", cmd.Error().c_str());
+    return std::nullopt;
+  }
+  if (!cmd.Positional().empty()) {
+    std::fprintf(stderr, "velmoractl: discover: unexpected argument: %s\n", cmd.Positional().front().c_str());
+    return std::nullopt;
+  }
+  unsigned uWait_s = 15;
+  unsigned uExpect = 0;
+  if (!ParseUnsigned(cmd, "--wait", 3600, uWait_s) || !ParseUnsigned(cmd, "--expect", 1000000, uExpect))
+    return std::nullopt;
+  const bool bJson = cmd.Flag("--json");
+  return [=](CAppContext& app, CPollEventLoop& loop) { return RunDiscover(app, loop, uWait_s, uExpect, bJson); };
 }

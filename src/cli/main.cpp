@@ -1,17 +1,16 @@
 // velmoractl: the headless front end of Velmora.
 #include <cstdio>
-#include <functional>
 #include <map>
 
 #include "cli/Commands.h"
 #include "platform/TextConv.h"
 
 namespace {
-using CommandFn = std::function<int(CAppContext&, CPollEventLoop&, const std::vector<std::string>&)>;
+using CommandParser = std::optional<CommandRun> (*)(const std::vector<std::string>&);
 
-const std::map<std::string, CommandFn>& CommandTable() {
-  static const std::map<std::string, CommandFn> table = {
-      {"discover", RunDiscover},
+const std::map<std::string, CommandParser>& CommandTable() {
+  static const std::map<std::string, CommandParser> table = {
+      {"discover", ParseDiscover},
   };
   return table;
 }
@@ -31,6 +30,8 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
   }
+  std::optional<CommandRun> run = command->second(options->args);
+  if (!run) return EXIT_USAGE;
 
   CPollEventLoop loop;
   CAppContext app(loop);
@@ -43,5 +44,5 @@ int main(int argc, char** argv) {
     case StartupResult::Started:
       break;
   }
-  return command->second(app, loop, options->args);
+  return (*run)(app, loop);
 }

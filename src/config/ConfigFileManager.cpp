@@ -39,10 +39,9 @@ CConfigFileManager::CConfigFileManager(const std::filesystem::path& folder) : m_
   m_stProtocolKeys = ReadProtocolKeys(ini);
   m_vecInterfaceFilter =
       ParseInterfaceList(GetPrivateProfileString(ini, "LOCAL", "INTERFACES", "", kTextBufferSize));
-  m_szMailSenderName = GetPrivateProfileString(ini, "MAIL", "sendername", "IPCamera", kTextBufferSize);
-  m_szMailDefaultSender =
-      GetPrivateProfileString(ini, "MAIL", "defaultsender", "ipcamera@example.com", kTextBufferSize);
-  m_szCdmaCredential = GetPrivateProfileString(ini, "3G", "cdmacredential", "card", kTextBufferSize);
+  m_szMailSenderName = GetPrivateProfileString(ini, "MAIL", "sendername", "", kTextBufferSize);
+  m_szMailDefaultSender = GetPrivateProfileString(ini, "MAIL", "defaultsender", "", kTextBufferSize);
+  m_szCdmaCredential = GetPrivateProfileString(ini, "3G", "cdmacredential", "", kTextBufferSize);
   m_bFileExist = ini.IsLoaded();
 }
 

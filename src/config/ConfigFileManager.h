@@ -32,9 +32,11 @@ class CConfigFileManager {
   // [LOCAL] INTERFACES: the local addresses (host byte order) the program may use; empty for all.
   const std::vector<uint32_t>& GetInterfaceFilter() const { return m_vecInterfaceFilter; }
   // [MAIL]: an e-mail answer whose sender equals the built-in sender name shows the default sender.
+  // Empty when the file names none: the engines keep their built-in values.
   const std::string& GetMailSenderName() const { return m_szMailSenderName; }
   const std::string& GetMailDefaultSender() const { return m_szMailDefaultSender; }
-  // [3G] cdmacredential: account and password of the default CDMA dial parameters. Never logged.
+  // [3G] cdmacredential: account and password of the default CDMA dial parameters (empty: built-in).
+  // Never logged.
   const std::string& GetCdmaCredential() const { return m_szCdmaCredential; }
 
  private:

@@ -14,4 +14,5 @@ struct DatagramContext {
   uint32_t dwDVIPID = 0;     // camera id: the header's source id
   UINT uSocketMessage = 0;   // message number of the receiving socket
   bool bEnciphered = false;  // came on the encrypted channel
+  uint8_t byCode = 0;        // the header's command code
 };

@@ -1,6 +1,7 @@
 """Helpers for integration tests that run camsim: a private network namespace per test script,
-starting and stopping camsim, the discovery request, and DES through the openssl command line
-(an implementation independent of ours)."""
+starting and stopping camsim, running velmoractl, the discovery request, and DES through the openssl
+command line (an implementation independent of ours)."""
+import json
 import os
 import select
 import signal
@@ -18,9 +19,10 @@ DEFAULT_MASK = 0xA5
 IP_MULTICAST_ALL = 49
 
 
-def require_private_namespace(addresses=()):
+def require_private_namespace(addresses=(), topology=None, netem=None):
     """Fails outside the isolated namespace; otherwise re-runs this script in a namespace of its own
-    (nested), so tests running side by side do not hear each other's multicast."""
+    (nested), so tests running side by side do not hear each other's multicast. topology and netem
+    are passed to netns-run.sh."""
     if os.environ.get("VELMORA_NETNS") != "1":
         sys.exit("FAIL: VELMORA_NETNS=1 is not set; run through scripts/netns-run.sh")
     if os.environ.get("VELMORA_PRIVATE_NETNS") == "1":
@@ -29,9 +31,23 @@ def require_private_namespace(addresses=()):
     args = [script]
     for address in addresses:
         args += ["--addr", address]
+    if topology:
+        args += ["--topology", topology]
+    if netem:
+        args += ["--netem", netem]
     args += ["--", sys.executable] + sys.argv
     os.environ["VELMORA_PRIVATE_NETNS"] = "1"
     os.execv(script, args)
+
+
+def netem_works():
+    """Inside the private namespace: whether loopback has a netem qdisc. Outside: whether the kernel
+    offers netem (tried in a throwaway namespace)."""
+    if os.environ.get("VELMORA_PRIVATE_NETNS") == "1":
+        shown = subprocess.run(["tc", "qdisc", "show", "dev", "lo"], capture_output=True, text=True)
+        return " netem " in shown.stdout
+    script = os.path.join(os.environ["VELMORA_SOURCE"], "scripts", "netns-run.sh")
+    return subprocess.run([script, "--netem", "delay 1ms", "--", "true"], capture_output=True).returncode == 0
 
 
 def camsim_binary():
@@ -39,16 +55,18 @@ def camsim_binary():
 
 
 class Camsim:
-    """camsim running a scenario text; stderr goes to a file so -v cannot block it."""
+    """camsim running a scenario text; stderr goes to a file so -v cannot block it. netns names a
+    camera namespace of the twolan topology to run it in."""
 
-    def __init__(self, scenario, *options, ready_timeout_s=10.0):
+    def __init__(self, scenario, *options, ready_timeout_s=10.0, netns=None):
         self._dir = tempfile.TemporaryDirectory()
         path = os.path.join(self._dir.name, "scenario.ini")
         with open(path, "w", encoding="utf-8") as f:
             f.write(scenario)
         self.stderr_path = os.path.join(self._dir.name, "camsim.err")
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([camsim_binary(), path, "--duration", "120", *options],
+        prefix = ["ip", "netns", "exec", netns] if netns else []
+        self.process = subprocess.Popen([*prefix, camsim_binary(), path, "--duration", "120", *options],
                                         stdout=subprocess.PIPE, stderr=self._stderr)
         deadline = time.monotonic() + ready_timeout_s
         line = b""
@@ -81,6 +99,88 @@ class Camsim:
         return out.decode()
 
 
+def parse_stats(text):
+    """The --stats lines as {label: {counter: value}}."""
+    stats = {}
+    for line in text.splitlines():
+        words = line.split()
+        if words[:2] == ["camsim", "stats"] and len(words) > 2:
+            stats[words[2]] = {k: int(v) for k, v in (w.split("=", 1) for w in words[3:])}
+    return stats
+
+
+def velmoractl_binary():
+    return os.path.join(os.environ["VELMORA_BUILD"], "src", "velmoractl")
+
+
+class Velmoractl:
+    """velmoractl started in the background with a config folder (holding Velmora.ini when ini is
+    given) and an XDG_RUNTIME_DIR of its own, so runs do not share the single-instance lock unless
+    they are given the same runtime_dir. interfaces=None leaves out --interface."""
+
+    def __init__(self, *args, interfaces=("127.0.0.1",), ini=None, runtime_dir=None):
+        self._dir = tempfile.TemporaryDirectory()
+        config_dir = os.path.join(self._dir.name, "config")
+        os.mkdir(config_dir)
+        if ini is not None:
+            with open(os.path.join(config_dir, "Velmora.ini"), "w", encoding="utf-8") as f:
+                f.write(ini)
+        if runtime_dir is None:
+            runtime_dir = os.path.join(self._dir.name, "run")
+            os.mkdir(runtime_dir, 0o700)
+        self.runtime_dir = runtime_dir
+        command = [velmoractl_binary()]
+        for address in interfaces or ():
+            command += ["--interface", address]
+        command += ["--config-dir", config_dir, *args]
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime_dir)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+    def finish(self, timeout_s=60.0):
+        """Waits for the end (killing it after timeout_s) and returns (exit code, stdout, stderr)."""
+        try:
+            out, err = self.process.communicate(timeout=timeout_s)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+        self._dir.cleanup()
+        return self.process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        return self.finish(timeout_s=10.0)
+
+
+def run_velmoractl(*args, **options):
+    return Velmoractl(*args, **options).finish()
+
+
+def discover(expect, wait_s=20, **options):
+    """discover --expect N --wait W --json; returns the camera list, fails on a non-zero exit."""
+    code, out, err = run_velmoractl("discover", "--expect", str(expect), "--wait", str(wait_s), "--json",
+                                    **options)
+    if code != 0:
+        raise AssertionError(f"velmoractl discover exited with {code}\n{err}")
+    return json.loads(out)["cameras"]
+
+
+def by_id(cameras):
+    return {camera["id"]: camera for camera in cameras}
+
+
+def wait_until_bound(process, address, port, timeout_s=10.0):
+    """Waits until a UDP socket is bound to address:port in this namespace (/proc/net/udp)."""
+    local = "%08X:%04X" % (struct.unpack("=I", socket.inet_aton(address))[0], port)
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline and process.poll() is None:
+        with open("/proc/net/udp", encoding="ascii") as f:
+            if any(line.split()[1] == local for line in f.readlines()[1:]):
+                return True
+        time.sleep(0.02)
+    return False
+
+
 def discovery_request(source_ip, destination=bytes(4)):
     return bytes([0x90, 0x01, 0, 0]) + struct.pack(">HH", 16, 0) + socket.inet_aton(source_ip) + destination
 
@@ -111,10 +211,12 @@ def group_listener(group, port, interface_ip="127.0.0.1"):
     return s
 
 
-def client_socket(local_ip="127.0.0.1"):
+def client_socket(local_ip="127.0.0.1", interface_ip=None):
+    """A socket bound to local_ip that sends multicast through the interface of interface_ip
+    (default local_ip)."""
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((local_ip, 0))
-    s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(local_ip))
+    s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(interface_ip or local_ip))
     return s
 
 

@@ -142,7 +142,8 @@ class CamsimDiscoveryTest(unittest.TestCase):
             answers = h.receive_all(listener)
         # The recorder is on the encrypted channel and the faulty camera ignores multicast.
         self.assertEqual([source for _, source in answers], [("127.0.0.20", h.PLAIN_UNICAST_PORT)])
-        self.check_answer(answers[0][0], "0A141E28", "127.0.0.1", plain_camera_body(unicast=False))
+        # Both cameras take unicast requests, so every answer carries the reached-by-unicast flag.
+        self.check_answer(answers[0][0], "0A141E28", "127.0.0.1", plain_camera_body(unicast=True))
 
         self.client.sendto(h.discovery_request("127.0.0.1"), ("127.0.0.20", h.PLAIN_UNICAST_PORT))
         answers = h.receive_all(self.client)
@@ -157,7 +158,7 @@ class CamsimDiscoveryTest(unittest.TestCase):
         self.assertEqual([source for _, source in answers], [("127.0.0.21", h.ENC_UNICAST_PORT)])
         self.assertEqual(answers[0][0][0], 0x90)  # the magic byte stays in clear
         self.check_answer(h.packet_cipher(answers[0][0], decrypt=True), "52454331", "127.0.0.1",
-                          recorder_body(unicast=False, child_count=2))
+                          recorder_body(unicast=True, child_count=2))
 
         self.client.sendto(request, ("127.0.0.21", h.ENC_UNICAST_PORT))
         answers = h.receive_all(self.client)

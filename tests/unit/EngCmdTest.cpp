@@ -5,18 +5,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/AppContext.h"
+#include "config/ConfigCameraType.h"
+#include "platform/VirtualEventLoop.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
+#include "protocol/OnlineRecords.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketCipher.h"
-#include "platform/VirtualEventLoop.h"
 
 namespace {
 constexpr uint32_t LOCAL_IP = 0x7F000001;   // 127.0.0.1
@@ -68,7 +73,8 @@ class CUdp {
   int m_fd;
 };
 
-std::vector<uint8_t> Datagram(uint8_t byCode, const std::vector<uint8_t>& body, uint32_t dwDestination = LOCAL_IP) {
+std::vector<uint8_t> Datagram(uint8_t byCode, const std::vector<uint8_t>& body,
+                              uint32_t dwDestination = LOCAL_IP) {
   std::vector<uint8_t> out(COMMAND_BUFFER_SIZE);
   size_t n = BuildCommand(out.data(), out.size(), byCode, dwDestination, CAMERA_ID, body.data(), body.size());
   // A camera sends its id as source and our address as destination: swap the two id fields.
@@ -92,24 +98,37 @@ std::vector<uint8_t> DiscoveryBody(const char* szName, bool bReachedByUnicast) {
   return body;
 }
 
+// A viewer report of class 2: sub-command and big-endian words.
+std::vector<uint8_t> ViewerReport(uint32_t dwSubCommand, std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> body = {2, 0, 0};
+  for (uint32_t w : std::initializer_list<uint32_t>{dwSubCommand})
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<uint8_t>(w >> shift));
+  for (uint32_t w : words)
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<uint8_t>(w >> shift));
+  return body;
+}
+
 struct Event {
   uint8_t byEvent;
   WPARAM wParam;
+  LPARAM lParam;  // a pointer is valid only inside onEvent
   std::vector<uint8_t> raw;
 };
 
 class CEventSink final : public IMessageTarget {
  public:
   LRESULT OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    Event e{static_cast<uint8_t>(uMsg - WM_USER), wParam, {}};
-    if (e.byEvent != EVT_DISCOVERY && e.byEvent != EVT_SCAN_FINISHED && lParam) {
+    Event e{static_cast<uint8_t>(uMsg - WM_USER), wParam, lParam, {}};
+    if (e.byEvent == EVT_ANSWER_84) {
       const RawAnswer* raw = reinterpret_cast<const RawAnswer*>(lParam);
       e.raw.assign(raw->pBody, raw->pBody + raw->nLength);
     }
+    if (onEvent) onEvent(e);
     events.push_back(std::move(e));
     return 0;
   }
   std::vector<Event> events;
+  std::function<void(const Event&)> onEvent;  // reads the typed record during the delivery
 };
 
 class EngCmdTest : public ::testing::Test {
@@ -135,7 +154,8 @@ class EngCmdTest : public ::testing::Test {
     options.bSingleInstance = false;
     ASSERT_EQ(m_app->Start(options), StartupResult::Started);
     m_hSink = m_loop.CreateWindow(&m_sink);
-    for (uint8_t e : {EVT_DISCOVERY, EVT_VERSION, EVT_CAPABILITY, EVT_PRESET_LIST, EVT_ANSWER_84})
+    for (uint8_t e : {EVT_DISCOVERY, EVT_VERSION, EVT_CAPABILITY, EVT_PRESET_LIST, EVT_ANSWER_84,
+                      EVT_SENSOR_9900, EVT_SENSOR_9P031, EVT_TIME_FORMAT, EVT_START_VIDEO, EVT_ANSWER_A9})
       Eng().Subscribe(e, m_hSink, WM_USER + e, false);
   }
 
@@ -216,14 +236,14 @@ TEST_F(EngCmdTest, BadDatagramsAreDroppedAndTheEngineGoesOn) {
   std::vector<uint8_t> truncated = Datagram(0x81, DiscoveryBody("Short", false));
   truncated.resize(16 + 60);
   const std::vector<std::vector<uint8_t>> junk = {
-      {0x5B, 0x01, 0x02},                               // dropped silently
-      {0x91, 0x81, 0, 0, 0, 16, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0},  // wrong magic
-      {0x90, 0x81, 0, 0, 0},                            // shorter than a header
-      truncated,                                        // a mandatory field missing
+      {0x5B, 0x01, 0x02},                                         // dropped silently
+      {0x91, 0x81, 0, 0, 0, 16, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0},    // wrong magic
+      {0x90, 0x81, 0, 0, 0},                                      // shorter than a header
+      truncated,                                                  // a mandatory field missing
       Datagram(0x81, DiscoveryBody("Other", false), 0x0A000001),  // for another client
-      Datagram(0x77, {1, 2, 3}),                        // a code without a handler
-      Datagram(0x08, {2, 0, 0, 0, 0, 0, 0x80, 1, 2}),   // viewer report 0x80: no event
-      Datagram(0x08, {2, 0, 0}),                        // viewer report cut short
+      Datagram(0x77, {1, 2, 3}),                                  // a code without a handler
+      Datagram(0x08, {2, 0, 0, 0, 0, 0, 0x80, 1, 2}),             // viewer report 0x80: no event
+      Datagram(0x08, {2, 0, 0}),                                  // viewer report cut short
   };
   for (const auto& d : junk) camera.Send(d, group, 8101);
   Pump();
@@ -244,12 +264,200 @@ TEST_F(EngCmdTest, ViewerReportsRouteByClassAndSubCommand) {
   Start();
   CUdp camera(CAMERA_IP, 8102);
   const uint32_t group = inet_network("236.5.7.23");
-  camera.Send(Datagram(0x08, {2, 0, 0, 0, 0, 0, 0x40, 0xAA, 0xBB}), group, 8101);  // capability
-  camera.Send(Datagram(0x08, {0x0F, 5, 6}), group, 8101);                          // preset list
-  camera.Send(Datagram(0x08, {3, 0, 0, 0, 0, 0, 0x40}), group, 8101);               // other class
+  std::vector<uint32_t> seen;  // capability type, preset count, time format, then its lParam
+  m_sink.onEvent = [&](const Event& e) {
+    if (e.byEvent == EVT_CAPABILITY)
+      seen.push_back(reinterpret_cast<const CapabilityInfo*>(e.lParam)->dwCameraType);
+    if (e.byEvent == EVT_PRESET_LIST) seen.push_back(reinterpret_cast<const PresetList*>(e.lParam)->usCount);
+    if (e.byEvent == EVT_TIME_FORMAT)
+      seen.insert(seen.end(), {static_cast<uint32_t>(e.wParam), static_cast<uint32_t>(e.lParam)});
+  };
+  camera.Send(Datagram(0x08, ViewerReport(0x40, {0, 20u << 19, 0, 0})), group, 8101);
+  camera.Send(Datagram(0x08, {0x0F, 0, 0, 0, 0, 0, 0}), group, 8101);             // empty preset list
+  camera.Send(Datagram(0x08, ViewerReport(0x80000001, {0, 0x85})), group, 8101);  // time format
+  camera.Send(Datagram(0x08, {3, 0, 0, 0, 0, 0, 0x40}), group, 8101);             // other class
   Pump();
-  ASSERT_EQ(m_sink.events.size(), 2u);
+  ASSERT_EQ(m_sink.events.size(), 3u);
   EXPECT_EQ(m_sink.events[0].byEvent, EVT_CAPABILITY);
-  EXPECT_EQ(m_sink.events[0].raw, (std::vector<uint8_t>{0xAA, 0xBB}));
   EXPECT_EQ(m_sink.events[1].byEvent, EVT_PRESET_LIST);
+  EXPECT_EQ(m_sink.events[2].byEvent, EVT_TIME_FORMAT);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{20, 0, 0x85, CAMERA_ID}));
+  ASSERT_NE(Eng().GetCapability(CAMERA_ID), nullptr);
+  EXPECT_EQ(Eng().GetCapability(CAMERA_ID)->dwCameraUIType, 0u);  // no camera-type table wired
+}
+
+// The sensor report goes out as the 9900 or the 9P031 event by the category that the camera-type
+// table gives the camera's type, and not at all for a type it does not list.
+TEST_F(EngCmdTest, SensorReportFollowsTheCategoryOfTheCameraType) {
+  Start();
+  {
+    FILE* f = std::fopen((m_configDir / "CameraType.ini").c_str(), "w");
+    std::fputs("[TYPE_D]\nD=20\n[TYPE_M]\nM=40\n[TYPE_HD]\nHD=50\n", f);
+    std::fclose(f);
+  }
+  const ConfigCameraType cameraTypes(m_configDir);
+  Eng().SetCategoryLookup([&](uint32_t dwType) { return cameraTypes.GetCategory(dwType); });
+  CUdp camera(CAMERA_IP, 8102);
+  const uint32_t group = inet_network("236.5.7.23");
+  const struct {
+    uint32_t dwType;
+    uint32_t dwCategory;
+    int nEvent;  // -1: none
+  } cases[] = {{20, 1, EVT_SENSOR_9900}, {40, 2, EVT_SENSOR_9P031}, {50, 3, EVT_SENSOR_9P031}, {33, 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dwType);
+    m_sink.events.clear();
+    camera.Send(Datagram(0x08, ViewerReport(0x40, {0, c.dwType << 19, 0, 0})), group, 8101);
+    Pump();
+    ASSERT_NE(Eng().GetCapability(CAMERA_ID), nullptr);
+    EXPECT_EQ(Eng().GetCapability(CAMERA_ID)->dwCameraUIType, c.dwCategory);
+    camera.Send(Datagram(0x08, ViewerReport(0x100, {0, 0x00000AAE, 0, 0, 0})), group, 8101);
+    camera.Send(Datagram(0x08, ViewerReport(0x100, {0, 0x00000A00, 0, 0, 0})), group, 8101);  // unmarked
+    Pump();
+    ASSERT_EQ(m_sink.events.size(), c.nEvent < 0 ? 1u : 2u);
+    if (c.nEvent >= 0) {
+      EXPECT_EQ(m_sink.events[1].byEvent, c.nEvent);
+    }
+  }
+}
+
+// Requests built by the engine reach the camera with its id as destination and the bodies of
+// the catalogue; refused requests send nothing.
+TEST_F(EngCmdTest, RequestsReachTheCameraAndRefusedOnesDoNot) {
+  Start();
+  CUdp camera(CAMERA_IP, 8102);
+  camera.Send(Datagram(0x81, DiscoveryBody("Porch", true)), LOCAL_IP, 8102);
+  Pump();
+  ASSERT_NE(Eng().FindItemById(CAMERA_ID, false), nullptr);
+  camera.Drain();
+
+  const std::array<uint8_t, 16> proof{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
+                                      0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+  EXPECT_TRUE(Eng().Cmd_GetVersion(CAMERA_ID));
+  EXPECT_TRUE(Eng().Cmd_StartVideo(proof, CAMERA_ID, 1, true));
+  EXPECT_TRUE(Eng().Cmd_AudioData(CAMERA_ID, std::vector<uint8_t>(480, 7)));
+  EXPECT_FALSE(Eng().Cmd_AudioData(CAMERA_ID, std::vector<uint8_t>(481, 7)));
+  EXPECT_TRUE(Eng().Cmd_AudioData(CAMERA_ID, std::vector<uint8_t>(1, 8)));
+  EXPECT_FALSE(Eng().Cmd_GetNetworkExtend(0, true));
+  EXPECT_FALSE(Eng().Cmd_GetVersion(0x0BADF00D));  // not in the camera list
+  // An unsolicited 0xA9 is answered with request 0x31.
+  camera.Send(Datagram(0xA9, {1}), LOCAL_IP, 8102);
+  Pump();
+
+  std::vector<std::vector<uint8_t>> requests;
+  for (auto& d : camera.Drain())
+    if (d.size() >= 16 && d[1] != 0x01) requests.push_back(std::move(d));  // skip discovery sweeps
+  ASSERT_EQ(requests.size(), 5u);
+  for (const auto& d : requests) {
+    EXPECT_EQ(d[0], 0x90);
+    EXPECT_EQ((std::vector<uint8_t>(d.begin() + 12, d.begin() + 16)),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+  }
+  EXPECT_EQ(requests[0][1], 0x09);
+  EXPECT_EQ(requests[0].size(), 16u);
+  // Start video: proof, media address 127.0.0.1, port 8107 (kind 1, download), 0, kind 1.
+  ASSERT_EQ(requests[1].size(), 16u + 24u);
+  EXPECT_EQ(requests[1][1], 0x41);
+  EXPECT_TRUE(std::equal(proof.begin(), proof.end(), requests[1].begin() + 16));
+  EXPECT_EQ((std::vector<uint8_t>(requests[1].begin() + 32, requests[1].end())),
+            (std::vector<uint8_t>{127, 0, 0, 1, 0x1F, 0xAB, 0, 1}));  // 8107 = 0x1FAB
+  // Audio: the sequence counts the blocks sent.
+  ASSERT_EQ(requests[2].size(), 16u + 8u + 480u);
+  EXPECT_EQ((std::vector<uint8_t>(requests[2].begin() + 16, requests[2].begin() + 24)),
+            (std::vector<uint8_t>{0x81, 0, 0, 0, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(requests[3][19], 1);
+  EXPECT_EQ(requests[4][1], 0x31);
+  EXPECT_EQ(requests[4].size(), 16u);
+}
+
+// Every row of the dispatch tables: the shortest answer that carries all mandatory fields raises
+// its event, the same answer one byte shorter raises nothing.
+TEST_F(EngCmdTest, EveryAnswerRaisesItsEventAndNothingWhenCutShort) {
+  Start();
+  for (uint8_t e = 0; e <= EVT_VIEWER_80000094; ++e) Eng().Subscribe(e, m_hSink, WM_USER + e, false);
+  CUdp camera(CAMERA_IP, 8102);
+  const uint32_t group = inet_network("236.5.7.23");
+  struct Row {
+    uint8_t byCode;
+    uint32_t dwSubCommand;  // viewer reports only
+    size_t nMandatory;      // bytes of the body (viewer: of the sub-report)
+    uint8_t byEvent;
+  };
+  const Row rows[] = {
+      {0xC1, 0, 4, EVT_START_VIDEO},
+      {0x84, 0, 0, EVT_ANSWER_84},
+      {0x8E, 0, 0, EVT_SET_NAME_ACK},
+      {0x8F, 0, 1, EVT_ANSWER_8F},
+      {0x90, 0, 0, EVT_DSERVER_MODE_ACK},
+      {0x86, 0, 4, EVT_PASSWORD_RESULT},
+      {0x43, 0, 4, EVT_ANSWER_43},
+      {0x89, 0, 32, EVT_VERSION},
+      {0x91, 0, 0, EVT_DSERVER_MODE2_ACK},
+      {0x97, 0, 2, EVT_ANSWER_97},
+      {0x72, 0, 2, EVT_ANSWER_72},
+      {0x9C, 0, 49, EVT_NTP},
+      {0x9D, 0, 0, EVT_ANSWER_9D},
+      {0x9F, 0, 0, EVT_ANSWER_9F},
+      {0x9E, 0, 0, EVT_ANSWER_9E},
+      {0xA2, 0, 8, EVT_ANSWER_A2},
+      {0xA4, 0, 51, EVT_RECORD_INFO},
+      {0xCB, 0, 8, EVT_UPNP_STATE},
+      {0xA7, 0, 51, EVT_SD_SWITCH},
+      {0xCC, 0, 0, EVT_ANSWER_CC},
+      {0xB3, 0, 0, EVT_ANSWER_B3},
+      {0xB5, 0, 0, EVT_ANSWER_B5},
+      {0xB6, 0, 0, EVT_ANSWER_B6},
+      {0xC5, 0, 12, EVT_SD_INFO},
+      {0xC9, 0, 4, EVT_SD_CARD_RESULT},
+      {0xCD, 0, 0, EVT_ANSWER_CD},
+      {0xAB, 0, 30, EVT_NETWORK_EXTEND},
+      {0x93, 0, 119, EVT_RECORD_NAS},
+      {0x99, 0, 707, EVT_MAIL},
+      {0x98, 0, 1, EVT_MAIL_SET_ACK},
+      {0xAD, 0, 0, EVT_ANSWER_AD},
+      {0x9B, 0, 2, EVT_DO},
+      {0xAF, 0, 1, EVT_PATROL_SCHEDULE},
+      {0xDA, 0, 3, EVT_DOME},
+      {0xB2, 0, 10, EVT_PORT},
+      {0xA6, 0, 0, EVT_VIDEO_SEQUENCE_CHANGED},
+      {0xE7, 0, 8, EVT_SNAPSHOT_ACCOUNT},
+      {0xE8, 0, 1, EVT_FRAME_RANGE},
+      {0xDD, 0, 0, EVT_RTMP_SET_ACK},
+      {0xDE, 0, 256, EVT_RTMP},
+      {0x08, 0x00000004, 4, EVT_VIEWER_0004},
+      {0x08, 0x00000010, 12, EVT_PTZ_REPORT},
+      {0x08, 0x00000040, 16, EVT_CAPABILITY},
+      {0x08, 0x00000101, 4, EVT_VIEWER_0101},
+      {0x08, 0x00000400, 0, EVT_VIEWER_0400},
+      {0x08, 0x00002000, 24, EVT_VIDEO_REPORT},
+      {0x08, 0x01000000, 20, EVT_MOTION_PARAM},
+      {0x08, 0x04000000, 12, EVT_VIEWER_04000000},
+      {0x08, 0x40000000, 12, EVT_VOLUME},
+      {0x08, 0x80000001, 8, EVT_TIME_FORMAT},
+      {0x08, 0x80000008, 8, EVT_ALARM_TIME},
+      {0x08, 0x80000020, 4, EVT_AUTO_SCAN},
+      {0x08, 0x80000040, 8, EVT_VIEWER_80000040},
+      {0x08, 0x80000080, 16, EVT_RTSP_REPORT},
+      {0x08, 0x80000081, 20, EVT_SNAPSHOT_SERVER},
+      {0x08, 0x80000093, 12, EVT_VIEWER_80000093},
+      {0x08, 0x80000094, 12, EVT_VIEWER_80000094},
+  };
+  std::vector<uint8_t> expected;
+  for (const Row& r : rows) {
+    std::vector<uint8_t> body;
+    if (r.byCode == 0x08) body = ViewerReport(r.dwSubCommand, {});
+    const size_t nHeader = body.size();
+    body.resize(nHeader + r.nMandatory, 0);
+    if (r.byCode == 0xAF) body[0] = 1;  // a set acknowledgement: the operation byte alone
+    camera.Send(Datagram(r.byCode, body), group, 8101);
+    expected.push_back(r.byEvent);
+    if (r.nMandatory > 0) {
+      body.pop_back();
+      camera.Send(Datagram(r.byCode, body), group, 8101);
+    }
+  }
+  Pump();
+  std::vector<uint8_t> raised;
+  for (const Event& e : m_sink.events) raised.push_back(e.byEvent);
+  EXPECT_EQ(raised, expected);
 }

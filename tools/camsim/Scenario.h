@@ -9,6 +9,7 @@
 
 #include "Cipher.h"
 #include "CommandHeader.h"
+#include "Recordings.h"
 
 namespace camsim {
 
@@ -88,6 +89,9 @@ struct CameraConfig {
   std::vector<ChildConfig> children;  // at least as many as either count, after resolution
 
   FaultConfig faults;
+
+  std::vector<RecordingConfig> recordings;  // the SD card, for the record queries
+  uint16_t usMsVersion = 1;                 // record-protocol version in record-query answers
 };
 
 struct Scenario {

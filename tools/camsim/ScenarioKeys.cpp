@@ -124,6 +124,10 @@ const KeyRule<CameraConfig> kCameraKeys[] = {
     {"growafter",
      [](CameraConfig& c, std::string_view v) { c.uGrowAfterAnswers = ParseUnsigned(v, UINT32_MAX); }},
     {"growto", [](CameraConfig& c, std::string_view v) { c.nChildrenGrown = ParseUnsigned(v, 255); }},
+    {"recording", [](CameraConfig& c, std::string_view v) { c.recordings.push_back(ParseRecording(v)); }},
+    {"msversion",
+     [](CameraConfig& c,
+        std::string_view v) { c.usMsVersion = static_cast<uint16_t>(ParseUnsigned(v, 0xFFFF)); }},
 };
 
 const KeyRule<ChildConfig> kChildKeys[] = {

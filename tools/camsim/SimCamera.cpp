@@ -11,9 +11,11 @@ namespace camsim {
 
 const CSimCamera::CommandRule CSimCamera::kCommands[] = {
     {kCodeDiscovery, kCodeDiscoveryAnswer, "discovery", &CSimCamera::AnswerDiscovery},
+    {kCodeRecordReliable, kCodeRecordAck, "record query", &CSimCamera::AnswerRecordRequest},
+    {kCodeRecordAck, kCodeRecordAck, "record acknowledgement", &CSimCamera::TakeRecordAck},
 };
 
-CSimCamera::CSimCamera(CameraConfig config) : m_config(std::move(config)) {}
+CSimCamera::CSimCamera(CameraConfig config) : m_config(std::move(config)), m_records(m_config) {}
 
 std::optional<OutgoingDatagram> CSimCamera::HandleRequest(const ReceivedRequest& request) {
   ++m_stats.uRequests;
@@ -58,8 +60,12 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
 
   auto body = (this->*rule->handler)({header, reader, request});
   if (!body) return std::nullopt;
-  std::vector<uint8_t> datagram =
-      BuildAnswer(rule->byAnswerCode, m_config.byId, AnswerDestination(header), *body);
+  return Seal(rule->byAnswerCode, *body, header, request);
+}
+
+OutgoingDatagram CSimCamera::Seal(uint8_t byCode, std::span<const uint8_t> body, const CommandHeader& header,
+                                  const ReceivedRequest& request) const {
+  std::vector<uint8_t> datagram = BuildAnswer(byCode, m_config.byId, AnswerDestination(header), body);
   if (m_config.enChannel == EChannel::Encrypted) {
     CPacketCipher(m_config.answerKey.value_or(m_config.byKey), m_config.answerMask.value_or(m_config.byMask))
         .Encrypt(std::span(datagram).subspan(1));
@@ -67,12 +73,13 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
   return Address(std::move(datagram), request);
 }
 
-std::optional<std::vector<uint8_t>> CSimCamera::AnswerDiscovery(const Context& context) {
+std::optional<std::vector<uint8_t>> CSimCamera::AnswerDiscovery(const Context& /*context*/) {
   ++m_uDiscoveryAnswers;
   bool bGrown = m_config.uGrowAfterAnswers > 0 && m_uDiscoveryAnswers > m_config.uGrowAfterAnswers;
   uint32_t nChildren = bGrown ? m_config.nChildrenGrown : m_config.nChildren;
   LogVerbose("%s: -> discovery answer #%u with %u children", Label(), m_uDiscoveryAnswers, nChildren);
-  return BuildDiscoveryAnswerBody(m_config, nChildren, !context.request.bMulticast);
+  // A camera that takes unicast requests reports itself reachable by unicast in every answer.
+  return BuildDiscoveryAnswerBody(m_config, nChildren, m_config.bAnswerUnicast);
 }
 
 // Requests to all cameras carry destination 0; others the camera's id.

@@ -9,6 +9,7 @@
 #include "Channels.h"
 #include "CommandHeader.h"
 #include "Scenario.h"
+#include "SimRecords.h"
 #include "Stats.h"
 
 namespace camsim {
@@ -32,6 +33,8 @@ class CSimCamera {
 
   // The answer ready to send (enciphered when the camera's channel is), or nothing.
   std::optional<OutgoingDatagram> HandleRequest(const ReceivedRequest& request);
+  // Datagrams the camera sends on its own once due: record answers and their repeats.
+  std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
 
   const CameraConfig& Config() const { return m_config; }
   const ChannelEndpoints& Endpoints() const { return EndpointsOf(m_config.enChannel); }
@@ -55,14 +58,20 @@ class CSimCamera {
 
   std::optional<OutgoingDatagram> Answer(const ReceivedRequest& request);
   std::optional<std::vector<uint8_t>> AnswerDiscovery(const Context& context);
+  std::optional<std::vector<uint8_t>> AnswerRecordRequest(const Context& context);  // SimCameraRecords.cpp
+  std::optional<std::vector<uint8_t>> TakeRecordAck(const Context& context);
 
   bool IsForThisCamera(const CommandHeader& header) const;
   uint32_t AnswerDestination(const CommandHeader& header) const;
   OutgoingDatagram Address(std::vector<uint8_t> datagram, const ReceivedRequest& request) const;
+  // Header, cipher and address of an answer with this code and body to the request.
+  OutgoingDatagram Seal(uint8_t byCode, std::span<const uint8_t> body, const CommandHeader& header,
+                        const ReceivedRequest& request) const;
 
   CameraConfig m_config;
   CameraStats m_stats;
   uint32_t m_uDiscoveryAnswers = 0;
+  CSimRecords m_records;
 };
 
 }  // namespace camsim

@@ -79,6 +79,7 @@ void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
       }
     }
     ReleaseHeldAnswers();
+    SendDueDatagrams();
   }
 }
 
@@ -128,6 +129,17 @@ void CSimulator::ReleaseHeldAnswers() {
   uint64_t uNow_ms = NowMs();
   for (auto& slot : m_cameras) {
     if (auto held = m_faults.Release(slot.faultState, uNow_ms)) Send(slot, *held);
+  }
+}
+
+void CSimulator::SendDueDatagrams() {
+  uint64_t uNow_ms = NowMs();
+  for (auto& slot : m_cameras) {
+    for (auto& due : slot.camera.TakeDue(uNow_ms)) {
+      for (const auto& datagram : m_faults.Apply(std::move(due), slot.camera.Config().faults, slot.faultState,
+                                                 slot.camera.Stats(), uNow_ms))
+        Send(slot, datagram);
+    }
   }
 }
 

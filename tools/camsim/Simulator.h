@@ -45,6 +45,7 @@ class CSimulator {
   void Deliver(size_t cameraIndex, const ReceivedRequest& request);
   void Send(CameraSlot& slot, const OutgoingDatagram& datagram);
   void ReleaseHeldAnswers();
+  void SendDueDatagrams();  // what the cameras send on their own (record answers), through the faults
 
   std::vector<CameraSlot> m_cameras;
   std::vector<Listener> m_listeners;

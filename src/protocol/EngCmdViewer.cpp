@@ -1,0 +1,100 @@
+// The online engine's handlers of viewer reports (code 0x08 from the camera).
+#include "log/DebugLog.h"
+#include "protocol/CmdViewerReports.h"
+#include "protocol/EngCmd.h"
+#include "protocol/EngCmdEvents.h"
+
+namespace {
+constexpr int CATEGORY_TYPE_D = 1;
+constexpr int CATEGORY_TYPE_M = 2;
+constexpr int CATEGORY_TYPE_HD = 3;
+}  // namespace
+
+void CEngCmd::ResCmd_PresetList(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket body(ctx.pBody, ctx.nBodyLength);
+  PresetList& list = m_presetLists[ctx.dwDVIPID];
+  ReadPresetList(body, list);
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&list));
+}
+
+void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  CapabilityInfo cap = ReadCapability(sub);
+  cap.dwDVIPID = ctx.dwDVIPID;
+  cap.dwCameraUIType = m_categoryLookup ? static_cast<uint32_t>(m_categoryLookup(cap.dwCameraType)) : 0;
+  CapabilityInfo& kept = m_capabilities[ctx.dwDVIPID] = cap;
+  TraceOut(0, "void CEngCmd::ResViewer_ReportCapacity id:%d bSupportHD1080p:%d \n", ctx.dwDVIPID,
+           kept.bSupportHD1080p);
+  TraceOut(0, "void CEngCmd::ResViewer_ReportCapacity %d %d %d \n", kept.dwCameraType, kept.dwCameraSubType,
+           kept.dwCameraUIType);
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&kept));
+}
+
+void CEngCmd::ResViewer_VideoReport(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  VideoReport report = ReadVideoReport(sub, CategoryOf(ctx.dwDVIPID));
+  report.dwDVIPID = ctx.dwDVIPID;
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&report));
+}
+
+// Routed by the camera's category; reports without the 0xAE mark raise nothing.
+void CEngCmd::ResViewer_Sensor(const DatagramContext& ctx, uint8_t /*byEvent*/) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  const SensorWords words = ReadSensorWords(sub);
+  const int nCategory = CategoryOf(ctx.dwDVIPID);
+  if (nCategory == CATEGORY_TYPE_D) {
+    if (const auto report = DecodeSensor9900(words))
+      Notify(EVT_SENSOR_9900, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
+  } else if (nCategory == CATEGORY_TYPE_M || nCategory == CATEGORY_TYPE_HD) {
+    if (const auto report = DecodeSensor9P031(words))
+      Notify(EVT_SENSOR_9P031, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
+  }
+}
+
+void CEngCmd::ResViewer_TimeFormat(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  Notify(byEvent, ReadTimeFormat(sub), ctx.dwDVIPID);
+}
+
+void CEngCmd::ResViewer_AlarmTime(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  const AlarmTime time = ReadAlarmTime(sub);
+  Notify(byEvent, reinterpret_cast<WPARAM>(&time), ctx.dwDVIPID);
+}
+
+void CEngCmd::ResViewer_AutoScan(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  Notify(byEvent, ReadAutoScan(sub), ctx.dwDVIPID);
+}
+
+void CEngCmd::ResViewer_ControlRTSP(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  RtspReport r = ReadRtspReport(sub);
+  r.dwDVIPID = ctx.dwDVIPID;
+  CPacket words(ctx.pBody, ctx.nBodyLength);  // the words again, for the trace
+  uint32_t w[4];
+  for (uint32_t& word : w) word = words.ReadU32();
+  TraceOut(0, "CEngCmd::Resp ControlRTSP dwID:%d o:%08X, e:%d, m:%08X, s:%08X\n", ctx.dwDVIPID, w[0], w[1],
+           w[2], w[3]);
+  TraceOut(0, "CEngCmd::ResViewer_ControlRTSP id:%d a:%d, v:%d, f:%d, r:%d, b:%d\n", ctx.dwDVIPID,
+           r.bMainRateFlag, r.byMainVideoFormat, r.byMainFrameRate, r.byMainResolution, r.usMainBitrate);
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&r));
+}
+
+void CEngCmd::ResViewer_ControlSnapshotServer(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket sub(ctx.pBody, ctx.nBodyLength);
+  SnapshotServerInfo s = ReadSnapshotServer(sub);
+  s.dwDVIPID = ctx.dwDVIPID;
+  VLOG(5,
+       "CEngCmd::ResViewer_ControlSnapshotServer 1 id:%x, ulOperation:%d, bEnable:%d, ucPicCount:%d, "
+       "ucPicResolution:%d",
+       ctx.dwDVIPID, s.ulOperation, s.bEnableSnapshotServer, s.ucPicCount, s.ucPicResolution);
+  VLOG(5,
+       "CEngCmd::ResViewer_ControlSnapshotServer 2 bSendInTimer:%d, b485Send:%d, bRegion1Send:%d, "
+       "bRegion2Send:%d, bRegion3Send:%d, bRegionDISend:%d, usTimeInterval:%d",
+       s.bSendInTimer, s.b485Send, s.bRegion1Send, s.bRegion2Send, s.bRegion3Send, s.bRegionDISend,
+       s.usTimeInterval);
+  VLOG(5, "CEngCmd::ResViewer_ControlSnapshotServer 3 ulServerIP:%x, ulServerPort:%d, ulSessionMode:%x",
+       s.ulServerIP, s.ulServerPort, s.ulSessionMode);
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&s));
+}

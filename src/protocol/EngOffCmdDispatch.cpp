@@ -1,0 +1,175 @@
+// The offline engine's receive path: the dispatch table and the answer handlers.
+#include <algorithm>
+#include <cstring>
+
+#include "log/DebugLog.h"
+#include "protocol/EngCmdEvents.h"
+#include "protocol/EngOffCmd.h"
+#include "protocol/OffCmdAnswers.h"
+#include "protocol/Packet.h"
+
+// Answer codes to handlers, in the order they are looked up; codes not listed are ignored.
+const CEngOffCmd::CmdEntry CEngOffCmd::s_dispatchTable[] = {
+    {0x81, OFF_EVT_NET_PARAM, &CEngOffCmd::ResCmd_GetParam},
+    {0xb6, OFF_EVT_FIRM_REQ, &CEngOffCmd::ResCmd_WriteReq},
+    {0xb7, OFF_EVT_FIRM_SEND, &CEngOffCmd::ResCmd_SendFile},
+    {0xb8, OFF_EVT_FIRM_WRITE, &CEngOffCmd::ResCmd_WriteFile},
+    {0x85, OFF_EVT_DSERVER, &CEngOffCmd::ResCmd_SNConnect},
+    {0xa9, OFF_EVT_WIFI, &CEngOffCmd::ResCmd_WifiQueryRes},
+    {0xab, OFF_EVT_WIFI, &CEngOffCmd::ResCmd_WifiQueryRes},
+    {0xaa, OFF_EVT_WIFI_SET, &CEngOffCmd::ResCmd_Raw},
+    {0xb1, OFF_EVT_3G, &CEngOffCmd::ResCmd_3GQueryRes},
+    {0xb0, OFF_EVT_3G_SET, &CEngOffCmd::ResCmd_Raw},
+    {0xc2, OFF_EVT_3G_STATUS, &CEngOffCmd::ResCmd_3GStatus},
+    {0xac, OFF_EVT_PORT, &CEngOffCmd::ResCmd_Port},
+    {0xad, OFF_EVT_RESULT, &CEngOffCmd::ResCmd_Result},
+};
+
+void CEngOffCmd::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort,
+                           SocketGroup* pGroup, UINT /*uMsg*/) {
+  if (nLength <= 0 || (pGroup != m_pGroup && pGroup != m_pUnicast)) return;
+  DispatchCmd(pData, static_cast<size_t>(nLength), dwAddress, usPort);
+}
+
+void CEngOffCmd::OnScanFinished(int /*nFlag*/, SocketGroup* /*pGroup*/) {}
+
+void CEngOffCmd::DispatchCmd(const uint8_t* pData, size_t nLength, uint32_t dwAddress, uint16_t usPort) {
+  if (pData[0] != OFF_GROUP_CODE) {
+    DisabledTrace("Receive command: Error Groupcode");
+    VLOG(5, "CEngOffCmd::DispatchCmd: drops group code 0x%02x", pData[0]);
+    return;
+  }
+  try {
+    CPacket header(pData, nLength);
+    header.Skip(1);
+    const uint8_t byCode = header.ReadU8();
+    header.Skip(OFF_HEADER_SIZE - 2);
+    const DatagramContext ctx{pData + OFF_HEADER_SIZE, nLength - OFF_HEADER_SIZE, dwAddress, usPort};
+    for (const CmdEntry& entry : s_dispatchTable)
+      if (entry.byCode == byCode) {
+        (this->*entry.pHandler)(ctx, entry.byEvent);
+        return;
+      }
+  } catch (...) {
+    VLOG(1, "CEngOffCmd::DispatchCmd: catch(...)");
+  }
+}
+
+void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
+  NetParam* pKept;
+  try {
+    CPacket body(ctx.pBody, ctx.nBodyLength);
+    NetParam answer{};
+    ReadNetParamAnswer(body, answer);
+    pKept = FindRecord(m_netParams, answer.szSerial);
+    if (pKept == nullptr) pKept = m_netParams.emplace_back(std::make_unique<NetParam>()).get();
+    *pKept = answer;
+  } catch (...) {
+    VLOG(1, "CEngOffCmd::ResCmd_GetParam: catch(...)");
+    return;
+  }
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+}
+
+void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent) {
+  DServerInfo info;
+  try {
+    CPacket body(ctx.pBody, ctx.nBodyLength);
+    info = ReadDServerAnswer(body);
+  } catch (...) {
+    VLOG(1, "CEngOffCmd::ResCmd_SNConnect: catch(...)");
+    return;
+  }
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CEngOffCmd::ResCmd_WriteReq(const DatagramContext& ctx, uint8_t byEvent) {
+  VLOG(4, "CEngOffCmd::ResCmd_WriteReq:");
+  ResCmd_Raw(ctx, byEvent);
+}
+
+void CEngOffCmd::ResCmd_SendFile(const DatagramContext& ctx, uint8_t byEvent) {
+  VLOG(4, "CEngOffCmd::ResCmd_SendFile:");
+  ResCmd_Raw(ctx, byEvent);
+}
+
+void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent) {
+  VLOG(4, "CEngOffCmd::ResCmd_WriteFile:");
+  ResCmd_Raw(ctx, byEvent);
+}
+
+void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
+  const WifiInfo* pKept;
+  try {
+    CPacket body(ctx.pBody, ctx.nBodyLength);
+    auto pWork = std::make_unique<WifiInfo>();
+    if (!ReadWifiAnswer(body, *pWork)) {
+      VLOG(2, "CEngOffCmd::ResCmd_WifiQueryRes: answer of %d bytes ignored", static_cast<int>(ctx.nBodyLength));
+      return;
+    }
+    pKept = pWork.get();
+    WifiInfo* pOld = FindRecord(m_wifiInfos, pWork->szSerial);
+    if (pOld != nullptr && pOld->dwSize >= pWork->dwSize) {
+      *pOld = *pWork;
+      pKept = pOld;
+    } else {
+      std::erase_if(m_wifiInfos, [pOld](const auto& p) { return p.get() == pOld; });
+      m_wifiInfos.push_back(std::move(pWork));
+    }
+  } catch (...) {
+    VLOG(1, "CEngOffCmd::ResCmd_WifiQueryRes: catch(...)");
+    return;
+  }
+  LogSurvey(*pKept);
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+}
+
+void CEngOffCmd::LogSurvey(const WifiInfo& info) {
+  if (GetLogLevel() < 4) return;
+  const size_t nEntries = WifiSurveyEntryCount(info);
+  for (size_t i = 0; i < nEntries; ++i) {
+    const WifiSurveyEntry& entry = info.arSurvey[i];
+    const int nLength = std::min<int>(entry.bySsidLength, sizeof entry.szSsid);
+    WriteDebugLog(4, "CEngOffCmd::ResCmd_WifiQueryRes: Ssid:%.32s, SsidLength:%d, strSsid:%.*s", entry.szSsid,
+                  entry.bySsidLength, nLength, entry.szSsid);
+  }
+}
+
+void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
+  ThreeGInfo* pKept;
+  try {
+    CPacket body(ctx.pBody, ctx.nBodyLength);
+    ThreeGInfo answer{};
+    ReadThreeGAnswer(body, m_szCdmaCredential, answer);
+    pKept = FindRecord(m_threeGInfos, answer.szSerial);
+    if (pKept == nullptr) pKept = m_threeGInfos.emplace_back(std::make_unique<ThreeGInfo>()).get();
+    *pKept = answer;
+  } catch (...) {
+    VLOG(1, "CEngOffCmd::ResCmd_3GQueryRes: catch(...)");
+    return;
+  }
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+}
+
+void CEngOffCmd::ResCmd_3GStatus(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket body(ctx.pBody, ctx.nBodyLength);
+  ThreeGStatus status = ReadThreeGStatusAnswer(body);
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&status));
+}
+
+void CEngOffCmd::ResCmd_Port(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket body(ctx.pBody, ctx.nBodyLength);
+  OffPortAnswer answer = ReadPortAnswer(body);
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&answer));
+}
+
+void CEngOffCmd::ResCmd_Result(const DatagramContext& ctx, uint8_t byEvent) {
+  CPacket body(ctx.pBody, ctx.nBodyLength);
+  OffResultAnswer answer = ReadResultAnswer(body);
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&answer));
+}
+
+void CEngOffCmd::ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent) {
+  RawAnswer raw{ctx.pBody, ctx.nBodyLength};
+  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&raw));
+}

@@ -1,0 +1,38 @@
+// The record-query side of a simulated camera: requests and acknowledgements inside the online
+// envelope (codes 0x59 and 0xD9) and the answers the camera sends on its own.
+#include <chrono>
+
+#include "SimCamera.h"
+
+namespace camsim {
+namespace {
+
+uint64_t SteadyNowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+// The immediate answer is the acknowledgement; the record answer follows from TakeDue.
+std::optional<std::vector<uint8_t>> CSimCamera::AnswerRecordRequest(const Context& context) {
+  RecordClientRoute route{context.header, context.request.bMulticast, context.request.dwSourceAddress,
+                          context.request.usSourcePort};
+  return m_records.OnReliable(context.body, route, SteadyNowMs());
+}
+
+std::optional<std::vector<uint8_t>> CSimCamera::TakeRecordAck(const Context& context) {
+  m_records.OnAck(context.body, context.header.dwSource);
+  return std::nullopt;
+}
+
+std::vector<OutgoingDatagram> CSimCamera::TakeDue(uint64_t uNow_ms) {
+  std::vector<OutgoingDatagram> datagrams;
+  for (const DueRecordAnswer& due : m_records.TakeDue(uNow_ms)) {
+    ReceivedRequest request{{}, due.route.bMulticast, due.route.dwSourceAddress, due.route.usSourcePort};
+    datagrams.push_back(Seal(kCodeRecordReliable, due.body, due.route.header, request));
+  }
+  return datagrams;
+}
+
+}  // namespace camsim
