@@ -18,6 +18,9 @@ shift $(($# < 2 ? $# : 2))
 wait_s=120
 [[ "$cameras" =~ ^[0-9]+$ && "$cameras" -ge 1 && "$cameras" -le 50000 ]] ||
   { echo "discovery_scale.sh: CAMERAS must be 1..50000" >&2; exit 2; }
+# GNU time gives the client's own peak RSS; a Python wrapper would report its own (fork/spawn
+# carries the parent's high-water mark into the child).
+[[ -x /usr/bin/time ]] || { echo "discovery_scale.sh: needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 camsim="$build/tools/camsim/camsim"
 velmoractl="$build/src/velmoractl"
 for tool in "$camsim" "$velmoractl"; do
@@ -70,26 +73,12 @@ mkdir -p "$workdir/config" "$workdir/run"
 client=("$velmoractl" --interface 127.0.0.1 --config-dir "$workdir/config" "$@"
         discover --expect "$cameras" --wait "$wait_s" --json)
 rc=0
-if [[ -x /usr/bin/time ]]; then
-  XDG_RUNTIME_DIR="$workdir/run" /usr/bin/time -v -o "$workdir/time.txt" "${client[@]}" \
-    >"$workdir/cameras.json" 2>"$workdir/client.err" || rc=$?
-  field() { grep -F "$1" "$workdir/time.txt" | sed 's/.*: //'; }
-  wall="$(field 'Elapsed (wall clock) time')"
-  cpu="$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$workdir/time.txt")"
-  rss_kb="$(field 'Maximum resident set size')"
-else
-  echo "discovery_scale.sh: /usr/bin/time is missing (Debian package 'time'); measuring with python3" >&2
-  read -r wall cpu rss_kb rc < <(XDG_RUNTIME_DIR="$workdir/run" python3 - "${client[@]}" \
-    3>"$workdir/cameras.json" 4>"$workdir/client.err" <<'EOF'
-import os, resource, subprocess, sys, time
-start = time.monotonic()
-rc = subprocess.call(sys.argv[1:], stdout=3, stderr=4, pass_fds=(3, 4))
-wall = time.monotonic() - start
-u = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(f"{wall:.2f} {u.ru_utime + u.ru_stime:.2f} {u.ru_maxrss} {rc}")
-EOF
-  )
-fi
+XDG_RUNTIME_DIR="$workdir/run" /usr/bin/time -v -o "$workdir/time.txt" "${client[@]}" \
+  >"$workdir/cameras.json" 2>"$workdir/client.err" || rc=$?
+field() { grep -F "$1" "$workdir/time.txt" | sed 's/.*: //'; }
+wall="$(field 'Elapsed (wall clock) time' | awk -F: '{s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.2f", s}')"
+cpu="$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$workdir/time.txt")"
+rss_kb="$(field 'Maximum resident set size')"
 
 found="$(python3 -c '
 import json, sys
@@ -98,7 +87,7 @@ print(sum(1 + len(c["children"]) for c in cams), len({c["id"] for c in cams}),
       sum(c["channel"] == "encrypted" for c in cams))' "$workdir/cameras.json" 2>/dev/null || echo "0 0 0")"
 read -r found distinct encrypted <<<"$found"
 
-kill -TERM "$camsim_pid"
+kill -TERM "$camsim_pid" 2>/dev/null || true
 wait "$camsim_pid" || true
 camsim_pid=""
 sent="$(awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
@@ -109,8 +98,12 @@ echo "cameras simulated : $cameras ($((cameras / 4)) encrypted)"
 echo "client options    : ${*:-(none)}"
 echo "client exit code  : $rc"
 echo "cameras found     : $found ($distinct distinct ids, $encrypted encrypted)"
-echo "wall time         : $wall"
+echo "wall time         : $wall s"
 echo "client CPU (u+s)  : $cpu s"
 echo "client peak RSS   : $rss_kb kB"
 echo "camsim totals     : $sent"
-[[ "$rc" -eq 0 && "$found" -eq "$cameras" ]] || { cat "$workdir/client.err" >&2; exit 1; }
+if [[ "$rc" -ne 0 || "$found" -ne "$cameras" ]]; then
+  cat "$workdir/client.err" >&2
+  echo "discovery_scale.sh: $found of $cameras cameras listed within $wait_s s" >&2
+  exit 1
+fi

@@ -3,6 +3,7 @@
 #include "config/ConfigCameraType.h"
 #include "config/ConfigFileDServer.h"
 #include "config/ConfigFileManager.h"
+#include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
 #include "device/VideoQuality.h"
 #include "device/WindowsManage.h"
@@ -20,6 +21,8 @@
 #include "platform/Paths.h"
 #include "protocol/CmdMail.h"
 #include "protocol/EngCmd.h"
+#include "protocol/EngOffCmd.h"
+#include "protocol/OffCmdCameras.h"
 #include "protocol/MSCmd.h"
 #include "protocol/ProtocolKeyStore.h"
 
@@ -34,7 +37,9 @@ CAppContext::CAppContext(CEventLoop& loop) : m_loop(loop), m_pPrevious(g_pCurren
 
 CAppContext::~CAppContext() {
   // Engines before the sockets they registered, sockets before the loop's windows go.
+  m_pDeviceManager.reset();
   m_pMSCmd.reset();
+  m_pEngOffCmd.reset();
   m_pEngCmd.reset();
   m_pSockets.reset();
   m_pWindowsManage.reset();
@@ -75,9 +80,13 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
     if (!m_pConfig->GetMailSenderName().empty()) mail.szBuiltInSenderName = m_pConfig->GetMailSenderName();
     if (!m_pConfig->GetMailDefaultSender().empty()) mail.szDefaultSenderAddress = m_pConfig->GetMailDefaultSender();
     m_pEngCmd->SetMailSenderDefaults(mail);
+    m_pOffCmdCameras = std::make_unique<COffCmdCameraList>(m_pEngCmd->Cameras());
+    m_pEngOffCmd = std::make_unique<CEngOffCmd>(m_loop, *m_pSockets, *m_pOffCmdCameras);
+    if (!m_pConfig->GetCdmaCredential().empty()) m_pEngOffCmd->SetCdmaCredential(m_pConfig->GetCdmaCredential());
     m_pMSCmd = std::make_unique<CMSCmd>(m_loop, *m_pEngCmd);
     m_pEngCmd->SetRecordEnvelopeSink([ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
     m_pEngCmd->Initialize(m_ulLocalIp);
+    m_pEngOffCmd->Initialize();
     m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
   } catch (const CExceptionBase& e) {
     m_szError = e.Message();
@@ -109,6 +118,16 @@ uint32_t CAppContext::ChooseLocalIp() {
 
 CNotifyManager& GetNotifyManager() { return CAppContext::Current().NotifyManager(); }
 CVideoQuality& CVideoQuality::Instance() { return CAppContext::Current().VideoQuality(); }
+// Created on first use: its answer handlers notify the hub, whose listeners must be registered first.
+// There is no record download manager yet, so no camera counts as downloading.
+CDeviceManager& CAppContext::DeviceManager() {
+  if (!m_pDeviceManager)
+    m_pDeviceManager = std::make_unique<CDeviceManager>(m_loop, *m_pWindowsManage, *m_pEngCmd, *m_pEngOffCmd,
+                                                        *m_pMSCmd, *m_pNotifyManager, /*pDownload=*/nullptr);
+  return *m_pDeviceManager;
+}
+
+IDeviceManager& GetDeviceManager() { return CAppContext::Current().DeviceManager(); }
 CMSCmd& CMSCmd::Instance() { return CAppContext::Current().MSCmd(); }
 CEngCmd& CEngCmd::Instance() { return CAppContext::Current().EngCmd(); }
 CConfigFileManager& GetConfigFileManager() { return CAppContext::Current().Config(); }

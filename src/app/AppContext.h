@@ -15,6 +15,9 @@ class ConfigFileDServer;
 class CSocketManager;
 class CEngCmd;
 class CMSCmd;
+class CEngOffCmd;
+class COffCmdCameraList;
+class CDeviceManager;
 class CWindowsManage;
 class CNotifyManager;
 class CVideoQuality;
@@ -54,6 +57,8 @@ class CAppContext {
   CSocketManager& Sockets() { return *m_pSockets; }
   CEngCmd& EngCmd() { return *m_pEngCmd; }
   CMSCmd& MSCmd() { return *m_pMSCmd; }
+  CEngOffCmd& EngOffCmd() { return *m_pEngOffCmd; }
+  CDeviceManager& DeviceManager();
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
@@ -76,5 +81,8 @@ class CAppContext {
   std::unique_ptr<CVideoQuality> m_pVideoQuality;
   std::unique_ptr<CSocketManager> m_pSockets;
   std::unique_ptr<CEngCmd> m_pEngCmd;
+  std::unique_ptr<COffCmdCameraList> m_pOffCmdCameras;
+  std::unique_ptr<CEngOffCmd> m_pEngOffCmd;
   std::unique_ptr<CMSCmd> m_pMSCmd;
+  std::unique_ptr<CDeviceManager> m_pDeviceManager;
 };

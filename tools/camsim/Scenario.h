@@ -9,7 +9,9 @@
 
 #include "Cipher.h"
 #include "CommandHeader.h"
+#include "OfflineConfig.h"
 #include "Recordings.h"
+#include "SimState.h"
 
 namespace camsim {
 
@@ -44,6 +46,7 @@ struct ChildConfig {
   std::optional<Password> password;  // when set, the verifier is computed from the parent's challenge
   uint8_t byRecordFlag = 0;
   uint8_t byNASStatus = 0;
+  ChannelSettings settings;  // what the child answers to the per-channel online commands
 };
 
 struct CameraConfig {
@@ -90,8 +93,10 @@ struct CameraConfig {
 
   FaultConfig faults;
 
+  OfflineConfig offline;  // wired, Wi-Fi, 3G and D-server settings of the offline protocol
   std::vector<RecordingConfig> recordings;  // the SD card, for the record queries
   uint16_t usMsVersion = 1;                 // record-protocol version in record-query answers
+  CameraSettings settings;                  // what the online viewer and settings commands show
 };
 
 struct Scenario {

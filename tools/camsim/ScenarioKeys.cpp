@@ -151,11 +151,13 @@ bool ApplyFaultKey(FaultConfig& faults, std::string_view key, std::string_view v
 
 bool ApplyCameraKey(CameraConfig& camera, std::string_view key, std::string_view value) {
   return ApplyNameKey(camera.name, key, value) || ApplyFromTable(kCameraKeys, camera, key, value) ||
-         ApplyFaultKey(camera.faults, key, value);
+         ApplyFaultKey(camera.faults, key, value) || ApplyOfflineKey(camera.offline, key, value) ||
+         ApplyCameraSettingsKey(camera.settings, key, value);
 }
 
 bool ApplyChildKey(ChildConfig& child, std::string_view key, std::string_view value) {
-  return ApplyNameKey(child.name, key, value) || ApplyFromTable(kChildKeys, child, key, value);
+  return ApplyNameKey(child.name, key, value) || ApplyFromTable(kChildKeys, child, key, value) ||
+         ApplyChannelSettingsKey(child.settings, key, value);
 }
 
 }  // namespace camsim

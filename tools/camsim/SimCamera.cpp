@@ -6,6 +6,7 @@
 #include "DiscoveryAnswer.h"
 #include "ScenarioValues.h"
 #include "SimLog.h"
+#include "SimOnline.h"
 
 namespace camsim {
 
@@ -40,6 +41,10 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
     LogVerbose("%s: ignores %s requests", Label(), pszVia);
     return std::nullopt;
   }
+  if (IsRebooting()) {
+    LogVerbose("%s: rebooting: ignores a %s request", Label(), pszVia);
+    return std::nullopt;
+  }
 
   std::vector<uint8_t> plain(request.datagram.begin(), request.datagram.end());
   if (m_config.enChannel == EChannel::Encrypted && plain.size() > 1) {
@@ -47,6 +52,8 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
   }
   CWireReader reader(plain);
   CommandHeader header = ReadCommandHeader(reader);
+  if (header.byMagic == kCommandMagic && FindOnlineCommand(header.byCode) != nullptr)
+    return AnswerOnline(header, reader, request);  // SimCameraOnline.cpp
   const auto* rule = std::find_if(std::begin(kCommands), std::end(kCommands),
                                   [&](const CommandRule& r) { return r.byCode == header.byCode; });
   if (header.byMagic != kCommandMagic || rule == std::end(kCommands) || !IsForThisCamera(header)) {
@@ -64,8 +71,9 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
 }
 
 OutgoingDatagram CSimCamera::Seal(uint8_t byCode, std::span<const uint8_t> body, const CommandHeader& header,
-                                  const ReceivedRequest& request) const {
-  std::vector<uint8_t> datagram = BuildAnswer(byCode, m_config.byId, AnswerDestination(header), body);
+                                  const ReceivedRequest& request, const CameraId* pSource) const {
+  std::vector<uint8_t> datagram =
+      BuildAnswer(byCode, pSource ? *pSource : m_config.byId, AnswerDestination(header), body);
   if (m_config.enChannel == EChannel::Encrypted) {
     CPacketCipher(m_config.answerKey.value_or(m_config.byKey), m_config.answerMask.value_or(m_config.byMask))
         .Encrypt(std::span(datagram).subspan(1));

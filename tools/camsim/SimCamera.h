@@ -37,6 +37,8 @@ class CSimCamera {
   std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
 
   const CameraConfig& Config() const { return m_config; }
+  // The camera moved to another address (its wired settings were changed).
+  void SetAddress(uint32_t dwAddress) { m_config.dwAddress = dwAddress; }
   const ChannelEndpoints& Endpoints() const { return EndpointsOf(m_config.enChannel); }
   const char* Label() const { return m_config.szLabel.c_str(); }
   CameraStats& Stats() { return m_stats; }
@@ -60,13 +62,18 @@ class CSimCamera {
   std::optional<std::vector<uint8_t>> AnswerDiscovery(const Context& context);
   std::optional<std::vector<uint8_t>> AnswerRecordRequest(const Context& context);  // SimCameraRecords.cpp
   std::optional<std::vector<uint8_t>> TakeRecordAck(const Context& context);
+  // Viewer and settings commands, to the camera or a child (SimCameraOnline.cpp).
+  std::optional<OutgoingDatagram> AnswerOnline(const CommandHeader& header, CWireReader& body,
+                                               const ReceivedRequest& request);
+  bool IsRebooting() const;
 
   bool IsForThisCamera(const CommandHeader& header) const;
   uint32_t AnswerDestination(const CommandHeader& header) const;
   OutgoingDatagram Address(std::vector<uint8_t> datagram, const ReceivedRequest& request) const;
-  // Header, cipher and address of an answer with this code and body to the request.
+  // Header, cipher and address of an answer with this code and body to the request; the source id
+  // is the camera's unless given (a child's answer).
   OutgoingDatagram Seal(uint8_t byCode, std::span<const uint8_t> body, const CommandHeader& header,
-                        const ReceivedRequest& request) const;
+                        const ReceivedRequest& request, const CameraId* pSource = nullptr) const;
 
   CameraConfig m_config;
   CameraStats m_stats;

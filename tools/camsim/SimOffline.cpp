@@ -10,7 +10,6 @@ namespace camsim {
 namespace {
 
 constexpr size_t kSerialBytes = 20;
-constexpr size_t kAnswerFlag = 0x80;
 
 template <size_t N>
 void CopyText(std::array<uint8_t, N>& field, std::string_view text) {
@@ -40,21 +39,21 @@ std::vector<uint8_t> BuildOfflineDatagram(uint8_t byCode, std::span<const uint8_
 }
 
 const CSimOffline::Rule CSimOffline::kRules[] = {
-    {0x01, 32, "set network parameters", &CSimOffline::SetNetParam},
-    {0x02, 0, "network parameters", &CSimOffline::AnswerNetParam},
-    {0x05, 0, "D-server info", &CSimOffline::AnswerDServer},
-    {0x08, 32, "set D-server", &CSimOffline::SetDServer},
-    {0x29, 32, "Wi-Fi query", &CSimOffline::AnswerWifi},
-    {0x2a, 32, "Wi-Fi set", &CSimOffline::SetWifi},
-    {0x2b, 32, "Wi-Fi query 2", &CSimOffline::AnswerWifi},
-    {0x2c, 32, "word pair", &CSimOffline::AnswerWord2},
-    {0x2d, 32, "byte pair", &CSimOffline::AnswerAccepted},
-    {0x30, 32, "3G set", &CSimOffline::Set3G},
-    {0x31, 32, "3G query", &CSimOffline::Answer3G},
-    {0x42, 32, "3G status", &CSimOffline::Answer3GStatus},
-    {0x36, 20, "firmware write request", &CSimOffline::AnswerAccepted},
-    {0x37, 20, "firmware block", &CSimOffline::AnswerFirmBlock},
-    {0x38, 20, "firmware write", &CSimOffline::AnswerFirmWrite},
+    {0x01, 0x81, 32, "set network parameters", &CSimOffline::SetNetParam},
+    {0x02, 0x81, 0, "network parameters", &CSimOffline::AnswerNetParam},
+    {0x05, 0x85, 0, "D-server info", &CSimOffline::AnswerDServer},
+    {0x08, 0x88, 32, "set D-server", &CSimOffline::SetDServer},
+    {0x29, 0xa9, 32, "Wi-Fi query", &CSimOffline::AnswerWifi},
+    {0x2a, 0xaa, 32, "Wi-Fi set", &CSimOffline::SetWifi},
+    {0x2b, 0xab, 32, "Wi-Fi query 2", &CSimOffline::AnswerWifi},
+    {0x2c, 0xac, 32, "word pair", &CSimOffline::AnswerWord2},
+    {0x2d, 0xad, 32, "byte pair", &CSimOffline::AnswerAccepted},
+    {0x30, 0xb0, 32, "3G set", &CSimOffline::Set3G},
+    {0x31, 0xb1, 32, "3G query", &CSimOffline::Answer3G},
+    {0x42, 0xc2, 32, "3G status", &CSimOffline::Answer3GStatus},
+    {0x36, 0xb6, 20, "firmware write request", &CSimOffline::AnswerAccepted},
+    {0x37, 0xb7, 20, "firmware block", &CSimOffline::AnswerFirmBlock},
+    {0x38, 0xb8, 20, "firmware write", &CSimOffline::AnswerFirmWrite},
 };
 
 CSimOffline::CSimOffline(const CameraConfig& config) : m_szSerial(config.szSerial), m_szLabel(config.szLabel) {
@@ -111,7 +110,7 @@ OfflineReply CSimOffline::Handle(std::span<const uint8_t> datagram) {
   LogVerbose("%s: <- offline %s", m_szLabel.c_str(), rule->pszName);
   OfflineReply reply;
   if (auto body = (this->*rule->handler)(reader, reply))
-    reply.answer = BuildOfflineDatagram(static_cast<uint8_t>(byCode | kAnswerFlag), *body);
+    reply.answer = BuildOfflineDatagram(rule->byAnswerCode, *body);
   return reply;
 }
 

@@ -60,6 +60,7 @@ class CSimOffline {
   using Handler = std::optional<std::vector<uint8_t>> (CSimOffline::*)(CWireReader& body, OfflineReply& reply);
   struct Rule {
     uint8_t byCode;
+    uint8_t byAnswerCode;
     size_t nSerialWidth;  // 0: the request carries no serial number
     const char* pszName;
     Handler handler;

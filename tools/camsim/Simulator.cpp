@@ -36,6 +36,7 @@ void CSimulator::Open() {
     slot.socket = std::make_unique<CUdpSocket>(config.dwAddress, slot.camera.Endpoints().usUnicastPort);
     slot.socket->SetMulticastSender(config.dwAddress, slot.nInterfaceIndex);
     if (config.bAnswerMulticast) OpenListener(i);
+    m_offline.AddCamera(slot.camera, slot.nInterfaceIndex);
     LogVerbose("%s: %s channel on %s (interface %d), multicast %s, unicast %s", slot.camera.Label(),
                slot.camera.Endpoints().pszName, FormatAddress(config.dwAddress).c_str(), slot.nInterfaceIndex,
                config.bAnswerMulticast ? "yes" : "no", config.bAnswerUnicast ? "yes" : "no");
@@ -61,10 +62,9 @@ void CSimulator::OpenListener(size_t cameraIndex) {
 void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
   const uint64_t uEnd_ms = NowMs() + uint64_t{m_uDuration_s} * 1000;
   std::vector<pollfd> fds;
-  for (const auto& listener : m_listeners) fds.push_back({listener.socket.Fd(), POLLIN, 0});
-  for (const auto& slot : m_cameras) fds.push_back({slot.socket->Fd(), POLLIN, 0});
-
+  std::vector<CameraMove> moves;
   while (!bStop && NowMs() < uEnd_ms) {
+    BuildPollList(fds);  // a camera that moved has new sockets
     int ready = poll(fds.data(), fds.size(), kPollInterval_ms);
     if (ready < 0 && errno != EINTR) {
       LogError("poll failed: errno %d", errno);
@@ -74,10 +74,14 @@ void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
       if ((fds[i].revents & POLLIN) == 0) continue;
       if (i < m_listeners.size()) {
         ServeListener(m_listeners[i]);
-      } else {
+      } else if (i < m_listeners.size() + m_cameras.size()) {
         ServeCamera(i - m_listeners.size());
+      } else {
+        m_offline.Serve(fds[i].fd, moves);
       }
     }
+    for (const CameraMove& move : moves) MoveCamera(move.cameraIndex, move.dwAddress);
+    moves.clear();
     ReleaseHeldAnswers();
     SendDueDatagrams();
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FaultInjector.h"
+#include "OfflinePorts.h"
 #include "Scenario.h"
 #include "SimCamera.h"
 #include "UdpSocket.h"
@@ -46,9 +47,13 @@ class CSimulator {
   void Send(CameraSlot& slot, const OutgoingDatagram& datagram);
   void ReleaseHeldAnswers();
   void SendDueDatagrams();  // what the cameras send on their own (record answers), through the faults
+  // SimulatorOffline.cpp: every socket to poll, offline ones included, and cameras that move.
+  void BuildPollList(std::vector<pollfd>& fds) const;
+  void MoveCamera(size_t cameraIndex, uint32_t dwAddress);
 
   std::vector<CameraSlot> m_cameras;
   std::vector<Listener> m_listeners;
+  COfflinePorts m_offline;
   CFaultInjector m_faults;
   uint32_t m_uDuration_s;
   std::vector<uint8_t> m_buffer;

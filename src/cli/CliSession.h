@@ -1,0 +1,46 @@
+#pragma once
+// What the camera commands of velmoractl share: the device manager searching and asking its query
+// plan, the camera named on the command line, and bounded waits on the event loop.
+#include <cstdint>
+#include <functional>
+
+#include "app/AppContext.h"
+#include "cli/CameraTarget.h"
+#include "device/DeviceInfo.h"
+#include "device/IDeviceManager.h"
+#include "device/NotifyIds.h"
+#include "platform/PollEventLoop.h"
+
+class CCliSession final : private INotifySink {
+ public:
+  // Listens to every notification (the hub requires a listener), creates the device manager and
+  // starts its search.
+  CCliSession(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s);
+  ~CCliSession();
+  CCliSession(const CCliSession&) = delete;
+  CCliSession& operator=(const CCliSession&) = delete;
+
+  IDeviceManager& Devices() const;
+  CAppContext& App() { return m_app; }
+
+  // Runs the loop until the predicate holds or the session's time is up.
+  bool WaitUntil(const std::function<bool()>& done);
+  // Waits for a present camera that matches the target; prints the reason and returns null when
+  // none appears in time.
+  DeviceInfo* FindCamera(const CCameraTarget& target);
+  // The recorder of a child camera, else null.
+  const DeviceInfo* ParentOf(const DeviceInfo& device) const;
+  // Waits until the query plan of the camera (and of its children) has every answer, or has run
+  // all its passes.
+  bool WaitForQueryPlan(const DeviceInfo& device);
+
+ private:
+  void NotifySink(uint32_t, void*) override {}
+  DeviceInfo* Match(const CCameraTarget& target) const;
+
+  CAppContext& m_app;
+  CPollEventLoop& m_loop;
+  uint64_t m_deadlineMs;
+};
+
+constexpr uint32_t DEVICE_SEARCH_PERIOD_MS = 10000;

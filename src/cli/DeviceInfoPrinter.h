@@ -1,0 +1,28 @@
+#pragma once
+// What `velmoractl info` shows of a camera record: the camera's identity, then one section per
+// stored answer (absent while its answer is missing), the queries still missing and the child
+// devices. Secrets are never shown, only whether they are set. Keys: docs/velmoractl-info.md.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/JsonWriter.h"
+#include "device/CameraItem.h"
+#include "device/DeviceInfo.h"
+
+// One JSON object; a child's object lists the queries missing for it by MissingQueries.
+void WriteDeviceInfo(CJsonWriter& json, const DeviceInfo& device, const std::vector<std::string>& missing);
+// The same content as text: one "section: key=value ..." line per section, children indented.
+void PrintDeviceInfo(FILE* out, const DeviceInfo& device, const std::vector<std::string>& missing);
+
+// The requests of the query plan whose answers the record still lacks, in plan order. pParent is
+// the recorder of a child record.
+std::vector<std::string> MissingQueries(const DeviceInfo& device, const DeviceInfo* pParent);
+
+// The camera identity shared with `velmoractl discover`: id, name, serial, address, port, kind and
+// channel as members of the open JSON object; then its discovery flags as the "flags" object.
+void WriteCameraIdentity(CJsonWriter& json, const CameraItem& item);
+void WriteCameraFlags(CJsonWriter& json, const CameraItem& item);
+// "single", "parent" or "child".
+const char* CameraKindName(const CameraItem& item);
+std::string CameraSerial(const CameraItem& item);

@@ -1,0 +1,183 @@
+// velmoractl recordings: the recording time range of a camera's SD card, its record dates, and the
+// hours of a date and minutes of an hour.
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "cli/CliSession.h"
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+#include "protocol/MSCmd.h"
+#include "protocol/MSCmdEvents.h"
+
+namespace {
+struct RecordingsQuery {
+  CameraCommandOptions camera;
+  std::optional<uint32_t> date;  // yyyymmdd
+  std::optional<uint32_t> hour;
+};
+
+// Collects the answers of the record engine for one camera.
+class CRecordAnswers final : public IMessageTarget {
+ public:
+  explicit CRecordAnswers(uint32_t dwDVIPID) : m_dwDVIPID(dwDVIPID) {}
+  LRESULT OnMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam) override {
+    switch (uMsg - WM_USER) {
+      case MS_EVT_REC_TIME_RANGE: {
+        const auto* pList = reinterpret_cast<const RecTimeRangeList*>(lParam);
+        for (uint32_t i = 0; i < pList->dwCount; ++i)
+          if (pList->pRanges[i].dwDVIPID == m_dwDVIPID) ranges.push_back(pList->pRanges[i]);
+        bRanges = true;
+        break;
+      }
+      case MS_EVT_REC_DATE: {
+        const auto* pList = reinterpret_cast<const RecDateList*>(lParam);
+        if (pList->dwDVIPID != m_dwDVIPID) break;
+        dates.assign(pList->pDates, pList->pDates + pList->dwCount);
+        bDates = true;
+        break;
+      }
+      case MS_EVT_REC_HOUR: {
+        const auto* pMap = reinterpret_cast<const RecHourMap*>(lParam);
+        if (pMap->dwDVIPID == m_dwDVIPID) hours = *pMap;
+        break;
+      }
+      case MS_EVT_REC_MINUTE: {
+        const auto* pMap = reinterpret_cast<const RecMinuteMap*>(lParam);
+        if (pMap->dwDVIPID == m_dwDVIPID) minutes = *pMap;
+        break;
+      }
+    }
+    return 0;
+  }
+  std::vector<RecTimeRange> ranges;
+  bool bRanges = false;
+  std::vector<uint32_t> dates;
+  bool bDates = false;
+  std::optional<RecHourMap> hours;
+  std::optional<RecMinuteMap> minutes;
+
+ private:
+  uint32_t m_dwDVIPID;
+};
+
+// A record time counts the camera's wall clock as UTC.
+std::string RecordTimeText(uint32_t dwTime) {
+  const time_t t = dwTime;
+  tm parts{};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+template <size_t N>
+std::vector<int> Marked(const uint8_t (&marks)[N]) {
+  std::vector<int> present;
+  for (size_t i = 0; i < N; ++i)
+    if (marks[i] & REC_MARK_PRESENT) present.push_back(static_cast<int>(i));
+  return present;
+}
+
+void WriteNumbers(CJsonWriter& json, const char* key, const std::vector<int>& values) {
+  json.BeginArray(key);
+  for (int v : values) json.Value(nullptr, v);
+  json.EndArray();
+}
+
+void PrintNumbers(const char* label, const std::vector<int>& values) {
+  std::printf("%s:", label);
+  for (int v : values) std::printf(" %d", v);
+  std::printf("\n");
+}
+
+int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery& query) {
+  CCliSession session(app, loop, query.camera.uWait_s);
+  DeviceInfo* pDevice = session.FindCamera(query.camera.target);
+  if (pDevice == nullptr) return EXIT_NOT_FOUND;
+  const uint32_t dwId = pDevice->dwDVIPID;
+
+  CMSCmd& records = app.MSCmd();
+  CRecordAnswers answers(dwId);
+  const HWND hWnd = loop.CreateWindow(&answers);
+  for (uint8_t byEvent : {MS_EVT_REC_TIME_RANGE, MS_EVT_REC_DATE, MS_EVT_REC_HOUR, MS_EVT_REC_MINUTE})
+    records.Subscribe(byEvent, hWnd, WM_USER + byEvent, false);
+
+  records.SendGetRecTime(dwId);
+  records.SendGetRecDate(dwId);
+  if (query.date) records.SendGetRecHour(dwId, *query.date);
+  if (query.date && query.hour) records.SendGetRecMinute(dwId, *query.date, *query.hour);
+  const bool bComplete = session.WaitUntil([&] {
+    return answers.bRanges && answers.bDates && (!query.date || answers.hours) &&
+           (!query.hour || answers.minutes);
+  });
+  for (uint8_t byEvent : {MS_EVT_REC_TIME_RANGE, MS_EVT_REC_DATE, MS_EVT_REC_HOUR, MS_EVT_REC_MINUTE})
+    records.Unsubscribe(byEvent, hWnd);
+  loop.DestroyWindow(hWnd);
+
+  std::vector<int> dates(answers.dates.begin(), answers.dates.end());
+  if (query.camera.bJson) {
+    CJsonWriter json;
+    json.BeginObject().Value("camera", CameraIdHex(dwId)).BeginArray("ranges");
+    for (const RecTimeRange& range : answers.ranges)
+      json.BeginObject()
+          .Value("start", range.dwStartTime)
+          .Value("end", range.dwEndTime)
+          .Value("startText", RecordTimeText(range.dwStartTime))
+          .Value("endText", RecordTimeText(range.dwEndTime))
+          .EndObject();
+    json.EndArray();
+    WriteNumbers(json, "dates", dates);
+    if (answers.hours) WriteNumbers(json.Value("date", answers.hours->dwDate), "hours", Marked(answers.hours->byHours));
+    if (answers.minutes)
+      WriteNumbers(json.Value("hour", answers.minutes->dwHour), "minutes", Marked(answers.minutes->byMinutes));
+    json.Value("complete", bComplete).EndObject();
+    std::printf("%s\n", json.Text().c_str());
+  } else {
+    for (const RecTimeRange& range : answers.ranges)
+      std::printf("recorded: %s .. %s\n", RecordTimeText(range.dwStartTime).c_str(),
+                  RecordTimeText(range.dwEndTime).c_str());
+    PrintNumbers("dates", dates);
+    if (answers.hours) PrintNumbers(("hours of " + std::to_string(answers.hours->dwDate)).c_str(), Marked(answers.hours->byHours));
+    if (answers.minutes)
+      PrintNumbers(("minutes of hour " + std::to_string(answers.minutes->dwHour)).c_str(),
+                   Marked(answers.minutes->byMinutes));
+    if (!bComplete) std::printf("incomplete: the camera did not answer every question in time\n");
+  }
+  return bComplete ? EXIT_OK : EXIT_INCOMPLETE;
+}
+
+bool ParseDate(const std::string& text, uint32_t& dwDate) {
+  unsigned uDate = 0;
+  if (text.size() != 8 || !ParseUnsignedText("--date", text, 99991231, uDate)) return false;
+  const unsigned uMonth = uDate / 100 % 100, uDay = uDate % 100;
+  if (uMonth < 1 || uMonth > 12 || uDay < 1 || uDay > 31) {
+    std::fprintf(stderr, "velmoractl: --date: not a date YYYYMMDD: %s\n", text.c_str());
+    return false;
+  }
+  dwDate = uDate;
+  return true;
+}
+}  // namespace
+
+std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args) {
+  std::optional<CameraCommandOptions> camera = ParseCameraCommand("recordings", args, 0, {"--date", "--hour"});
+  if (!camera) return std::nullopt;
+  RecordingsQuery query{*camera, std::nullopt, std::nullopt};
+  if (auto it = camera->options.find("--date"); it != camera->options.end()) {
+    uint32_t dwDate = 0;
+    if (!ParseDate(it->second, dwDate)) return std::nullopt;
+    query.date = dwDate;
+  }
+  if (auto it = camera->options.find("--hour"); it != camera->options.end()) {
+    unsigned uHour = 0;
+    if (!ParseUnsignedText("--hour", it->second, 23, uHour)) return std::nullopt;
+    if (!query.date) {
+      std::fprintf(stderr, "velmoractl: recordings: --hour needs --date\n");
+      return std::nullopt;
+    }
+    query.hour = uHour;
+  }
+  return [query](CAppContext& app, CPollEventLoop& loop) { return RunRecordings(app, loop, query); };
+}

@@ -1,0 +1,163 @@
+// Presence of cameras and the query plan: discovery records in, notifications 121, 122, 123 out,
+// the requests a camera receives over the network, recorders and their channels, sorted lists.
+#include "DeviceManagerTestSupport.h"
+
+using namespace dmtest;
+
+namespace {
+constexpr uint32_t CAMERA_ID = 0x44332211;
+// Online requests of one pass for a new single camera without frame range, Wi-Fi or 3G: steps 2-5,
+// 7, 9, 10, 14 and 19-28 (steps 6 and 15 go through the offline engine).
+constexpr size_t ONLINE_REQUESTS_PER_PASS = 18;
+
+uint8_t Code(const std::string& request) { return static_cast<uint8_t>(request[1]); }
+}  // namespace
+
+TEST_F(DeviceManagerTest, SilentCameraGoesAbsentOnlyAfterTwoSearchPeriodsAndOneMillisecond) {
+  Start(true);
+  Manager().SearchDevices(10000);
+  m_downloads.downloading = {0x0B};
+  // The check runs on every whole second from here; the answers come 999 ms before the next one.
+  m_loop.Advance(999);
+  DeviceInfo* pIdle = Discover(Camera(0x0A, u"Idle", "IDLE-01", Now()));
+  DeviceInfo* pBusy = Discover(Camera(0x0B, u"Busy", "BUSY-01", Now()));
+  ASSERT_NE(pIdle, nullptr);
+  ASSERT_NE(pBusy, nullptr);
+  EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), (std::vector<void*>{pIdle, pBusy}));
+
+  const struct {
+    uint32_t dwAfterAnswer_ms;
+    std::vector<void*> absent;
+  } steps[] = {
+      {20001, {}},
+      {21001, {pIdle}},
+      {100001, {pIdle}},  // downloading: ten search periods
+      {101001, {pIdle, pBusy}},
+  };
+  uint32_t dwElapsed = 0;
+  for (const auto& step : steps) {
+    m_loop.Advance(step.dwAfterAnswer_ms - dwElapsed);
+    dwElapsed = step.dwAfterAnswer_ms;
+    SCOPED_TRACE(dwElapsed);
+    EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), step.absent);
+  }
+  EXPECT_EQ(pIdle->bIsExist, 0);
+  EXPECT_EQ(pIdle->stQueryDone.uPassCount, 0u);
+  EXPECT_FALSE(Manager().HasValidDevice());
+
+  // Back again: the same record is reported present.
+  Discover(Camera(0x0A, u"Idle", "IDLE-01", Now()));
+  EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE).back(), pIdle);
+  EXPECT_TRUE(Manager().HasValidDevice());
+}
+
+TEST_F(DeviceManagerTest, QueryPlanAsksFourPassesPerPresenceAndAgainOnSelection) {
+  Start();
+  ASSERT_TRUE(DiscoverOverNetwork(CAMERA_ID, "Porch"));
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), 1u);
+  std::vector<std::string> first = CameraRequests();
+  EXPECT_EQ(first.size(), ONLINE_REQUESTS_PER_PASS);
+
+  // A second answer of the present camera is news for the lists only.
+  ASSERT_TRUE(DiscoverOverNetwork(CAMERA_ID, "Porch"));
+  EXPECT_EQ(m_notes.Ids().back(), DWORD_NOTIFYID_CAMERA_LIST_INFO);
+  EXPECT_TRUE(CameraRequests().empty());
+
+  const size_t expectedPerSecond[] = {
+      ONLINE_REQUESTS_PER_PASS, ONLINE_REQUESTS_PER_PASS, ONLINE_REQUESTS_PER_PASS, 0, 0, 0};
+  for (size_t nExpected : expectedPerSecond) {
+    m_loop.Advance(1000);
+    std::vector<std::string> requests = CameraRequests();
+    EXPECT_EQ(requests.size(), nExpected);
+    if (nExpected == ONLINE_REQUESTS_PER_PASS) {
+      for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(Code(requests[i]), Code(first[i])) << i;
+    }
+  }
+
+  // Silent until absent, then back: four passes again.
+  m_loop.Advance(20000);
+  ASSERT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), 1u);
+  EXPECT_TRUE(CameraRequests().empty());
+  ASSERT_TRUE(DiscoverOverNetwork(CAMERA_ID, "Porch"));
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), 2u);
+  EXPECT_EQ(CameraRequests().size(), ONLINE_REQUESTS_PER_PASS);
+  m_loop.Advance(5000);
+  EXPECT_EQ(CameraRequests().size(), 3 * ONLINE_REQUESTS_PER_PASS);
+
+  // Selecting the camera starts the count over at once.
+  Manager().SelectDevice(CAMERA_ID, SINGLE, PT_REALTIME);
+  EXPECT_EQ(CameraRequests().size(), ONLINE_REQUESTS_PER_PASS);
+
+  // Leaving with a live selection switches the camera's sound channels off.
+  m_manager.reset();
+  std::vector<std::string> last = CameraRequests();
+  ASSERT_EQ(last.size(), 1u);
+  const std::string expected = {0x50, 0x02, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x67, 0, 0, 0, 3};
+  EXPECT_EQ(last[0].substr(COMMAND_HEADER_SIZE, expected.size()), expected)
+      << "sub-command 0x00020000, off, key 0x167, listen and talk";
+}
+
+TEST_F(DeviceManagerTest, RecorderChannelsAreKeptInOrderAndAskedWithTheRecorder) {
+  Start();
+  DeviceInfo* pRecorder = Discover(Recorder(0x50, {0x51, 0x52}, Now()));
+  ASSERT_NE(pRecorder, nullptr);
+  EXPECT_EQ(pRecorder->enCameraType, PARENT);
+  ASSERT_EQ(pRecorder->vecChild.size(), 2u);
+  DeviceInfo* pFirst = pRecorder->vecChild[0].get();
+  EXPECT_EQ(pFirst->dwDVIPID, 0x51u);
+  EXPECT_EQ(pFirst->enCameraType, CHILD);
+  EXPECT_EQ(Manager().GetDevice(0x52, CHILD), pRecorder->vecChild[1].get());
+  EXPECT_EQ(Manager().GetDevice(0x52, CAMERA_MASK_TOP_LEVEL), nullptr);
+  EXPECT_EQ(Manager().GetParentDevice(0x52), pRecorder);
+  EXPECT_EQ(Manager().GetDevice(0x50, CAMERA_MASK_VIDEO), nullptr);
+  // One pass at discovery, one more on the next check, for the recorder and each channel.
+  m_loop.Advance(1000);
+  for (const DeviceInfo* pDevice : {pRecorder, pFirst, pRecorder->vecChild[1].get()})
+    EXPECT_EQ(pDevice->stQueryDone.uPassCount, 2u) << pDevice->dwDVIPID;
+
+  // A grown channel list adds at the end; existing channels keep their records.
+  pFirst->stQueryDone.bCmdGetRtsp = 1;
+  Discover(Recorder(0x50, {0x51, 0x52, 0x53}, Now()));
+  ASSERT_EQ(pRecorder->vecChild.size(), 3u);
+  EXPECT_EQ(pRecorder->vecChild[0].get(), pFirst);
+  EXPECT_EQ(pFirst->stQueryDone.bCmdGetRtsp, 1);
+  EXPECT_EQ(pRecorder->vecChild[2]->dwDVIPID, 0x53u);
+  EXPECT_EQ(Manager().GetAllDevices().size(), 1u);
+}
+
+TEST_F(DeviceManagerTest, SortedListsHoldPresentCamerasWithEqualNamesInMapOrder) {
+  Start();
+  DeviceInfo* pBeta = Discover(Camera(0x05, u"Beta", "S-05", Now()));
+  DeviceInfo* pAlphaLate = Discover(Camera(0x30, u"Alpha", "S-30", Now()));
+  DeviceInfo* pAlphaEarly = Discover(Camera(0x10, u"Alpha", "S-10", Now()));
+  DeviceInfo* pGone = Discover(Camera(0x01, u"Aardvark", "S-01", Now()));
+  pGone->bIsExist = 0;
+
+  IDeviceManager::NameSortedDevices byName;
+  Manager().GetAllSortedDevices(byName);
+  std::vector<std::pair<std::string, DeviceInfo*>> names(byName.begin(), byName.end());
+  const std::vector<std::pair<std::string, DeviceInfo*>> expected = {
+      {"Alpha", pAlphaEarly}, {"Alpha", pAlphaLate}, {"Beta", pBeta}};
+  EXPECT_EQ(names, expected);
+
+  // By the address of the network settings, a recorded answer of the offline engine.
+  NetParam net{};
+  std::strncpy(net.szSerial, "S-05", sizeof net.szSerial);
+  net.dwSecondObtained = Ip(10, 0, 0, 1);
+  OfflineAnswer(OFF_EVT_NET_PARAM, net);
+  IDeviceManager::IPSortedDevices byAddress;
+  Manager().GetAllIPSortedDevices(byAddress);
+  ASSERT_EQ(byAddress.size(), 3u);
+  EXPECT_EQ(byAddress.rbegin()->second, pBeta);
+  EXPECT_EQ(pBeta->stQueryDone.bCmdGetNetParam, 1);
+}
+
+TEST_F(DeviceManagerTest, SerialLookupComparesTheWholeSerialNumber) {
+  Start();
+  DeviceInfo* pShort = Discover(Camera(0x01, u"A", "VLM-0042", Now()));
+  DeviceInfo* pLong = Discover(Camera(0x02, u"B", "VLM-0042-CAM", Now()));
+  EXPECT_EQ(Manager().GetDevice("VLM-0042", CAMERA_MASK_TOP_LEVEL), pShort);
+  EXPECT_EQ(Manager().GetDevice("VLM-0042-CAM", CAMERA_MASK_TOP_LEVEL), pLong);
+  EXPECT_EQ(Manager().GetDevice("VLM-004", CAMERA_MASK_TOP_LEVEL), nullptr);
+  EXPECT_EQ(Manager().GetDevice("VLM-0042", CHILD), nullptr);
+}

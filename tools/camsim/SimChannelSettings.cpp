@@ -1,0 +1,201 @@
+// Per-channel settings commands, which a recorder's children answer for themselves: media start
+// and stop, SD and NAS recording, SD card, e-mail, DO, frame range and the snapshot account.
+// Answer code = request code | 0x80; sets without an answer of their own are not answered.
+#include <algorithm>
+
+#include "SimLog.h"
+#include "SimSettings.h"
+
+namespace camsim {
+namespace {
+
+constexpr size_t kProofBytes = 16;
+constexpr size_t kMailRecipientBytes = 64;
+constexpr uint32_t kResultOk = 0;
+constexpr uint32_t kResultNoCard = 1;
+
+std::optional<SimAnswer> Block(uint8_t byRequest, const std::vector<uint8_t>& block) {
+  CWireWriter w;
+  w.WriteBytes(block);
+  return AnswerTo(byRequest, w);
+}
+
+// Proof, then exactly the bytes of the settings block.
+void ReadSettingsBlock(CWireReader& body, std::vector<uint8_t>& block) {
+  body.ReadBytes(kProofBytes);
+  auto fields = body.ReadBytes(block.size());
+  std::copy(fields.begin(), fields.end(), block.begin());
+}
+
+void WriteMail(CWireWriter& w, const MailSettings& m) {
+  w.WriteFixedText(m.szServer, 64);
+  w.WriteFixedText(m.szAccount, 64);
+  w.WriteU8(m.byAuthentication);
+  w.WriteFixedText(m.szSender, 64);
+  w.WriteFixedText(m.szPassword, 64);
+  w.WriteU8(m.byFlags);
+  w.WriteFixedText(m.szSubject, 128);
+  w.WriteFixedText(m.szKept, 64);
+  w.WriteFixedText(m.szBody, 256);
+  w.WriteU8(static_cast<uint8_t>(m.recipients.size()));
+  for (const std::string& recipient : m.recipients) w.WriteFixedText(recipient, kMailRecipientBytes);
+}
+
+MailSettings ReadMail(CWireReader& body) {
+  MailSettings m;
+  m.szServer = ReadTextField(body, 64);
+  m.szAccount = ReadTextField(body, 64);
+  m.byAuthentication = body.ReadU8();
+  m.szSender = ReadTextField(body, 64);
+  m.szPassword = ReadTextField(body, 64);
+  m.byFlags = body.ReadU8();
+  m.szSubject = ReadTextField(body, 128);
+  m.szKept = ReadTextField(body, 64);
+  m.szBody = ReadTextField(body, 256);
+  uint8_t nRecipients = body.ReadU8();
+  for (uint8_t i = 0; i < nRecipients; ++i) m.recipients.push_back(ReadTextField(body, kMailRecipientBytes));
+  return m;
+}
+
+}  // namespace
+
+// Proof, media address, media port, 0, stream kind. Answered with status 0 (streams come later).
+std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body) {
+  body.ReadBytes(kProofBytes);
+  uint32_t dwAddress = body.ReadU32();
+  uint16_t usPort = body.ReadU16();
+  body.ReadU8();
+  uint8_t byKind = body.ReadU8();
+  LogVerbose("%s: start video kind %u to %u.%u.%u.%u:%u", target.Label(), byKind, dwAddress >> 24,
+             dwAddress >> 16 & 0xFF, dwAddress >> 8 & 0xFF, dwAddress & 0xFF, usPort);
+  CWireWriter w;
+  w.WriteBytes(target.Id());  // first word, kept raw by the client
+  w.WriteU32(0);              // status
+  w.WriteU8(0);               // flag
+  return AnswerTo(0x41, w);
+}
+
+std::optional<SimAnswer> TakeStopVideo(CSimTarget& target, CWireReader& body) {
+  body.ReadBytes(kProofBytes);
+  LogVerbose("%s: stop video", target.Label());
+  return std::nullopt;
+}
+
+std::optional<SimAnswer> TakeAudioData(CSimTarget& target, CWireReader& body) {
+  LogVerbose("%s: %zu bytes of audio data taken", target.Label(), body.Remaining());
+  return std::nullopt;
+}
+
+std::optional<SimAnswer> AnswerSdRecord(CSimTarget& target, CWireReader&) {
+  return Block(0x24, target.Channel().sdRecord);
+}
+
+std::optional<SimAnswer> SetSdRecord(CSimTarget& target, CWireReader& body) {
+  ReadSettingsBlock(body, target.Channel().sdRecord);
+  LogVerbose("%s: SD recording settings set", target.Label());
+  return std::nullopt;
+}
+
+std::optional<SimAnswer> AnswerNasRecord(CSimTarget& target, CWireReader&) {
+  return Block(0x13, target.Channel().nasRecord);
+}
+
+std::optional<SimAnswer> SetNasRecord(CSimTarget& target, CWireReader& body) {
+  ReadSettingsBlock(body, target.Channel().nasRecord);
+  LogVerbose("%s: NAS recording settings set", target.Label());
+  return std::nullopt;
+}
+
+// Capacity, recorded duration and used space; the records-without-end flag is 0.
+std::optional<SimAnswer> AnswerSdInfo(CSimTarget& target, CWireReader&) {
+  const ChannelSettings& c = target.Channel();
+  CWireWriter w;
+  w.WriteU32(c.dwSdCapacityMB);
+  w.WriteU32(c.dwSdRecordedDuration);
+  w.WriteU32(c.dwSdUsedMB);
+  w.WriteU8(0);
+  return AnswerTo(0x45, w);
+}
+
+// Empties the card: result 0, or 1 when the camera has no SD card.
+std::optional<SimAnswer> EmptySdCard(CSimTarget& target, CWireReader&) {
+  CWireWriter w;
+  if (!target.Camera().bHasSD) {
+    LogVerbose("%s: SD card command without a card", target.Label());
+    w.WriteU32(kResultNoCard);
+    return AnswerTo(0x49, w);
+  }
+  target.Channel().dwSdUsedMB = 0;
+  target.Channel().dwSdRecordedDuration = 0;
+  LogVerbose("%s: SD card emptied", target.Label());
+  w.WriteU32(kResultOk);
+  return AnswerTo(0x49, w);
+}
+
+// 1 starts, 0 stops recording: the RecordFlag of later discovery answers becomes 1 or 0. Answered
+// with the SD recording settings.
+std::optional<SimAnswer> SwitchSdRecording(CSimTarget& target, CWireReader& body) {
+  target.RecordFlag() = body.ReadU8() != 0 ? 1 : 0;
+  LogVerbose("%s: SD recording %s", target.Label(), target.RecordFlag() ? "started" : "stopped");
+  return Block(0x27, target.Channel().sdRecord);
+}
+
+std::optional<SimAnswer> AnswerMail(CSimTarget& target, CWireReader&) {
+  CWireWriter w;
+  WriteMail(w, target.Channel().mail);
+  return AnswerTo(0x19, w);
+}
+
+std::optional<SimAnswer> SetMail(CSimTarget& target, CWireReader& body) {
+  target.Channel().mail = ReadMail(body);
+  LogVerbose("%s: e-mail settings set, %zu recipients", target.Label(),
+             target.Channel().mail.recipients.size());
+  CWireWriter w;
+  w.WriteU8(0);
+  return AnswerTo(0x18, w);
+}
+
+std::optional<SimAnswer> AnswerDo(CSimTarget& target, CWireReader&) {
+  CWireWriter w;
+  w.WriteU8(target.Channel().byDo);
+  w.WriteU8(target.Channel().bySms);
+  return AnswerTo(0x1B, w);
+}
+
+std::optional<SimAnswer> SetDo(CSimTarget& target, CWireReader& body) {
+  target.Channel().byDo = body.ReadU8();
+  target.Channel().bySms = body.ReadU8();
+  LogVerbose("%s: DO 0x%02X, SMS 0x%02X", target.Label(), target.Channel().byDo, target.Channel().bySms);
+  return std::nullopt;
+}
+
+std::optional<SimAnswer> AnswerFrameRange(CSimTarget& target, CWireReader&) {
+  const std::vector<uint8_t>& rates = target.Channel().frameRates;
+  CWireWriter w;
+  w.WriteU8(static_cast<uint8_t>(rates.size()));
+  w.WriteBytes(rates);
+  return AnswerTo(0x78, w);
+}
+
+// Operation 0 asks; 1 sets FTP address, port, alarm target, user and password. Answered with the
+// operation, address, port and target.
+std::optional<SimAnswer> AnswerSnapshotAccount(CSimTarget& target, CWireReader& body) {
+  SnapshotAccount& a = target.Channel().snapshotAccount;
+  uint8_t byOperation = body.ReadU8();
+  if (byOperation == 1) {
+    a.dwFtpAddress = body.ReadU32();
+    a.usFtpPort = body.ReadU16();
+    a.byAlarmTarget = body.ReadU8();
+    body.ReadBytes(2 * 32);  // FTP user and password: no answer shows them
+    LogVerbose("%s: snapshot account set (FTP port %u, alarm target %u)", target.Label(), a.usFtpPort,
+               a.byAlarmTarget);
+  }
+  CWireWriter w;
+  w.WriteU8(byOperation);
+  w.WriteU32(a.dwFtpAddress);
+  w.WriteU16(a.usFtpPort);
+  w.WriteU8(a.byAlarmTarget);
+  return AnswerTo(0x77, w);
+}
+
+}  // namespace camsim
