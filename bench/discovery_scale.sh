@@ -20,7 +20,8 @@ wait_s=120
   { echo "discovery_scale.sh: CAMERAS must be 1..50000" >&2; exit 2; }
 # GNU time gives the client's own peak RSS; a Python wrapper would report its own (fork/spawn
 # carries the parent's high-water mark into the child).
-[[ -x /usr/bin/time ]] || { echo "discovery_scale.sh: needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
+[[ -x /usr/bin/time ]] ||
+  { echo "discovery_scale.sh: needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 camsim="$build/tools/camsim/camsim"
 velmoractl="$build/src/velmoractl"
 for tool in "$camsim" "$velmoractl"; do
@@ -28,9 +29,9 @@ for tool in "$camsim" "$velmoractl"; do
 done
 
 # camsim holds one socket per camera plus its listeners.
-if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $((cameras + 256)) ]]; then
-  ulimit -n $((cameras + 256)) ||
-    { echo "discovery_scale.sh: cannot raise the open file limit to $((cameras + 256))" >&2; exit 1; }
+if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $((2 * cameras + 256)) ]]; then
+  ulimit -n $((2 * cameras + 256)) ||
+    { echo "discovery_scale.sh: cannot raise the open file limit to $((2 * cameras + 256))" >&2; exit 1; }
 fi
 
 workdir="$(mktemp -d)"
@@ -76,7 +77,9 @@ rc=0
 XDG_RUNTIME_DIR="$workdir/run" /usr/bin/time -v -o "$workdir/time.txt" "${client[@]}" \
   >"$workdir/cameras.json" 2>"$workdir/client.err" || rc=$?
 field() { grep -F "$1" "$workdir/time.txt" | sed 's/.*: //'; }
-wall="$(field 'Elapsed (wall clock) time' | awk -F: '{s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.2f", s}')"
+# h:mm:ss or m:ss.ss to seconds
+wall="$(field 'Elapsed (wall clock) time' |
+  awk -F: '{s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.2f", s}')"
 cpu="$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$workdir/time.txt")"
 rss_kb="$(field 'Maximum resident set size')"
 
@@ -91,8 +94,8 @@ kill -TERM "$camsim_pid" 2>/dev/null || true
 wait "$camsim_pid" || true
 camsim_pid=""
 sent="$(awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
-             END {printf "requests=%d answers=%d sent=%d senderrors=%d", t["requests"], t["answers"], t["sent"], t["senderrors"]}' \
-         "$workdir/camsim.out")"
+  END {printf "requests=%d answers=%d sent=%d senderrors=%d",
+       t["requests"], t["answers"], t["sent"], t["senderrors"]}' "$workdir/camsim.out")"
 
 echo "cameras simulated : $cameras ($((cameras / 4)) encrypted)"
 echo "client options    : ${*:-(none)}"
@@ -104,6 +107,6 @@ echo "client peak RSS   : $rss_kb kB"
 echo "camsim totals     : $sent"
 if [[ "$rc" -ne 0 || "$found" -ne "$cameras" ]]; then
   cat "$workdir/client.err" >&2
-  echo "discovery_scale.sh: $found of $cameras cameras listed within $wait_s s" >&2
+  echo "discovery_scale.sh: velmoractl exit code $rc, $found of $cameras cameras listed (limit $wait_s s)" >&2
   exit 1
 fi

@@ -1,7 +1,7 @@
 // Discovery answers (code 0x81) through the online engine's receive path, without sockets: copy
 // of the datagram, deciphering on the encrypted channel, header check, camera list look-up, the
-// answer parser and, for a new camera, the append to the list. Reports datagrams per second for 1000 distinct
-// cameras.
+// answer parser and, for a new camera, the append to the list. Datagrams per second for 1000
+// distinct cameras.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@ constexpr uint8_t DISCOVERY_ANSWER = 0x81;
 constexpr uint32_t CLIENT_IP = 0x7F000001;  // 127.0.0.1
 constexpr uint16_t PLAIN_PORT = 8101;
 constexpr uint16_t ENCRYPTED_PORT = 8112;
+constexpr UINT SOCKET_MESSAGE = 0x8000;  // the first socket of the socket manager
 constexpr uint8_t FLAG_SD = 0x01;
 constexpr uint8_t FLAG_CHILD_LIST = 0x08;
 
@@ -111,9 +112,14 @@ bool ReceiveAnswer(CCameraList& cameras, const Answer& answer, uint32_t dwTick) 
     CommandHeader header;
     if (!ParseHeader(datagram.data(), n, CLIENT_IP, header) || header.byCode != DISCOVERY_ANSWER)
       return false;
-    DatagramContext ctx{
-        header.pBody, header.nBodyLength, answer.dwAddress, answer.bEncrypted ? ENCRYPTED_PORT : PLAIN_PORT,
-        true,         header.dwSourceId,  0x8000,           answer.bEncrypted};
+    const DatagramContext ctx{.pBody = header.pBody,
+                              .nBodyLength = header.nBodyLength,
+                              .dwSourceAddress = answer.dwAddress,
+                              .usSourcePort = answer.bEncrypted ? ENCRYPTED_PORT : PLAIN_PORT,
+                              .bMulticast = true,
+                              .dwDVIPID = header.dwSourceId,
+                              .uSocketMessage = SOCKET_MESSAGE,
+                              .bEnciphered = answer.bEncrypted};
     // A new camera is listed only once its answer parsed whole.
     CPacket body(ctx.pBody, ctx.nBodyLength);
     if (CameraItem* pItem = cameras.FindAnswering(ctx.dwDVIPID)) {

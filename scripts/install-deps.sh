@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nettle-dev zlib1g-dev libpcap-dev
-  iproute2 util-linux python3 openssl
+  iproute2 util-linux python3 openssl time
 )
 
 missing=()

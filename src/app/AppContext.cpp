@@ -83,6 +83,9 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
     m_pOffCmdCameras = std::make_unique<COffCmdCameraList>(m_pEngCmd->Cameras());
     m_pEngOffCmd = std::make_unique<CEngOffCmd>(m_loop, *m_pSockets, *m_pOffCmdCameras);
     if (!m_pConfig->GetCdmaCredential().empty()) m_pEngOffCmd->SetCdmaCredential(m_pConfig->GetCdmaCredential());
+    m_pEngCmd->SetSecondAddressLookup([off = m_pEngOffCmd.get()](const char* szSerial, uint32_t dwIp) {
+      return off->SecondSearchAddress(szSerial, dwIp);
+    });
     m_pMSCmd = std::make_unique<CMSCmd>(m_loop, *m_pEngCmd);
     m_pEngCmd->SetRecordEnvelopeSink([ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
     m_pEngCmd->Initialize(m_ulLocalIp);

@@ -38,4 +38,9 @@ constexpr const char* USAGE =
     "usage: velmoractl [--interface ADDR]... [--config-dir DIR] [--log-level N] [--no-capture] COMMAND\n"
     "commands:\n"
     "  discover [--wait SECONDS] [--expect N] [--json]\n"
-    "      find cameras for SECONDS (default 15), or until N cameras are listed, and print the tree\n";
+    "      find cameras for SECONDS (default 15), or until N cameras are listed, and print the tree\n"
+    "  info CAMERA [--wait SECONDS] [--json]       everything the camera reports\n"
+    "  get CAMERA SETTING [--wait SECONDS] [--json]\n"
+    "  set CAMERA SETTING VALUE... [--wait SECONDS] [--json]\n"
+    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--wait SECONDS] [--json]\n"
+    "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";

@@ -25,3 +25,5 @@ using CommandRun = std::function<int(CAppContext& app, CPollEventLoop& loop)>;
 std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseInfo(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseGet(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseSet(const std::vector<std::string>& args);

@@ -217,6 +217,31 @@ void PrintDeviceInfo(FILE* out, const DeviceInfo& device, const std::vector<std:
   PrintDevice(out, root, 0);
 }
 
+bool WriteDeviceSection(CJsonWriter& json, const char* pszMemberKey, const DeviceInfo& device,
+                        std::string_view szSection) {
+  for (const InfoSection& section : kSections)
+    if (szSection == section.pszKey) {
+      InfoNode node;
+      section.Build(node.Object(pszMemberKey), device);
+      WriteNode(json, node.members.front());
+      return true;
+    }
+  return false;
+}
+
+bool PrintDeviceSection(FILE* out, const DeviceInfo& device, std::string_view szSection) {
+  for (const InfoSection& section : kSections)
+    if (szSection == section.pszKey) {
+      InfoNode node;
+      section.Build(node, device);
+      std::string szLine;
+      Flatten(node, "", szLine);
+      std::fprintf(out, "%s:%s\n", section.pszKey, szLine.c_str());
+      return true;
+    }
+  return false;
+}
+
 std::vector<std::string> MissingQueries(const DeviceInfo& device, const DeviceInfo* pParent) {
   std::vector<std::string> missing;
   for (const QueryStepStatus& step : QueryPlanStatus(device, pParent))

@@ -4,6 +4,7 @@
 // devices. Secrets are never shown, only whether they are set. Keys: docs/velmoractl-info.md.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/JsonWriter.h"
@@ -14,6 +15,11 @@
 void WriteDeviceInfo(CJsonWriter& json, const DeviceInfo& device, const std::vector<std::string>& missing);
 // The same content as text: one "section: key=value ..." line per section, children indented.
 void PrintDeviceInfo(FILE* out, const DeviceInfo& device, const std::vector<std::string>& missing);
+// One section of the record by its key ("rtsp", "netParam", ...), whether stored or not: as the
+// JSON member pszMemberKey, or as one text line. False when no section has that key.
+bool WriteDeviceSection(CJsonWriter& json, const char* pszMemberKey, const DeviceInfo& device,
+                        std::string_view szSection);
+bool PrintDeviceSection(FILE* out, const DeviceInfo& device, std::string_view szSection);
 
 // The requests of the query plan whose answers the record still lacks, in plan order. pParent is
 // the recorder of a child record.

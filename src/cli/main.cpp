@@ -13,6 +13,8 @@ const std::map<std::string, CommandParser>& CommandTable() {
       {"discover", ParseDiscover},
       {"info", ParseInfo},
       {"recordings", ParseRecordings},
+      {"get", ParseGet},
+      {"set", ParseSet},
   };
   return table;
 }

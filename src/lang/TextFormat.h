@@ -18,7 +18,7 @@ std::u16string FormatTextArgs(std::u16string_view szFormat, std::initializer_lis
 // The text of an id with its fields filled, e.g. FormatText(IDS_UDP_PORT_BIND_ERROR, 8101).
 template <typename... Args>
 std::u16string FormatText(uint32_t dwTextId, const Args&... args) {
-  const auto toArg = [](const auto& value) -> TextArg {
+  [[maybe_unused]] const auto toArg = [](const auto& value) -> TextArg {
     if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>) {
       return static_cast<int64_t>(value);
     } else {

@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int kSnapLength = 65536;
+// Frames longer than an Ethernet frame are never handed on, and on loopback a 64 KiB snapshot
+// makes every ring slot 64 KiB, so a burst of answers (1000 cameras) would overflow the ring.
+constexpr int kSnapLength = 2048;
+constexpr int kBufferSize = 8 * 1024 * 1024;
 constexpr int kReadTimeout_ms = 1000;
 
 void OnCapturedFrame(u_char* pUser, const pcap_pkthdr* pHeader, const u_char* pFrame) {
@@ -33,12 +36,13 @@ bool FirstIpv4(const pcap_if_t& device, uint32_t& dwAddress, uint32_t& dwNetmask
 }
 
 // Opened like pcap_open_live, plus immediate mode so that datagrams are not held back for the
-// read time-out.
+// read time-out, and a ring large enough for bursts of answers.
 pcap_t* OpenLive(const char* pszName) {
   char szError[PCAP_ERRBUF_SIZE] = "";
   pcap_t* pHandle = pcap_create(pszName, szError);
   if (pHandle == nullptr) return nullptr;
   pcap_set_snaplen(pHandle, kSnapLength);
+  pcap_set_buffer_size(pHandle, kBufferSize);
   pcap_set_promisc(pHandle, 1);
   pcap_set_timeout(pHandle, kReadTimeout_ms);
   pcap_set_immediate_mode(pHandle, 1);

@@ -57,16 +57,21 @@ void CEngCmd::Search() {
                    0);
 }
 
+// Each camera is asked at its address, and a camera linked by Wi-Fi also at its wired address.
 void CEngCmd::SearchUnicast() {
   std::vector<uint8_t> request = BuildDiscoveryRequest();
-  for (const CameraItem& item : m_cameras.Items())
-    if (!item.bUseEncryptedProtocol)
-      m_sockets.SendTo(request.data(), request.size(), item.dwIP, PLAIN_UNICAST_PORT, m_pPlainSweep, 0);
+  const auto askAll = [&](bool bEncrypted, uint16_t usPort, SocketGroup* pGroup) {
+    for (const CameraItem& item : m_cameras.Items()) {
+      if ((item.bUseEncryptedProtocol != 0) != bEncrypted) continue;
+      m_sockets.SendTo(request.data(), request.size(), item.dwIP, usPort, pGroup, 0);
+      const std::string serial(item.szSerial, strnlen(item.szSerial, sizeof item.szSerial));
+      if (const uint32_t dwSecond = m_secondAddressLookup ? m_secondAddressLookup(serial.c_str(), item.dwIP) : 0)
+        m_sockets.SendTo(request.data(), request.size(), dwSecond, usPort, pGroup, 0);
+    }
+  };
+  askAll(false, PLAIN_UNICAST_PORT, m_pPlainSweep);
   EncipherDatagram(request.data(), request.size());
-  for (const CameraItem& item : m_cameras.Items())
-    if (item.bUseEncryptedProtocol)
-      m_sockets.SendTo(request.data(), request.size(), item.dwIP, ENCRYPTED_UNICAST_PORT, m_pEncryptedSweep,
-                       0);
+  askAll(true, ENCRYPTED_UNICAST_PORT, m_pEncryptedSweep);
 }
 
 void CEngCmd::UserScan() {
@@ -129,12 +134,16 @@ void CEngCmd::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, u
   const bool bEncrypted = pGroup == m_pEncryptedGroup || pGroup == m_pEncryptedSweep;
   if (!bPlain && !bEncrypted) return;
   if (bPlain && m_bEncryptOnly) return;
-
-  std::array<uint8_t, COMMAND_BUFFER_SIZE> datagram;
-  const size_t n = std::min(static_cast<size_t>(nLength), datagram.size());
-  std::memcpy(datagram.data(), pData, n);
-  if (bEncrypted) DecipherDatagram(datagram.data(), n);
   const bool bMulticast = pGroup == m_pPlainGroup || pGroup == m_pEncryptedGroup;
+  DispatchDatagram({pData, static_cast<size_t>(nLength)}, dwAddress, usPort, bMulticast, bEncrypted, uMsg);
+}
+
+void CEngCmd::DispatchDatagram(std::span<const uint8_t> received, uint32_t dwAddress, uint16_t usPort,
+                               bool bMulticast, bool bEncrypted, UINT uMsg) {
+  std::array<uint8_t, COMMAND_BUFFER_SIZE> datagram;
+  const size_t n = std::min(received.size(), datagram.size());
+  std::memcpy(datagram.data(), received.data(), n);
+  if (bEncrypted) DecipherDatagram(datagram.data(), n);
   DispatchCmd({datagram.data(), n}, dwAddress, usPort, bMulticast, bEncrypted, uMsg);
 }
 

@@ -44,6 +44,10 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
   // Wiring done by the application context: without a lookup every camera is of category 0.
   void SetCategoryLookup(CategoryLookup lookup) { m_categoryLookup = std::move(lookup); }
   void SetMailSenderDefaults(MailSenderDefaults defaults) { m_mailDefaults = std::move(defaults); }
+  // The wired address of a camera linked by Wi-Fi when it differs from the address it answers
+  // from (the offline engine's records), else 0: the unicast search asks there too.
+  using SecondAddressLookup = std::function<uint32_t(const char* szSerial, uint32_t dwCameraIp)>;
+  void SetSecondAddressLookup(SecondAddressLookup lookup) { m_secondAddressLookup = std::move(lookup); }
   // Receives the record-query envelopes (codes 0x59, 0xD9 and 0xC4).
   using RecordEnvelopeSink = std::function<void(const DatagramContext& ctx)>;
   void SetRecordEnvelopeSink(RecordEnvelopeSink sink) { m_recordEnvelopeSink = std::move(sink); }
@@ -66,6 +70,11 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
   // Records the engine keeps per camera; nullptr before the first report.
   const CapabilityInfo* GetCapability(uint32_t dwDVIPID) const;
   const PresetList* GetPresetList(uint32_t dwDVIPID) const;
+
+  // One received datagram of a command channel, as the socket layer hands it in (enciphered on the
+  // encrypted channel); benchmarks feed the receive path through it without sockets.
+  void DispatchDatagram(std::span<const uint8_t> datagram, uint32_t dwAddress, uint16_t usPort, bool bMulticast,
+                        bool bEncrypted, UINT uMsg);
 
   // Counters for diagnostics and benchmarks.
   uint64_t DatagramsDispatched() const { return m_ulDispatched; }
@@ -225,6 +234,7 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
   CategoryLookup m_categoryLookup;
   MailSenderDefaults m_mailDefaults;
   RecordEnvelopeSink m_recordEnvelopeSink;
+  SecondAddressLookup m_secondAddressLookup;
   std::map<uint32_t, CapabilityInfo> m_capabilities;
   std::map<uint32_t, PresetList> m_presetLists;
 };

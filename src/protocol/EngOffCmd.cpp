@@ -1,17 +1,19 @@
 #include "protocol/EngOffCmd.h"
 
-#include <cstring>
-
 #include "log/DebugLog.h"
 #include "protocol/OffCmdAnswers.h"
 
 CEngOffCmd::CEngOffCmd(CEventLoop& loop, CSocketManager& sockets, IOffCmdCameras& cameras)
-    : CEngBase(loop), m_sockets(sockets), m_cameras(cameras), m_szCdmaCredential(THREEG_DEFAULT_CDMA_CREDENTIAL) {}
+    : CEngBase(loop),
+      m_sockets(sockets),
+      m_cameras(cameras),
+      m_szCdmaCredential(THREEG_DEFAULT_CDMA_CREDENTIAL) {}
 
 bool CEngOffCmd::Initialize() {
   if (m_bInitialized) return true;
   m_dwSendGroup = CSocketBase::ParseIpAddress(SEND_GROUP, false);
-  m_pGroup = m_sockets.RegisterSocket(CSocketBase::ParseIpAddress(LISTEN_GROUP, false), GROUP_PORT, true, this);
+  m_pGroup =
+      m_sockets.RegisterSocket(CSocketBase::ParseIpAddress(LISTEN_GROUP, false), GROUP_PORT, true, this);
   m_pUnicast = m_sockets.RegisterSocket(0, UNICAST_PORT, true, this);
   m_bInitialized = 1;
   return true;
@@ -25,8 +27,8 @@ bool CEngOffCmd::PrefersUnicast(const CameraItem& camera, bool bUnicast) {
 
 int CEngOffCmd::SendCmd(uint8_t byCode, const uint8_t* pBody, size_t nBodyLength, const CameraItem* pCamera,
                         bool bUnicast) {
-  VLOG(4, "CEngOffCmd::SendCmd: beg { bCmd:%d, nBodyLen:%d, bUnicast:%d", byCode, static_cast<int>(nBodyLength),
-       bUnicast);
+  VLOG(4, "CEngOffCmd::SendCmd: beg { bCmd:%d, nBodyLen:%d, bUnicast:%d", byCode,
+       static_cast<int>(nBodyLength), bUnicast);
   const std::vector<uint8_t> packet = BuildOffPacket(byCode, {pBody, nBodyLength});
   const int nTotal = static_cast<int>(packet.size());
   int nRet;
@@ -54,7 +56,9 @@ int CEngOffCmd::Cmd_QueryNetParam(uint32_t dwDVIPID) {
   return Send(BuildQueryNetParam(), m_cameras.FindCameraById(dwDVIPID));
 }
 
-int CEngOffCmd::Cmd_SNConnect(uint32_t dwDVIPID) { return Send(BuildSNConnect(), m_cameras.FindCameraById(dwDVIPID)); }
+int CEngOffCmd::Cmd_SNConnect(uint32_t dwDVIPID) {
+  return Send(BuildSNConnect(), m_cameras.FindCameraById(dwDVIPID));
+}
 
 int CEngOffCmd::Cmd_SetDServer(const char* szSerial, std::string_view szAddress,
                                std::span<const uint8_t, OFF_DSERVER_TEXT> serverBlock) {
@@ -82,8 +86,8 @@ int CEngOffCmd::Cmd_SetByte2(const char* szSerial, uint8_t byA, uint8_t byB) {
 }
 
 int CEngOffCmd::Cmd_3GSet(const char* szSerial, const ThreeGSetBlock& block) {
-  VLOG(4, "CEngOffCmd::Cmd_3GSet: bOperation:%d, bConnectType:%d, bUseDefaultDial:%d, bIs3GCam:%d", block.bOperation,
-       block.bConnectType, block.bUseDefaultDial, block.bIs3GCam);
+  VLOG(4, "CEngOffCmd::Cmd_3GSet: bOperation:%d, bConnectType:%d, bUseDefaultDial:%d, bIs3GCam:%d",
+       block.bOperation, block.bConnectType, block.bUseDefaultDial, block.bIs3GCam);
   return Send(Build3GSet(szSerial, block), m_cameras.FindCameraBySerial(szSerial));
 }
 
@@ -110,9 +114,13 @@ int CEngOffCmd::Cmd_FirmWrite(const char* szSerial) {
   return Send(BuildFirmWrite(szSerial), m_cameras.FindCameraBySerial(szSerial));
 }
 
-const NetParam* CEngOffCmd::FindNetParam(const char* szSerial) const { return FindRecord(m_netParams, szSerial); }
+const NetParam* CEngOffCmd::FindNetParam(const char* szSerial) const {
+  return FindRecord(m_netParams, szSerial);
+}
 
-const WifiInfo* CEngOffCmd::FindWifiInfo(const char* szSerial) const { return FindRecord(m_wifiInfos, szSerial); }
+const WifiInfo* CEngOffCmd::FindWifiInfo(const char* szSerial) const {
+  return FindRecord(m_wifiInfos, szSerial);
+}
 
 const ThreeGInfo* CEngOffCmd::FindThreeGInfo(const char* szSerial) const {
   return FindRecord(m_threeGInfos, szSerial);

@@ -104,7 +104,8 @@ void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent
     CPacket body(ctx.pBody, ctx.nBodyLength);
     auto pWork = std::make_unique<WifiInfo>();
     if (!ReadWifiAnswer(body, *pWork)) {
-      VLOG(2, "CEngOffCmd::ResCmd_WifiQueryRes: answer of %d bytes ignored", static_cast<int>(ctx.nBodyLength));
+      VLOG(2, "CEngOffCmd::ResCmd_WifiQueryRes: answer of %d bytes ignored",
+           static_cast<int>(ctx.nBodyLength));
       return;
     }
     pKept = pWork.get();

@@ -78,7 +78,8 @@ bool ReadWifiAnswer(CPacket& body, WifiInfo& info) {
 }
 
 size_t WifiSurveyEntryCount(const WifiInfo& info) {
-  const size_t nList = info.dwSurveyLength > sizeof info.stSurveyHeader ? info.dwSurveyLength - sizeof info.stSurveyHeader : 0;
+  const size_t nList =
+      info.dwSurveyLength > sizeof info.stSurveyHeader ? info.dwSurveyLength - sizeof info.stSurveyHeader : 0;
   const size_t nStored = nList > SURVEY_LIST_HEAD ? (nList - SURVEY_LIST_HEAD) / sizeof(WifiSurveyEntry) : 0;
   return std::min({size_t{info.bySurveyCount}, nStored, WIFI_SURVEY_ENTRIES_MAX});
 }

@@ -17,27 +17,27 @@ enum NetConnType : uint8_t {
 
 // Wired network parameters, one per camera (148 bytes). Addresses in host order.
 struct NetParam {
-  char szSerial[OFF_SERIAL_FIELD];   // 0
-  uint8_t ucConnType;                // 32: NetConnType
-  uint8_t byCarried33[3];            // 33: sent back unchanged
-  uint32_t dwManualDns;              // 36: non-zero: use the DNS servers below while on DHCP
-  uint8_t bIsPPPOENotGet;            // 40
-  uint8_t bIsDHCPNotGet;             // 41
-  uint8_t byPad42[2];                // 42
-  uint32_t dwIP;                     // 44
-  uint32_t dwSecondObtained;         // 48: 0xFFFFFFFF when bySecondObtainedPresent is 0
-  uint8_t bySecondObtainedPresent;   // 52
-  uint8_t byPad53[3];                // 53
-  uint32_t dwFirstObtained;          // 56: 0 when byFirstObtainedPresent is 0
-  uint8_t byFirstObtainedPresent;    // 60
-  uint8_t byPad61[3];                // 61
-  uint32_t dwNetmask;                // 64
-  uint32_t dwGateway;                // 68
-  uint32_t dwPrimaryDns;             // 72
-  uint32_t dwSecondaryDns;           // 76
-  uint32_t dwCarried80;              // 80: sent back unchanged
-  char szPPPOEUser[32];              // 84
-  char szPPPOEPassword[32];          // 116
+  char szSerial[OFF_SERIAL_FIELD];  // 0
+  uint8_t ucConnType;               // 32: NetConnType
+  uint8_t byCarried33[3];           // 33: sent back unchanged
+  uint32_t dwManualDns;             // 36: non-zero: use the DNS servers below while on DHCP
+  uint8_t bIsPPPOENotGet;           // 40
+  uint8_t bIsDHCPNotGet;            // 41
+  uint8_t byPad42[2];               // 42
+  uint32_t dwIP;                    // 44
+  uint32_t dwSecondObtained;        // 48: 0xFFFFFFFF when bySecondObtainedPresent is 0
+  uint8_t bySecondObtainedPresent;  // 52
+  uint8_t byPad53[3];               // 53
+  uint32_t dwFirstObtained;         // 56: 0 when byFirstObtainedPresent is 0
+  uint8_t byFirstObtainedPresent;   // 60
+  uint8_t byPad61[3];               // 61
+  uint32_t dwNetmask;               // 64
+  uint32_t dwGateway;               // 68
+  uint32_t dwPrimaryDns;            // 72
+  uint32_t dwSecondaryDns;          // 76
+  uint32_t dwCarried80;             // 80: sent back unchanged
+  char szPPPOEUser[32];             // 84
+  char szPPPOEPassword[32];         // 116
 };
 static_assert(sizeof(NetParam) == 148);
 static_assert(offsetof(NetParam, dwSecondObtained) == 48 && offsetof(NetParam, szPPPOEPassword) == 116);
@@ -60,25 +60,25 @@ enum WifiNetworkType : uint8_t {
 
 // Wi-Fi settings block (228 bytes); bytes without a name are carried unchanged.
 struct WifiSettingsBlock {
-  uint8_t byNetworkType;       // 0: WifiNetworkType
-  uint8_t byCarried1;          // 1
-  uint8_t bEnable;             // 2: the "Enable Wifi" switch
-  uint8_t bySsidLength;        // 3
-  char szSsid[32];             // 4
-  uint8_t byDefaultKeyIndex;   // 36: default WEP key index
-  uint8_t byCarried37[115];    // 37
-  char szWpaPsk[64];           // 152: WPA pre-shared key
-  uint8_t byAuthMode;          // 216
-  uint8_t byEncryptType;       // 217
-  uint8_t byCarried218[7];     // 218
-  uint8_t byAdhocChannel;      // 225
-  uint8_t byCarried226[2];     // 226
+  uint8_t byNetworkType;      // 0: WifiNetworkType
+  uint8_t byCarried1;         // 1
+  uint8_t bEnable;            // 2: the "Enable Wifi" switch
+  uint8_t bySsidLength;       // 3
+  char szSsid[32];            // 4
+  uint8_t byDefaultKeyIndex;  // 36: default WEP key index
+  uint8_t byCarried37[115];   // 37
+  char szWpaPsk[64];          // 152: WPA pre-shared key
+  uint8_t byAuthMode;         // 216
+  uint8_t byEncryptType;      // 217
+  uint8_t byCarried218[7];    // 218
+  uint8_t byAdhocChannel;     // 225
+  uint8_t byCarried226[2];    // 226
 };
 static_assert(sizeof(WifiSettingsBlock) == 228 && offsetof(WifiSettingsBlock, byAdhocChannel) == 225);
 
 // Web authentication of a hotspot (54 bytes on the wire; 2 bytes of padding in memory).
 struct WifiWebAuthBlock {
-  uint32_t dwACIP;       // access controller address, host order
+  uint32_t dwACIP;  // access controller address, host order
   char szACName[20];
   char szAccount[20];
   char szPassword[10];
@@ -119,26 +119,27 @@ constexpr size_t WIFI_SURVEY_ENTRIES_MAX = 98;
 // The kept Wi-Fi block of a camera: a size word, then the answer's fields at fixed offsets. The
 // engine always allocates the full 5120 bytes; dwSize tells how much of it the answer filled.
 struct WifiInfo {
-  uint32_t dwSize;                     // 0: answer body length + 64
-  uint8_t byPad4[4];                   // 4
-  char szSerial[OFF_SERIAL_WIRE + 1];  // 8: 20 bytes and a terminating zero
-  uint8_t byCarried29;                 // 29
-  uint8_t byPad30[2];                  // 30
-  uint32_t dwCarried32;                // 32
-  WifiInterfaceBlock stInterface;      // 36
-  WifiSettingsBlock stSettings;        // 60
-  uint16_t usSettings288;              // 288: trails the settings block on the wire
-  uint16_t usSettings290;              // 290
-  WifiWebAuthBlock stWebAuth;          // 292: zero unless the answer carried it
-  uint32_t dwSurveyLength;             // 348: N, 0 without a survey
-  WifiSurveyHeader stSurveyHeader;     // 352
-  uint8_t bySurveyCount;               // 388
-  uint8_t byPad389[3];                 // 389
+  uint32_t dwSize;                                    // 0: answer body length + 64
+  uint8_t byPad4[4];                                  // 4
+  char szSerial[OFF_SERIAL_WIRE + 1];                 // 8: 20 bytes and a terminating zero
+  uint8_t byCarried29;                                // 29
+  uint8_t byPad30[2];                                 // 30
+  uint32_t dwCarried32;                               // 32
+  WifiInterfaceBlock stInterface;                     // 36
+  WifiSettingsBlock stSettings;                       // 60
+  uint16_t usSettings288;                             // 288: trails the settings block on the wire
+  uint16_t usSettings290;                             // 290
+  WifiWebAuthBlock stWebAuth;                         // 292: zero unless the answer carried it
+  uint32_t dwSurveyLength;                            // 348: N, 0 without a survey
+  WifiSurveyHeader stSurveyHeader;                    // 352
+  uint8_t bySurveyCount;                              // 388
+  uint8_t byPad389[3];                                // 389
   WifiSurveyEntry arSurvey[WIFI_SURVEY_ENTRIES_MAX];  // 392
-  uint8_t byTail[24];                  // 5096
+  uint8_t byTail[24];                                 // 5096
 };
 static_assert(sizeof(WifiInfo) == WIFI_BLOCK_MAX);
-static_assert(offsetof(WifiInfo, stWebAuth) == 292 && offsetof(WifiInfo, bySurveyCount) == WIFI_SURVEY_OFFSET);
+static_assert(offsetof(WifiInfo, stWebAuth) == 292 &&
+              offsetof(WifiInfo, bySurveyCount) == WIFI_SURVEY_OFFSET);
 
 // 3G connection choice (bConnectType).
 enum ThreeGConnectType : uint8_t {

@@ -24,7 +24,8 @@ class CBodyWriter {
   }
 
   OffRequest Finish(uint8_t byCode, bool bUnicast = false) const {
-    return {byCode, bUnicast, {m_buffer.begin(), m_buffer.begin() + static_cast<ptrdiff_t>(m_packet.Position())}};
+    return {
+        byCode, bUnicast, {m_buffer.begin(), m_buffer.begin() + static_cast<ptrdiff_t>(m_packet.Position())}};
   }
 
  private:
@@ -63,8 +64,8 @@ OffRequest BuildSetNetParam(const NetParam& net) {
   body.WriteSerial(net.szSerial, OFF_SERIAL_FIELD);
   p.WriteU8(net.ucConnType);
   p.WriteBytes(net.byCarried33, sizeof net.byCarried33);
-  for (uint32_t v : {net.dwManualDns, net.dwIP, net.dwNetmask, net.dwGateway, net.dwPrimaryDns, net.dwSecondaryDns,
-                     net.dwCarried80})
+  for (uint32_t v : {net.dwManualDns, net.dwIP, net.dwNetmask, net.dwGateway, net.dwPrimaryDns,
+                     net.dwSecondaryDns, net.dwCarried80})
     p.WriteU32(v);
   p.WriteBytes(net.szPPPOEUser, sizeof net.szPPPOEUser);
   p.WriteBytes(net.szPPPOEPassword, sizeof net.szPPPOEPassword);
@@ -89,7 +90,9 @@ OffRequest BuildSetDServer(const char* szSerial, std::string_view szAddress,
   return body.Finish(OFF_CMD_SET_DSERVER);
 }
 
-OffRequest BuildWifiQuery(const char* szSerial) { return SerialOnly(OFF_CMD_WIFI_QUERY, szSerial, OFF_SERIAL_FIELD); }
+OffRequest BuildWifiQuery(const char* szSerial) {
+  return SerialOnly(OFF_CMD_WIFI_QUERY, szSerial, OFF_SERIAL_FIELD);
+}
 
 OffRequest BuildWifiSet(const char* szSerial, const WifiInfo& info) {
   CBodyWriter body;
@@ -132,12 +135,16 @@ OffRequest Build3GSet(const char* szSerial, const ThreeGSetBlock& block) {
   CBodyWriter body;
   CPacket& p = body.Packet();
   body.WriteSerial(szSerial, OFF_SERIAL_FIELD);
-  for (uint8_t v : {block.bOperation, block.bConnectType, block.bUseDefaultDial, block.bIs3GCam}) p.WriteU8(v);
-  for (const char* pszText : {block.szAPN, block.szTelNum, block.szAccount, block.szPassword}) p.WriteBytes(pszText, 32);
+  for (uint8_t v : {block.bOperation, block.bConnectType, block.bUseDefaultDial, block.bIs3GCam})
+    p.WriteU8(v);
+  for (const char* pszText : {block.szAPN, block.szTelNum, block.szAccount, block.szPassword})
+    p.WriteBytes(pszText, 32);
   return body.Finish(OFF_CMD_3G_SET);
 }
 
-OffRequest Build3GQuery(const char* szSerial) { return SerialOnly(OFF_CMD_3G_QUERY, szSerial, OFF_SERIAL_FIELD); }
+OffRequest Build3GQuery(const char* szSerial) {
+  return SerialOnly(OFF_CMD_3G_QUERY, szSerial, OFF_SERIAL_FIELD);
+}
 
 OffRequest BuildQuery3GStatus(const char* szSerial) {
   return SerialOnly(OFF_CMD_QUERY_3G_STATUS, szSerial, OFF_SERIAL_FIELD);
@@ -155,7 +162,9 @@ OffRequest BuildFirmSendReq(std::span<const uint8_t> block) {
   return {OFF_CMD_FIRM_SEND_REQ, true, {block.begin(), block.end()}};
 }
 
-OffRequest BuildFirmWrite(const char* szSerial) { return SerialOnly(OFF_CMD_FIRM_WRITE, szSerial, OFF_SERIAL_WIRE); }
+OffRequest BuildFirmWrite(const char* szSerial) {
+  return SerialOnly(OFF_CMD_FIRM_WRITE, szSerial, OFF_SERIAL_WIRE);
+}
 
 ThreeGSetBlock ThreeGSetBlockOf(const ThreeGInfo& info) {
   ThreeGSetBlock block{};

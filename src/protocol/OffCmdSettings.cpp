@@ -46,7 +46,8 @@ const WifiSurveyEntry* FindSurveyed(const WifiInfo& info, std::string_view szSsi
 }  // namespace
 
 std::u16string SettingCheckText(const SettingCheck& check) {
-  if (check.dwTextId == IDS_HINT_RANGE_ERROR) return FormatText(check.dwTextId, CAMERA_PORT_MIN, CAMERA_PORT_MAX);
+  if (check.dwTextId == IDS_HINT_RANGE_ERROR)
+    return FormatText(check.dwTextId, CAMERA_PORT_MIN, CAMERA_PORT_MAX);
   return FormatTextArgs(GetText(check.dwTextId), {});
 }
 
@@ -72,7 +73,8 @@ SettingCheck ApplyWiredSettings(const WiredInput& input, NetParam& net) {
     if (edited.dwIP == 0 || edited.dwIP == 0xFFFFFFFF) return Fail(IDS_HINT_INVALIDIP, "ip");
     if (edited.dwNetmask == 0) return Fail(IDS_HINT_INVALIDIP, "netmask");
   }
-  if (input.szPassword.value_or("") != input.szConfirm.value_or("")) return Fail(IDS_HINT_CONFIRMPASSERR, "confirm");
+  if (input.szPassword.value_or("") != input.szConfirm.value_or(""))
+    return Fail(IDS_HINT_CONFIRMPASSERR, "confirm");
   if (input.szUser) SetField(edited.szPPPOEUser, sizeof edited.szPPPOEUser, *input.szUser);
   if (input.szPassword) SetField(edited.szPPPOEPassword, sizeof edited.szPPPOEPassword, *input.szPassword);
   net = edited;
@@ -119,7 +121,9 @@ SettingCheck ApplyWebAuthSettings(const WebAuthInput& input, WifiInfo& info) {
 SettingCheck ApplyThreeGDial(const ThreeGDialInput& input, ThreeGInfo& info) {
   if (input.bCustomDial && input.szAPN.empty()) return Fail(IDS_HINT_VALUE_EMPTY_ERROR, "apn");
   if (input.bCustomDial && input.szTelNum.empty()) return Fail(IDS_HINT_VALUE_EMPTY_ERROR, "telnum");
-  const auto text = [&](const std::string& szValue) { return input.bCustomDial ? std::string_view(szValue) : ""; };
+  const auto text = [&](const std::string& szValue) {
+    return input.bCustomDial ? std::string_view(szValue) : "";
+  };
   info.bOperation = 1;
   info.bUseDefaultDial = input.bCustomDial ? 0 : 1;
   SetField(info.szAPN, sizeof info.szAPN, text(input.szAPN));

@@ -12,7 +12,7 @@ constexpr uint32_t CAMERA_PORT_MIN = 3479;
 constexpr uint32_t CAMERA_PORT_MAX = 7997;
 
 struct SettingCheck {
-  uint32_t dwTextId = 0;        // IDS_ error text; 0: the values can be sent
+  uint32_t dwTextId = 0;      // IDS_ error text; 0: the values can be sent
   const char* pszField = "";  // the value at fault
   bool Ok() const { return dwTextId == 0; }
 };
@@ -38,8 +38,8 @@ struct WiredInput {
 SettingCheck ApplyWiredSettings(const WiredInput& input, NetParam& net);
 
 struct WifiInput {
-  int nNetworkType = -1;  // WifiNetworkType; -1 not chosen
-  std::string szSsid{};     // a surveyed network or free text; at most 32 bytes are used
+  int nNetworkType = -1;   // WifiNetworkType; -1 not chosen
+  std::string szSsid{};    // a surveyed network or free text; at most 32 bytes are used
   int nAdhocChannel = -1;  // 1 to 14 for ad hoc; -1 not chosen
   uint8_t byKeyIndex = 0;
   std::string szKey{};  // at most 64 bytes are used
@@ -49,9 +49,9 @@ struct WifiInput {
 SettingCheck ApplyWifiSettings(const WifiInput& input, WifiInfo& info);
 
 struct WebAuthInput {
-  std::string szACIP{};  // access controller address, dotted
-  std::string szACName{};  // cut to 20 bytes
-  std::string szAccount{};  // cut to 20 bytes
+  std::string szACIP{};      // access controller address, dotted
+  std::string szACName{};    // cut to 20 bytes
+  std::string szAccount{};   // cut to 20 bytes
   std::string szPassword{};  // cut to 10 bytes
 };
 SettingCheck ApplyWebAuthSettings(const WebAuthInput& input, WifiInfo& info);

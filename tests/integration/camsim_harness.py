@@ -115,16 +115,19 @@ def velmoractl_binary():
 
 class Velmoractl:
     """velmoractl started in the background with a config folder (holding Velmora.ini when ini is
-    given) and an XDG_RUNTIME_DIR of its own, so runs do not share the single-instance lock unless
-    they are given the same runtime_dir. interfaces=None leaves out --interface."""
+    given, CameraType.ini when camera_types is) and an XDG_RUNTIME_DIR of its own, so runs do not
+    share the single-instance lock unless they are given the same runtime_dir. interfaces=None leaves
+    out --interface. stdin is a text written to its standard input."""
 
-    def __init__(self, *args, interfaces=("127.0.0.1",), ini=None, runtime_dir=None):
+    def __init__(self, *args, interfaces=("127.0.0.1",), ini=None, camera_types=None, runtime_dir=None,
+                 stdin=None):
         self._dir = tempfile.TemporaryDirectory()
         config_dir = os.path.join(self._dir.name, "config")
         os.mkdir(config_dir)
-        if ini is not None:
-            with open(os.path.join(config_dir, "Velmora.ini"), "w", encoding="utf-8") as f:
-                f.write(ini)
+        for name, text in (("Velmora.ini", ini), ("CameraType.ini", camera_types)):
+            if text is not None:
+                with open(os.path.join(config_dir, name), "w", encoding="utf-8") as f:
+                    f.write(text)
         if runtime_dir is None:
             runtime_dir = os.path.join(self._dir.name, "run")
             os.mkdir(runtime_dir, 0o700)
@@ -134,12 +137,15 @@ class Velmoractl:
             command += ["--interface", address]
         command += ["--config-dir", config_dir, *args]
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime_dir)
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self._input = stdin.encode() if stdin is not None else None
+        stdin_pipe = subprocess.DEVNULL if stdin is None else subprocess.PIPE
+        self.process = subprocess.Popen(command, stdin=stdin_pipe, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env)
 
     def finish(self, timeout_s=60.0):
         """Waits for the end (killing it after timeout_s) and returns (exit code, stdout, stderr)."""
         try:
-            out, err = self.process.communicate(timeout=timeout_s)
+            out, err = self.process.communicate(input=self._input, timeout=timeout_s)
         except subprocess.TimeoutExpired:
             self.process.kill()
             out, err = self.process.communicate()
@@ -154,6 +160,15 @@ class Velmoractl:
 
 def run_velmoractl(*args, **options):
     return Velmoractl(*args, **options).finish()
+
+
+def run_json(*args, **options):
+    """velmoractl ARGS --json; returns (exit code, the parsed output or None when it is not JSON, stderr)."""
+    code, out, err = run_velmoractl(*args, "--json", **options)
+    try:
+        return code, json.loads(out), err
+    except ValueError:
+        return code, None, err + out
 
 
 def discover(expect, wait_s=20, **options):

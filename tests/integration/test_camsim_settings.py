@@ -28,6 +28,7 @@ firmware = V9.8.7
 timezone = -90
 rebootsilence = 1500
 sd = yes
+framerates = 5,10,20
 
 [camera]
 label = rec
@@ -49,6 +50,7 @@ CAM_ID = bytes.fromhex("0A141E28")
 REC_ID = bytes.fromhex("4E565231")
 CHILD_ID = bytes.fromhex("4E565241")
 CLIENT = "127.0.0.1"
+ANSWER_CODES = {0x08: 0x08, 0x6A: 0xDA, 0x77: 0xE7, 0x78: 0xE8}  # others: request code | 0x80
 
 
 def viewer_body(sub, *params, check=None):
@@ -99,7 +101,7 @@ class Client:
         received = self.answers()
         assert len(received) == 1, received
         answer_code, source, answer = received[0]
-        expected_code = 0x08 if code == 0x08 else code | 0x80
+        expected_code = ANSWER_CODES.get(code, code | 0x80)
         assert (answer_code, source) == (expected_code, camera_id), (hex(answer_code), source.hex())
         return answer
 
@@ -135,6 +137,8 @@ class CamsimSettingsTest(unittest.TestCase):
         c = self.client()
         version = c.ask(0x09, CAM_ID)
         self.assertEqual((len(version), version[16:32].rstrip(b"\0")), (32, b"V9.8.7"))
+        self.assertEqual(c.ask(0x78, CAM_ID), bytes([3, 5, 10, 20]))
+        self.assertEqual(c.ask(0x6A, CAM_ID, bytes([1, 0, 0, 0])), bytes([1]) + struct.pack(">H", 9600))
         sd_info = c.ask(0x45, CAM_ID)
         self.assertEqual(struct.unpack(">III", sd_info[:12]), (7580, 0, 0))
         # NTP: time zone -90 minutes, server text, then the clock as BCD words.

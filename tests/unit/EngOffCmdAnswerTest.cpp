@@ -12,7 +12,9 @@ namespace {
 
 using namespace offtest;
 
-const uint8_t* At(const WifiInfo& info, size_t nOffset) { return reinterpret_cast<const uint8_t*>(&info) + nOffset; }
+const uint8_t* At(const WifiInfo& info, size_t nOffset) {
+  return reinterpret_cast<const uint8_t*>(&info) + nOffset;
+}
 
 TEST(EngOffCmdAnswer, WifiAnswerLandsAtTheBlockOffsets) {
   const Bytes body = WifiAnswer(kSerial, true, true, {SurveyEntry("Cafe", 4, 3), SurveyEntry("Lab", 0, 0)});
@@ -115,7 +117,7 @@ TEST(EngOffCmdAnswer, ThreeGDialParametersDefaultByTheUseDefaultByte) {
   };
   for (const ThreeGCase& c : cases) {
     SCOPED_TRACE(c.pszName);
-    const Bytes body = Wire().Text(kSerial, 32).U8(2).U8(c.byUseDefault).U8(1).Raw(c.tail).b;
+    const Bytes body = Wire().Text(kSerial, 32).U8s({2, c.byUseDefault, 1}).Raw(c.tail).b;
     CPacket packet(body.data(), body.size());
     ThreeGInfo info{};
     ReadThreeGAnswer(packet, c.pszCredential, info);
@@ -130,7 +132,7 @@ TEST(EngOffCmdAnswer, ThreeGDialParametersDefaultByTheUseDefaultByte) {
     EXPECT_STREQ(info.szPassword, c.pszPassword);
   }
   // APN present but the other texts cut short.
-  const Bytes cut = Wire().Text(kSerial, 32).U8(0).U8(0).U8(0).Raw(Bytes(40, 'a')).b;
+  const Bytes cut = Wire().Text(kSerial, 32).U8s({0, 0, 0}).Raw(Bytes(40, 'a')).b;
   CPacket packet(cut.data(), cut.size());
   ThreeGInfo info{};
   EXPECT_THROW(ReadThreeGAnswer(packet, "card", info), CParserException);
@@ -148,7 +150,7 @@ TEST(EngOffCmdAnswer, DServerStatusPortAndResultAnswers) {
   CPacket p2(twoAddresses.data(), twoAddresses.size());
   EXPECT_STREQ(ReadDServerAnswer(p2).szDServerIP2, "b");
 
-  const Bytes status = Wire().Text(kSerial, 32).U32(1).U32(77).U32(0).U32(2).b;
+  const Bytes status = Wire().Text(kSerial, 32).U32s({1, 77, 0, 2}).b;
   CPacket p3(status.data(), status.size());
   const ThreeGStatus s = ReadThreeGStatusAnswer(p3);
   EXPECT_EQ(s.unDial, 1u);

@@ -37,10 +37,18 @@ TEST(EngOffCmdSettings, WiredFaultsNameTheirTextAndLeaveTheRecord) {
       {"ip octet too big", {.szIP = "10.77.0.256"}, IDS_HINT_INVALIDIP, "ip"},
       {"host name", {.szGateway = "router.local"}, IDS_HINT_INVALIDIP, "gateway"},
       {"bad dns", {.szSecondaryDns = "8.8.8.8."}, IDS_HINT_INVALIDIP, "dns2"},
-      {"static without address", {.ucConnType = NET_CONN_STATIC, .szIP = "0.0.0.0"}, IDS_HINT_INVALIDIP, "ip"},
-      {"static without mask", {.ucConnType = NET_CONN_STATIC, .szNetmask = "0.0.0.0"}, IDS_HINT_INVALIDIP, "netmask"},
-      {"passwords differ", {.ucConnType = NET_CONN_PPPOE, .szPassword = "a", .szConfirm = "b"},
-       IDS_HINT_CONFIRMPASSERR, "confirm"},
+      {"static without address",
+       {.ucConnType = NET_CONN_STATIC, .szIP = "0.0.0.0"},
+       IDS_HINT_INVALIDIP,
+       "ip"},
+      {"static without mask",
+       {.ucConnType = NET_CONN_STATIC, .szNetmask = "0.0.0.0"},
+       IDS_HINT_INVALIDIP,
+       "netmask"},
+      {"passwords differ",
+       {.ucConnType = NET_CONN_PPPOE, .szPassword = "a", .szConfirm = "b"},
+       IDS_HINT_CONFIRMPASSERR,
+       "confirm"},
       {"confirmation missing", {.szPassword = "a"}, IDS_HINT_CONFIRMPASSERR, "confirm"},
       {"unknown connection type", {.ucConnType = 3}, IDS_CTLTIP_SAVETOFAIL, "conntype"},
   };
@@ -57,8 +65,12 @@ TEST(EngOffCmdSettings, WiredFaultsNameTheirTextAndLeaveTheRecord) {
 
 TEST(EngOffCmdSettings, WiredInputWritesOnlyWhatItGives) {
   NetParam net = CameraNet();
-  WiredInput input{.ucConnType = NET_CONN_STATIC, .bManualDns = true, .szIP = "192.168.10.77",
-                   .szGateway = "192.168.10.1", .szPrimaryDns = "8.8.8.8", .szPassword = "a-very-long-password-of-40-bytes-length!",
+  WiredInput input{.ucConnType = NET_CONN_STATIC,
+                   .bManualDns = true,
+                   .szIP = "192.168.10.77",
+                   .szGateway = "192.168.10.1",
+                   .szPrimaryDns = "8.8.8.8",
+                   .szPassword = "a-very-long-password-of-40-bytes-length!",
                    .szConfirm = "a-very-long-password-of-40-bytes-length!"};
   ASSERT_TRUE(ApplyWiredSettings(input, net).Ok());
   EXPECT_EQ(net.ucConnType, NET_CONN_STATIC);
@@ -68,7 +80,8 @@ TEST(EngOffCmdSettings, WiredInputWritesOnlyWhatItGives) {
   EXPECT_EQ(net.dwGateway, 0xC0A80A01u);
   EXPECT_EQ(net.dwPrimaryDns, 0x08080808u);
   EXPECT_STREQ(net.szPPPOEUser, "old-user");
-  EXPECT_EQ(std::string(net.szPPPOEPassword, 32), std::string("a-very-long-password-of-40-bytes-length!", 32));
+  EXPECT_EQ(std::string(net.szPPPOEPassword, 32),
+            std::string("a-very-long-password-of-40-bytes-length!", 32));
 }
 
 WifiInfo SurveyedWifi() {
@@ -99,10 +112,11 @@ TEST(EngOffCmdSettings, WifiNeedsTypeAndSsidOrChannelAndTakesTheSurveyedSecurity
   }
 
   WifiInfo info = SurveyedWifi();
-  ASSERT_TRUE(ApplyWifiSettings({.nNetworkType = WIFI_NET_INFRASTRUCTURE, .szSsid = "Cafe", .byKeyIndex = 3,
-                                 .szKey = "coffee-key"},
-                                info)
-                  .Ok());
+  ASSERT_TRUE(
+      ApplyWifiSettings(
+          {.nNetworkType = WIFI_NET_INFRASTRUCTURE, .szSsid = "Cafe", .byKeyIndex = 3, .szKey = "coffee-key"},
+          info)
+          .Ok());
   EXPECT_EQ(std::string(info.stSettings.szSsid, info.stSettings.bySsidLength), "Cafe");
   EXPECT_EQ(info.stSettings.szSsid[4], 0);
   EXPECT_EQ(info.stSettings.byAuthMode, 4);
@@ -110,7 +124,9 @@ TEST(EngOffCmdSettings, WifiNeedsTypeAndSsidOrChannelAndTakesTheSurveyedSecurity
   EXPECT_EQ(info.stSettings.byDefaultKeyIndex, 3);
   EXPECT_STREQ(info.stSettings.szWpaPsk, "coffee-key");
 
-  ASSERT_TRUE(ApplyWifiSettings({.nNetworkType = WIFI_NET_ADHOC, .szSsid = std::string(40, 'n'), .nAdhocChannel = 6,
+  ASSERT_TRUE(ApplyWifiSettings({.nNetworkType = WIFI_NET_ADHOC,
+                                 .szSsid = std::string(40, 'n'),
+                                 .nAdhocChannel = 6,
                                  .szKey = "ignored"},
                                 info)
                   .Ok());
@@ -138,7 +154,8 @@ TEST(EngOffCmdSettings, ThreeGCustomDialNeedsApnAndNumber) {
   ThreeGInfo info{};
   EXPECT_STREQ(ApplyThreeGDial({.bCustomDial = true, .szTelNum = "*99#"}, info).pszField, "apn");
   EXPECT_STREQ(ApplyThreeGDial({.bCustomDial = true, .szAPN = "cmnet"}, info).pszField, "telnum");
-  EXPECT_EQ(ApplyThreeGDial({.bCustomDial = true, .szAPN = "cmnet"}, info).dwTextId, IDS_HINT_VALUE_EMPTY_ERROR);
+  EXPECT_EQ(ApplyThreeGDial({.bCustomDial = true, .szAPN = "cmnet"}, info).dwTextId,
+            IDS_HINT_VALUE_EMPTY_ERROR);
   EXPECT_EQ(info.bOperation, 0);
 
   ASSERT_TRUE(ApplyThreeGDial({true, "cmnet", "*98#", "me", "pw"}, info).Ok());
@@ -157,10 +174,12 @@ TEST(EngOffCmdSettings, ThreeGCustomDialNeedsApnAndNumber) {
 
 TEST(EngOffCmdSettings, CameraPortRangeAndItsMessage) {
   for (uint32_t uPort : {3479u, 7997u}) EXPECT_TRUE(CheckCameraPort(uPort).Ok()) << uPort;
-  for (uint32_t uPort : {0u, 3478u, 7998u}) EXPECT_EQ(CheckCameraPort(uPort).dwTextId, IDS_HINT_RANGE_ERROR) << uPort;
+  for (uint32_t uPort : {0u, 3478u, 7998u})
+    EXPECT_EQ(CheckCameraPort(uPort).dwTextId, IDS_HINT_RANGE_ERROR) << uPort;
   GetLanguageTable().LoadLanguage(9);
   EXPECT_EQ(SettingCheckText(CheckCameraPort(7998)), u"The port range is from 3479 to 7997!");
-  EXPECT_EQ(SettingCheckText(ApplyWebAuthSettings({}, *std::make_unique<WifiInfo>())), u"Invalid IP address!");
+  EXPECT_EQ(SettingCheckText(ApplyWebAuthSettings({}, *std::make_unique<WifiInfo>())),
+            u"Invalid IP address!");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ constexpr uint32_t REQUEST_GROUP = Ip(236, 5, 7, 1);
 constexpr uint32_t ANSWER_GROUP = Ip(236, 5, 7, 2);
 
 Bytes Packet(uint8_t byCode, const Bytes& body) {
-  return Wire().U8(0x80).U8(byCode).U16(0).U16(uint16_t(16 + body.size())).Fill(0, 10).Raw(body).b;
+  return Wire().U8s({0x80, byCode}).U16(0).U16(uint16_t(16 + body.size())).Fill(0, 10).Raw(body).b;
 }
 
 std::string AsString(const Bytes& b) { return {b.begin(), b.end()}; }
@@ -49,8 +49,12 @@ class COffEventSink final : public IMessageTarget {
       e.content.assign(p, p + n);
     };
     switch (e.byEvent) {
-      case OFF_EVT_DSERVER: copy(sizeof(DServerInfo)); break;
-      case OFF_EVT_3G_STATUS: copy(sizeof(ThreeGStatus)); break;
+      case OFF_EVT_DSERVER:
+        copy(sizeof(DServerInfo));
+        break;
+      case OFF_EVT_3G_STATUS:
+        copy(sizeof(ThreeGStatus));
+        break;
       case OFF_EVT_FIRM_REQ:
       case OFF_EVT_FIRM_SEND:
       case OFF_EVT_FIRM_WRITE: {
@@ -58,7 +62,8 @@ class COffEventSink final : public IMessageTarget {
         e.content.assign(pRaw->pBody, pRaw->pBody + pRaw->nLength);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     events.push_back(std::move(e));
     return 0;
@@ -75,11 +80,13 @@ class EngOffCmdTest : public ::testing::Test {
     ASSERT_TRUE(m_pEngine->Initialize());
     ASSERT_TRUE(m_pEngine->Initialize());  // a second call changes nothing
     m_hSink = m_loop.CreateWindow(&m_sink);
-    for (uint8_t e : {OFF_EVT_NET_PARAM, OFF_EVT_DSERVER, OFF_EVT_FIRM_SEND, OFF_EVT_WIFI, OFF_EVT_3G,
-                      OFF_EVT_3G_STATUS})
+    for (uint8_t e :
+         {OFF_EVT_NET_PARAM, OFF_EVT_DSERVER, OFF_EVT_FIRM_SEND, OFF_EVT_WIFI, OFF_EVT_3G, OFF_EVT_3G_STATUS})
       m_pEngine->Subscribe(e, m_hSink, WM_USER + e, false);
-    ASSERT_TRUE(m_groupListener.IsBound() && m_groupListener.JoinGroup(REQUEST_GROUP, LOCAL_IP));
-    ASSERT_TRUE(m_camera.IsBound());
+    m_pGroupListener = std::make_unique<CPeerSocket>(REQUEST_GROUP, 8000);
+    m_pCamera = std::make_unique<CPeerSocket>(CAMERA_IP, 8001);
+    ASSERT_TRUE(m_pGroupListener->IsBound() && m_pGroupListener->JoinGroup(REQUEST_GROUP, LOCAL_IP));
+    ASSERT_TRUE(m_pCamera->IsBound());
   }
 
   // Delivers what arrived. Without capture a socket reads itself 5 s (virtual) after its first datagram.
@@ -90,8 +97,8 @@ class EngOffCmdTest : public ::testing::Test {
   }
   // The camera's answer, to the answer group or to the engine's unicast port.
   void Answer(uint8_t byCode, const Bytes& body, bool bUnicast = false) {
-    ASSERT_TRUE(m_camera.Send(AsString(Packet(byCode, body)), bUnicast ? LOCAL_IP : ANSWER_GROUP,
-                              bUnicast ? 8001 : 8000));
+    ASSERT_TRUE(m_pCamera->Send(AsString(Packet(byCode, body)), bUnicast ? LOCAL_IP : ANSWER_GROUP,
+                                bUnicast ? 8001 : 8000));
   }
   CameraItem& AddCamera(const char* pszSerial, uint32_t dwId, bool bMulticast, bool bUnicast, bool bReached) {
     CameraItem item;
@@ -112,19 +119,20 @@ class EngOffCmdTest : public ::testing::Test {
   std::unique_ptr<CEngOffCmd> m_pEngine;
   COffEventSink m_sink;
   HWND m_hSink = NULL_HWND;
-  CPeerSocket m_groupListener{REQUEST_GROUP, 8000};  // the cameras' request group
-  CPeerSocket m_camera{CAMERA_IP, 8001};             // a camera's own port
+  std::unique_ptr<CPeerSocket> m_pGroupListener;  // the cameras' request group
+  std::unique_ptr<CPeerSocket> m_pCamera;         // a camera's own port
 };
 
 }  // namespace
 
 TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
   EXPECT_EQ(m_pEngine->Cmd_WifiQuery(kSerial), 48);
-  std::optional<PeerDatagram> request = m_groupListener.Receive(2000);
+  std::optional<PeerDatagram> request = m_pGroupListener->Receive(2000);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->szData, AsString(Packet(0x29, Wire().Text(kSerial, 32).b)));
 
-  const Bytes longAnswer = WifiAnswer(kSerial, true, true, {SurveyEntry("Cafe", 4, 3), SurveyEntry("Lab", 0, 0)});
+  const Bytes longAnswer =
+      WifiAnswer(kSerial, true, true, {SurveyEntry("Cafe", 4, 3), SurveyEntry("Lab", 0, 0)});
   Answer(0xa9, longAnswer);
   Pump();
   ASSERT_EQ(m_sink.events.size(), 1u);
@@ -176,8 +184,8 @@ TEST_F(EngOffCmdTest, RequestPathFollowsHowTheCameraAnswered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);
     EXPECT_GT(c.send(), 0);
-    CPeerSocket& expected = c.bUnicast ? m_camera : m_groupListener;
-    CPeerSocket& other = c.bUnicast ? m_groupListener : m_camera;
+    CPeerSocket& expected = c.bUnicast ? *m_pCamera : *m_pGroupListener;
+    CPeerSocket& other = c.bUnicast ? *m_pGroupListener : *m_pCamera;
     std::optional<PeerDatagram> d = expected.Receive(2000);
     ASSERT_TRUE(d);
     EXPECT_EQ(uint8_t(d->szData[0]), 0x80);
@@ -185,31 +193,33 @@ TEST_F(EngOffCmdTest, RequestPathFollowsHowTheCameraAnswered) {
     EXPECT_FALSE(other.Receive(50)) << "sent by both paths";
   }
   EXPECT_THROW(m_pEngine->Cmd_FirmSendReq("BOTH", std::vector<uint8_t>(1281).data(), 1281), CParserException);
-  EXPECT_FALSE(m_camera.Receive(50));
+  EXPECT_FALSE(m_pCamera->Receive(50));
 }
 
 TEST_F(EngOffCmdTest, AnswersRaiseTheirEventsAndBadOnesAreDropped) {
-  const Bytes net = Wire().Text(kSerial, 20).U8(1).U8(0).U32(9).U8(0).U8(1).U32(CAMERA_IP).U8(1).Fill(0, 3)
-                        .U32(0).U32(CAMERA_IP).U32(0xFF000000).Fill(0, 16).Fill(0, 64).b;
-  const Bytes status = Wire().Text(kSerial, 32).U32(1).U32(64).U32(0).U32(2).b;
+  Wire net;  // network parameters: no PPPoE address, the address in use, static
+  net.Text(kSerial, 20).U8s({1, 0}).U32(9).U8s({0, 1}).U32(CAMERA_IP).U8(1).Fill(0, 3);
+  net.U32s({0, CAMERA_IP, 0xFF000000}).Fill(0, 16).Fill(0, 64);
+  const Bytes status = Wire().Text(kSerial, 32).U32s({1, 64, 0, 2}).b;
   const Bytes dserver = Wire().Text(kSerial, 32).Fill(0, 6).Text("ds.example", 31).Fill(0, 31).b;
-  const Bytes threeG = Wire().Text(kSerial, 32).U8(2).U8(1).U8(0).b;
+  const Bytes threeG = Wire().Text(kSerial, 32).U8s({2, 1, 0}).b;
   const Bytes ack = Wire().Text(kSerial, 20).U32(160).b;
-  Answer(0x81, net, true);
-  Answer(0x81, Bytes(net.begin(), net.end() - 1));  // truncated: dropped
+  Answer(0x81, net.b, true);
+  Answer(0x81, Bytes(net.b.begin(), net.b.end() - 1));  // truncated: dropped
   Answer(0xc2, status);
   Answer(0xc2, Bytes(status.begin(), status.begin() + 40));
   Answer(0x85, dserver);
   Answer(0xb1, threeG);
   Answer(0xb7, ack, true);
-  Answer(0xEE, ack);                                           // not in the table
-  ASSERT_TRUE(m_camera.Send(AsString(Packet(0x81, net)).replace(0, 1, "\x90"), ANSWER_GROUP, 8000));
-  ASSERT_TRUE(m_camera.Send(std::string("\x80\x81\x00", 3), ANSWER_GROUP, 8000));  // shorter than a header
+  Answer(0xEE, ack);  // not in the table
+  ASSERT_TRUE(m_pCamera->Send(AsString(Packet(0x81, net.b)).replace(0, 1, "\x90"), ANSWER_GROUP, 8000));
+  ASSERT_TRUE(m_pCamera->Send(std::string("\x80\x81\x00", 3), ANSWER_GROUP, 8000));  // shorter than a header
   Pump();
 
   // The two sockets are read in no fixed order: look the events up by number.
   std::map<uint8_t, const OffEvent*> byEvent;
-  for (const OffEvent& e : m_sink.events) EXPECT_TRUE(byEvent.emplace(e.byEvent, &e).second) << int(e.byEvent);
+  for (const OffEvent& e : m_sink.events)
+    EXPECT_TRUE(byEvent.emplace(e.byEvent, &e).second) << int(e.byEvent);
   ASSERT_EQ(m_sink.events.size(), 5u);
   for (uint8_t e : {OFF_EVT_NET_PARAM, OFF_EVT_3G_STATUS, OFF_EVT_DSERVER, OFF_EVT_3G, OFF_EVT_FIRM_SEND})
     ASSERT_TRUE(byEvent.count(e)) << int(e);

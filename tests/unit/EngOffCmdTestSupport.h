@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct Wire {
   Bytes b;
   Wire& U8(uint8_t v) {
     b.push_back(v);
+    return *this;
+  }
+  Wire& U8s(std::initializer_list<uint8_t> values) {
+    for (uint8_t v : values) U8(v);
+    return *this;
+  }
+  Wire& U32s(std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values) U32(v);
     return *this;
   }
   Wire& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
@@ -43,8 +52,9 @@ void SetText(T& field, const char* psz) {
 
 // A survey entry: BSSID, signal, SSID length and SSID, authentication and encryption bytes.
 inline Bytes SurveyEntry(const std::string& ssid, uint8_t byAuth, uint8_t byEncrypt) {
-  return Wire().Fill(0xB5, 6).U8(70).U8(uint8_t(ssid.size())).Text(ssid, 32).U8(byAuth).U8(byEncrypt)
-      .U8(2).U8(1).U8(6).Fill(0, 3).b;
+  Wire w;
+  w.Fill(0xB5, 6).U8s({70, uint8_t(ssid.size())}).Text(ssid, 32).U8s({byAuth, byEncrypt, 2, 1, 6});
+  return w.Fill(0, 3).b;
 }
 
 // A Wi-Fi answer body: fixed part, optional web-auth block, survey section of the entries plus
@@ -52,15 +62,15 @@ inline Bytes SurveyEntry(const std::string& ssid, uint8_t byAuth, uint8_t byEncr
 inline Bytes WifiAnswer(const char* pszSerial, bool bWebAuth, bool bSurvey, const std::vector<Bytes>& entries,
                         size_t nPad = 0, uint8_t byCount = 0xFF) {
   Wire w;
-  w.Text(pszSerial, 20).Fill(0x66, 6).U8(bWebAuth ? 1 : 0).U8(0x29).U32(0x32323232);
-  w.U8(1).U8(2).U8(3).U8(4).U32(40).U32(44).U32(48).U32(52).U32(56);
-  w.U8(1).U8(0).U8(1).U8(7).Text("HomeNet", 32).U8(2).Fill(0x37, 115).Text("psk-secret", 64).U8(7).U8(4)
-      .Fill(0, 7).U8(11).Fill(0, 2);
+  w.Text(pszSerial, 20).Fill(0x66, 6).U8s({uint8_t(bWebAuth ? 1 : 0), 0x29}).U32(0x32323232);
+  w.U8s({1, 2, 3, 4}).U32s({40, 44, 48, 52, 56});
+  w.U8s({1, 0, 1, 7}).Text("HomeNet", 32).U8(2).Fill(0x37, 115);  // settings block
+  w.Text("psk-secret", 64).U8s({7, 4}).Fill(0, 7).U8(11).Fill(0, 2);
   w.U16(0x0288).U16(0x0290);
   if (bWebAuth) w.U32(0xC0A80001).Text("ac-name", 20).Text("acct", 20).Text("pw", 10);
   if (!bSurvey) return w.U32(0).b;
   w.U32(uint32_t(36 + 4 + 48 * entries.size() + nPad));
-  w.U8(85).U8(108).U8(0).U8(7).Text("HomeNet", 32);
+  w.U8s({85, 108, 0, 7}).Text("HomeNet", 32);
   w.U8(byCount == 0xFF ? uint8_t(entries.size()) : byCount).Fill(0, 3);
   for (const Bytes& e : entries) w.Raw(e);
   return w.Fill(0, nPad).b;

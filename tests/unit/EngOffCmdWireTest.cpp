@@ -73,32 +73,37 @@ struct RequestCase {
 TEST(EngOffCmdWire, EveryRequestBodyByteForByte) {
   const uint8_t block31[31] = {0x11, 0x22, 0x33, 0, 0x55};
   Bytes firmBlock = Wire().Text(kSerial, 20).U32(3).Fill(0xEE, 1256).b;  // 1280 bytes
+  // clang-format off
   const RequestCase cases[] = {
       {"set net param", BuildSetNetParam(SampleNet()), 0x01, false,
-       Wire().Text(kSerial, 32).U8(1).U8(0xA1).U8(0xA2).U8(0xA3).U32(1).U32(0x0A4D0009).U32(0xFFFFFF00)
-           .U32(0x0A4D0001).U32(0x08080808).U32(0x01010101).U32(0xDEADBEEF).Text("pppoe-user", 32)
-           .Text("secret", 32).b},
+       Wire().Text(kSerial, 32).U8s({1, 0xA1, 0xA2, 0xA3})
+           .U32s({1, 0x0A4D0009, 0xFFFFFF00, 0x0A4D0001, 0x08080808, 0x01010101, 0xDEADBEEF})
+           .Text("pppoe-user", 32).Text("secret", 32).b},
       {"query net param", BuildQueryNetParam(), 0x02, false, {}},
       {"sn connect", BuildSNConnect(), 0x05, false, {}},
       {"set dserver", BuildSetDServer(kSerial, "ds.example.net", block31), 0x08, false,
-       Wire().Text(kSerial, 32).Text("ds.example.net", 31).Raw(Bytes(block31, block31 + 31)).U8(0).U8(0).b},
+       Wire().Text(kSerial, 32).Text("ds.example.net", 31).Raw(Bytes(block31, block31 + 31)).U8s({0, 0}).b},
       {"wifi query", BuildWifiQuery(kSerial), 0x29, false, Wire().Text(kSerial, 32).b},
       {"wifi set", BuildWifiSet(kSerial, SampleWifi()), 0x2a, false,
-       Wire().Text(kSerial, 32).U8(1).U8(2).U8(3).U8(4).U32(0x01020300).U32(0x01020301).U32(0x01020302)
-           .U32(0x01020303).U32(0x01020304).Raw(SettingsBytes()).U16(0x1234).U16(0x5678).U32(0xC0A80101)
-           .Text("controller", 20).Text("guest", 20).Text("0123456789", 10).b},
+       Wire().Text(kSerial, 32).U8s({1, 2, 3, 4})
+           .U32s({0x01020300, 0x01020301, 0x01020302, 0x01020303, 0x01020304})
+           .Raw(SettingsBytes()).U16(0x1234).U16(0x5678)
+           .U32(0xC0A80101).Text("controller", 20).Text("guest", 20).Text("0123456789", 10).b},
       {"wifi query 2", BuildWifiQuery2(kSerial), 0x2b, false, Wire().Text(kSerial, 32).b},
-      {"set word 2", BuildSetWord2(kSerial, 0x1F90, 2), 0x2c, false, Wire().Text(kSerial, 32).U16(0x1F90).U16(2).b},
-      {"set byte 2", BuildSetByte2(kSerial, 7, 9), 0x2d, false, Wire().Text(kSerial, 32).U8(7).U8(9).b},
+      {"set word 2", BuildSetWord2(kSerial, 0x1F90, 2), 0x2c, false,
+       Wire().Text(kSerial, 32).U16(0x1F90).U16(2).b},
+      {"set byte 2", BuildSetByte2(kSerial, 7, 9), 0x2d, false, Wire().Text(kSerial, 32).U8s({7, 9}).b},
       {"3g set", Build3GSet(kSerial, SampleThreeG()), 0x30, false,
-       Wire().Text(kSerial, 32).U8(1).U8(2).U8(0).U8(1).Text("internet", 32).Text("*99#", 32).Text("acc", 32)
-           .Text("pwd", 32).b},
+       Wire().Text(kSerial, 32).U8s({1, 2, 0, 1})
+           .Text("internet", 32).Text("*99#", 32).Text("acc", 32).Text("pwd", 32).b},
       {"3g query", Build3GQuery(kSerial), 0x31, false, Wire().Text(kSerial, 32).b},
       {"3g status", BuildQuery3GStatus(kSerial), 0x42, false, Wire().Text(kSerial, 32).b},
-      {"firm req", BuildFirmReq(kSerial, 0x00123456), 0x36, false, Wire().Text(kSerial, 20).U32(0x00123456).b},
+      {"firm req", BuildFirmReq(kSerial, 0x00123456), 0x36, false,
+       Wire().Text(kSerial, 20).U32(0x00123456).b},
       {"firm send", BuildFirmSendReq(firmBlock), 0x37, true, firmBlock},
       {"firm write", BuildFirmWrite(kSerial), 0x38, false, Wire().Text(kSerial, 20).b},
   };
+  // clang-format on
   const size_t expectedLength[] = {128, 0, 0, 96, 32, 342, 32, 36, 34, 164, 32, 32, 24, 1280, 20};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const RequestCase& c = cases[i];
@@ -113,8 +118,8 @@ TEST(EngOffCmdWire, EveryRequestBodyByteForByte) {
 TEST(EngOffCmdWire, HeaderCarriesGroupCodeCodeAndTotalLength) {
   const Bytes body = Wire().Text(kSerial, 32).b;
   const Bytes packet = BuildOffPacket(0x29, body);
-  EXPECT_EQ(packet, Wire().U8(0x80).U8(0x29).U16(0).U16(48).U16(0).U32(0).U32(0).Raw(body).b);
-  EXPECT_EQ(BuildOffPacket(0x02, {}), Wire().U8(0x80).U8(0x02).U16(0).U16(16).Fill(0, 10).b);
+  EXPECT_EQ(packet, Wire().U8s({0x80, 0x29}).U16(0).U16(48).U16(0).U32s({0, 0}).Raw(body).b);
+  EXPECT_EQ(BuildOffPacket(0x02, {}), Wire().U8s({0x80, 0x02}).U16(0).U16(16).Fill(0, 10).b);
   EXPECT_THROW(BuildOffPacket(0x37, Bytes(OFF_PACKET_BUFFER - OFF_HEADER_SIZE + 1)), CParserException);
 }
 
@@ -134,9 +139,11 @@ TEST(EngOffCmdWire, FullTwentyByteSerialIsNotReadPastAndFirmwareBlockIsBounded) 
 
 // Network parameter answer in wire order, with the presence bytes given.
 Bytes NetParamAnswer(uint8_t byFirstPresent, uint8_t bySecondPresent) {
-  return Wire().Text(kSerial, 20).U8(1).U8(byFirstPresent).U32(0x0A000001).U8(0).U8(bySecondPresent)
-      .U32(0x0A4D0009).U8(2).U8(0xB1).U8(0xB2).U8(0xB3).U32(1).U32(0xC0A80A4D).U32(0xFFFFFF00)
-      .U32(0xC0A80A01).U32(0x08080808).U32(0x08080404).U32(0x55AA55AA).Text("user", 32).Text("pass", 32).b;
+  Wire w;
+  w.Text(kSerial, 20).U8s({1, byFirstPresent}).U32(0x0A000001).U8s({0, bySecondPresent}).U32(0x0A4D0009);
+  w.U8s({2, 0xB1, 0xB2, 0xB3})
+      .U32s({1, 0xC0A80A4D, 0xFFFFFF00, 0xC0A80A01, 0x08080808, 0x08080404, 0x55AA55AA});
+  return w.Text("user", 32).Text("pass", 32).b;
 }
 
 TEST(EngOffCmdWire, NetParamAnswerFillsEveryFieldAndAbsentObtainedValues) {

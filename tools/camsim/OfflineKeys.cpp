@@ -40,7 +40,8 @@ std::vector<SurveyedNetwork> ParseSurvey(std::string_view v) {
     if (parts.size() > 5) throw CScenarioError("a surveyed network is SSID:auth:encrypt:signal:channel");
     SurveyedNetwork network;
     network.szSsid = Text(parts[0], 32);
-    uint8_t* const fields[] = {&network.byAuthMode, &network.byEncryptType, &network.bySignal, &network.byChannel};
+    uint8_t* const fields[] = {&network.byAuthMode, &network.byEncryptType, &network.bySignal,
+                               &network.byChannel};
     for (size_t i = 1; i < parts.size(); ++i) *fields[i - 1] = Byte(parts[i]);
     networks.push_back(network);
   }
@@ -65,7 +66,8 @@ const OfflineKey kOfflineKeys[] = {
     {"wifiauth", [](OfflineConfig& c, std::string_view v) { c.byWifiAuth = Byte(v); }},
     {"wifiencrypt", [](OfflineConfig& c, std::string_view v) { c.byWifiEncrypt = Byte(v); }},
     {"wifichannel", [](OfflineConfig& c, std::string_view v) { c.byWifiChannel = Byte(v); }},
-    {"wifilink", [](OfflineConfig& c, std::string_view v) { c.byWifiLink = static_cast<uint8_t>(ParseUnsigned(v, 100)); }},
+    {"wifilink", [](OfflineConfig& c,
+                    std::string_view v) { c.byWifiLink = static_cast<uint8_t>(ParseUnsigned(v, 100)); }},
     {"wifiscan", [](OfflineConfig& c, std::string_view v) { c.survey = ParseSurvey(v); }},
     {"3gconnect", [](OfflineConfig& c, std::string_view v) { c.by3GConnect = ToLower(v) == "3g" ? 2 : 0; }},
     {"3gdefaultdial", [](OfflineConfig& c, std::string_view v) { c.b3GDefaultDial = ParseBool(v); }},
@@ -76,7 +78,8 @@ const OfflineKey kOfflineKeys[] = {
     {"3gpassword", [](OfflineConfig& c, std::string_view v) { c.sz3GPassword = Text(v, 32); }},
     {"3gdial", [](OfflineConfig& c, std::string_view v) { c.u3GDial = ParseUnsigned(v, UINT32_MAX); }},
     {"3gsignal", [](OfflineConfig& c, std::string_view v) { c.u3GSignal = ParseUnsigned(v, UINT32_MAX); }},
-    {"3gsimstate", [](OfflineConfig& c, std::string_view v) { c.u3GSimState = ParseUnsigned(v, UINT32_MAX); }},
+    {"3gsimstate",
+     [](OfflineConfig& c, std::string_view v) { c.u3GSimState = ParseUnsigned(v, UINT32_MAX); }},
     {"3gnetwork", [](OfflineConfig& c, std::string_view v) { c.u3GNetwork = ParseUnsigned(v, UINT32_MAX); }},
     {"dserver", [](OfflineConfig& c, std::string_view v) { c.szDServer = Text(v, 31); }},
     {"dserver2", [](OfflineConfig& c, std::string_view v) { c.szDServer2 = Text(v, 31); }},

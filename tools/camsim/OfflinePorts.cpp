@@ -92,8 +92,8 @@ void COfflinePorts::Deliver(size_t cameraIndex, std::span<const uint8_t> datagra
                  reply.answer->size(), FormatAddress(dwTo).c_str(), usTo);
     } else {
       ++stats.uSendErrors;
-      LogError("%s: offline send to %s:%u failed: errno %d", camera.pCamera->Label(), FormatAddress(dwTo).c_str(),
-               usTo, errno);
+      LogError("%s: offline send to %s:%u failed: errno %d", camera.pCamera->Label(),
+               FormatAddress(dwTo).c_str(), usTo, errno);
     }
   }
   if (reply.moveTo) moves.push_back({cameraIndex, *reply.moveTo});

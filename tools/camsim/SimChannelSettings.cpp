@@ -1,6 +1,6 @@
 // Per-channel settings commands, which a recorder's children answer for themselves: media start
 // and stop, SD and NAS recording, SD card, e-mail, DO, frame range and the snapshot account.
-// Answer code = request code | 0x80; sets without an answer of their own are not answered.
+// Answer codes as in docs/protocol/online.md; sets without an answer of their own are not answered.
 #include <algorithm>
 
 #include "SimLog.h"
@@ -14,10 +14,10 @@ constexpr size_t kMailRecipientBytes = 64;
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultNoCard = 1;
 
-std::optional<SimAnswer> Block(uint8_t byRequest, const std::vector<uint8_t>& block) {
+std::optional<SimAnswer> Block(uint8_t byAnswerCode, const std::vector<uint8_t>& block) {
   CWireWriter w;
   w.WriteBytes(block);
-  return AnswerTo(byRequest, w);
+  return MakeAnswer(byAnswerCode, w);
 }
 
 // Proof, then exactly the bytes of the settings block.
@@ -72,7 +72,7 @@ std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body)
   w.WriteBytes(target.Id());  // first word, kept raw by the client
   w.WriteU32(0);              // status
   w.WriteU8(0);               // flag
-  return AnswerTo(0x41, w);
+  return MakeAnswer(0xC1, w);
 }
 
 std::optional<SimAnswer> TakeStopVideo(CSimTarget& target, CWireReader& body) {
@@ -87,7 +87,7 @@ std::optional<SimAnswer> TakeAudioData(CSimTarget& target, CWireReader& body) {
 }
 
 std::optional<SimAnswer> AnswerSdRecord(CSimTarget& target, CWireReader&) {
-  return Block(0x24, target.Channel().sdRecord);
+  return Block(0xA4, target.Channel().sdRecord);
 }
 
 std::optional<SimAnswer> SetSdRecord(CSimTarget& target, CWireReader& body) {
@@ -97,7 +97,7 @@ std::optional<SimAnswer> SetSdRecord(CSimTarget& target, CWireReader& body) {
 }
 
 std::optional<SimAnswer> AnswerNasRecord(CSimTarget& target, CWireReader&) {
-  return Block(0x13, target.Channel().nasRecord);
+  return Block(0x93, target.Channel().nasRecord);
 }
 
 std::optional<SimAnswer> SetNasRecord(CSimTarget& target, CWireReader& body) {
@@ -114,7 +114,7 @@ std::optional<SimAnswer> AnswerSdInfo(CSimTarget& target, CWireReader&) {
   w.WriteU32(c.dwSdRecordedDuration);
   w.WriteU32(c.dwSdUsedMB);
   w.WriteU8(0);
-  return AnswerTo(0x45, w);
+  return MakeAnswer(0xC5, w);
 }
 
 // Empties the card: result 0, or 1 when the camera has no SD card.
@@ -123,13 +123,13 @@ std::optional<SimAnswer> EmptySdCard(CSimTarget& target, CWireReader&) {
   if (!target.Camera().bHasSD) {
     LogVerbose("%s: SD card command without a card", target.Label());
     w.WriteU32(kResultNoCard);
-    return AnswerTo(0x49, w);
+    return MakeAnswer(0xC9, w);
   }
   target.Channel().dwSdUsedMB = 0;
   target.Channel().dwSdRecordedDuration = 0;
   LogVerbose("%s: SD card emptied", target.Label());
   w.WriteU32(kResultOk);
-  return AnswerTo(0x49, w);
+  return MakeAnswer(0xC9, w);
 }
 
 // 1 starts, 0 stops recording: the RecordFlag of later discovery answers becomes 1 or 0. Answered
@@ -137,13 +137,13 @@ std::optional<SimAnswer> EmptySdCard(CSimTarget& target, CWireReader&) {
 std::optional<SimAnswer> SwitchSdRecording(CSimTarget& target, CWireReader& body) {
   target.RecordFlag() = body.ReadU8() != 0 ? 1 : 0;
   LogVerbose("%s: SD recording %s", target.Label(), target.RecordFlag() ? "started" : "stopped");
-  return Block(0x27, target.Channel().sdRecord);
+  return Block(0xA7, target.Channel().sdRecord);
 }
 
 std::optional<SimAnswer> AnswerMail(CSimTarget& target, CWireReader&) {
   CWireWriter w;
   WriteMail(w, target.Channel().mail);
-  return AnswerTo(0x19, w);
+  return MakeAnswer(0x99, w);
 }
 
 std::optional<SimAnswer> SetMail(CSimTarget& target, CWireReader& body) {
@@ -152,14 +152,14 @@ std::optional<SimAnswer> SetMail(CSimTarget& target, CWireReader& body) {
              target.Channel().mail.recipients.size());
   CWireWriter w;
   w.WriteU8(0);
-  return AnswerTo(0x18, w);
+  return MakeAnswer(0x98, w);
 }
 
 std::optional<SimAnswer> AnswerDo(CSimTarget& target, CWireReader&) {
   CWireWriter w;
   w.WriteU8(target.Channel().byDo);
   w.WriteU8(target.Channel().bySms);
-  return AnswerTo(0x1B, w);
+  return MakeAnswer(0x9B, w);
 }
 
 std::optional<SimAnswer> SetDo(CSimTarget& target, CWireReader& body) {
@@ -174,7 +174,7 @@ std::optional<SimAnswer> AnswerFrameRange(CSimTarget& target, CWireReader&) {
   CWireWriter w;
   w.WriteU8(static_cast<uint8_t>(rates.size()));
   w.WriteBytes(rates);
-  return AnswerTo(0x78, w);
+  return MakeAnswer(0xE8, w);
 }
 
 // Operation 0 asks; 1 sets FTP address, port, alarm target, user and password. Answered with the
@@ -195,7 +195,7 @@ std::optional<SimAnswer> AnswerSnapshotAccount(CSimTarget& target, CWireReader& 
   w.WriteU32(a.dwFtpAddress);
   w.WriteU16(a.usFtpPort);
   w.WriteU8(a.byAlarmTarget);
-  return AnswerTo(0x77, w);
+  return MakeAnswer(0xE7, w);
 }
 
 }  // namespace camsim

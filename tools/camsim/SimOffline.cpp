@@ -56,7 +56,8 @@ const CSimOffline::Rule CSimOffline::kRules[] = {
     {0x38, 0xb8, 20, "firmware write", &CSimOffline::AnswerFirmWrite},
 };
 
-CSimOffline::CSimOffline(const CameraConfig& config) : m_szSerial(config.szSerial), m_szLabel(config.szLabel) {
+CSimOffline::CSimOffline(const CameraConfig& config)
+    : m_szSerial(config.szSerial), m_szLabel(config.szLabel) {
   const OfflineConfig& c = config.offline;
   m_net.byConnType = c.byConnType;
   m_net.dwManualDns = c.bManualDns ? 1 : 0;
@@ -101,9 +102,11 @@ OfflineReply CSimOffline::Handle(std::span<const uint8_t> datagram) {
   const uint8_t byGroup = reader.ReadU8();
   const uint8_t byCode = reader.ReadU8();
   reader.ReadBytes(14);
-  const auto* rule = std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.byCode == byCode; });
+  const auto* rule =
+      std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.byCode == byCode; });
   if (byGroup != kOfflineGroupCode || rule == std::end(kRules)) {
-    LogVerbose("%s: ignores an offline datagram (group 0x%02X, code 0x%02X)", m_szLabel.c_str(), byGroup, byCode);
+    LogVerbose("%s: ignores an offline datagram (group 0x%02X, code 0x%02X)", m_szLabel.c_str(), byGroup,
+               byCode);
     return {};
   }
   if (rule->nSerialWidth != 0 && !IsOwnSerial(reader.ReadBytes(rule->nSerialWidth))) return {};
@@ -150,12 +153,12 @@ std::optional<std::vector<uint8_t>> CSimOffline::AnswerNetParam(CWireReader&, Of
   out.WriteU8(0);
   out.WriteU32(0);
   out.WriteU8(m_net.byConnType == 0 ? 0 : 1);  // DHCP address not obtained
-  out.WriteU8(1);                               // the address in use
+  out.WriteU8(1);                              // the address in use
   out.WriteU32(m_net.dwIP);
   out.WriteU8(m_net.byConnType);
   out.WriteBytes(m_net.byCarried);
-  for (uint32_t v : {m_net.dwManualDns, m_net.dwIP, m_net.dwNetmask, m_net.dwGateway, m_net.dwDns, m_net.dwDns2,
-                     m_net.dwCarried80})
+  for (uint32_t v : {m_net.dwManualDns, m_net.dwIP, m_net.dwNetmask, m_net.dwGateway, m_net.dwDns,
+                     m_net.dwDns2, m_net.dwCarried80})
     out.WriteU32(v);
   out.WriteBytes(m_net.user);
   out.WriteBytes(m_net.password);

@@ -57,7 +57,8 @@ class CSimOffline {
     uint32_t uDial = 0, uSignal = 0, uSimState = 0, uNetwork = 0;
   };
 
-  using Handler = std::optional<std::vector<uint8_t>> (CSimOffline::*)(CWireReader& body, OfflineReply& reply);
+  using Handler = std::optional<std::vector<uint8_t>> (CSimOffline::*)(CWireReader& body,
+                                                                       OfflineReply& reply);
   struct Rule {
     uint8_t byCode;
     uint8_t byAnswerCode;

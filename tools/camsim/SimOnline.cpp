@@ -63,9 +63,7 @@ const OnlineCommand* FindOnlineCommand(uint8_t byCode) {
   return it == std::end(kOnlineCommands) ? nullptr : it;
 }
 
-SimAnswer AnswerTo(uint8_t byRequest, CWireWriter& body) {
-  return {static_cast<uint8_t>(byRequest | 0x80), std::move(body.Data())};
-}
+SimAnswer MakeAnswer(uint8_t byAnswerCode, CWireWriter& body) { return {byAnswerCode, std::move(body.Data())}; }
 
 std::string ReadTextField(CWireReader& body, size_t nWidth) {
   auto field = body.ReadBytes(nWidth);

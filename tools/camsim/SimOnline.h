@@ -51,8 +51,8 @@ struct OnlineCommand {
 // The command of a request code, or null.
 const OnlineCommand* FindOnlineCommand(uint8_t byCode);
 
-// The answer to a request: code | 0x80 and the written body.
-SimAnswer AnswerTo(uint8_t byRequest, CWireWriter& body);
+// An answer with this code and the written body.
+SimAnswer MakeAnswer(uint8_t byAnswerCode, CWireWriter& body);
 // A fixed-width text field: its bytes up to the first NUL.
 std::string ReadTextField(CWireReader& body, size_t nWidth);
 

@@ -1,5 +1,5 @@
 // Camera-wide settings commands: version, clock and NTP, UPnP, ports, network extension, RTMP,
-// dome, password, name and D-server mode. Answer code = request code | 0x80.
+// dome, password, name and D-server mode. Answer codes as in docs/protocol/online.md.
 #include "SimSettings.h"
 
 #include <algorithm>
@@ -20,16 +20,16 @@ constexpr std::array<uint16_t, 8> kDomeBaudRates{0, 300, 1200, 2400, 4800, 9600,
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultRefused = 1;
 
-SimAnswer Result32(uint8_t byRequest, uint32_t dwResult) {
+SimAnswer Result32(uint8_t byAnswerCode, uint32_t dwResult) {
   CWireWriter w;
   w.WriteU32(dwResult);
-  return AnswerTo(byRequest, w);
+  return MakeAnswer(byAnswerCode, w);
 }
 
-SimAnswer Acknowledge(uint8_t byRequest) {
+SimAnswer Acknowledge(uint8_t byAnswerCode) {
   CWireWriter w;
   w.WriteU8(0);
-  return AnswerTo(byRequest, w);
+  return MakeAnswer(byAnswerCode, w);
 }
 
 // A UTF-8 text cut to at most nBytes without splitting a character.
@@ -46,7 +46,7 @@ std::optional<SimAnswer> AnswerVersion(CSimTarget& target, CWireReader&) {
   CWireWriter w;
   w.WriteFixedText(target.CameraWide().szHardware, 16);
   w.WriteFixedText(target.CameraWide().szFirmware, 16);
-  return AnswerTo(0x09, w);
+  return MakeAnswer(0x89, w);
 }
 
 // Time zone (signed minutes), NTP enable, server, daylight saving, interval, the camera's clock as
@@ -64,7 +64,7 @@ std::optional<SimAnswer> AnswerNtp(CSimTarget& target, CWireReader&) {
   w.WriteU32(now.dwDateWord);
   w.WriteU32(0);
   w.WriteU8(0);
-  return AnswerTo(0x1C, w);
+  return MakeAnswer(0x9C, w);
 }
 
 // The enabled byte is the discovery answer's bDVIPUpnpEna, which the UPnP set changes.
@@ -77,7 +77,7 @@ std::optional<SimAnswer> AnswerUpnp(CSimTarget& target, CWireReader&) {
   w.WriteU8(s.byUpnpNibbles);
   w.WriteU16(s.usUpnpExternalPort);
   w.WriteU16(s.usUpnpExternalAppPort);
-  return AnswerTo(0x4B, w);
+  return MakeAnswer(0xCB, w);
 }
 
 std::optional<SimAnswer> SetUpnp(CSimTarget& target, CWireReader& body) {
@@ -102,7 +102,7 @@ std::optional<SimAnswer> AnswerCameraPort(CSimTarget& target, CWireReader& body)
   w.WriteU16(s.usCameraPort);
   w.WriteU16(s.usAppPort);
   w.WriteU16(s.usStreamPort);
-  return AnswerTo(0x32, w);
+  return MakeAnswer(0xB2, w);
 }
 
 // Connection type (the request's wired flag), link up at 100 Mbit/s, a MAC made of the camera id,
@@ -121,13 +121,13 @@ std::optional<SimAnswer> AnswerNetworkExtension(CSimTarget& target, CWireReader&
   w.WriteU32(camera.offline.dwGateway);
   w.WriteU32(camera.offline.dwDns);
   w.WriteU32(camera.offline.dwDns2);
-  return AnswerTo(0x2B, w);
+  return MakeAnswer(0xAB, w);
 }
 
 std::optional<SimAnswer> AnswerRtmp(CSimTarget& target, CWireReader&) {
   CWireWriter w;
   w.WriteBytes(target.CameraWide().rtmp);
-  return AnswerTo(0x5E, w);
+  return MakeAnswer(0xDE, w);
 }
 
 std::optional<SimAnswer> SetRtmp(CSimTarget& target, CWireReader& body) {
@@ -135,7 +135,7 @@ std::optional<SimAnswer> SetRtmp(CSimTarget& target, CWireReader& body) {
   std::copy(block.begin(), block.end(), target.CameraWide().rtmp.begin());
   LogVerbose("%s: RTMP settings set (URL 1 %s, URL 2 %s)", target.Label(), block[0] ? "on" : "off",
              block[128] ? "on" : "off");
-  return Acknowledge(0x5D);
+  return Acknowledge(0xDD);
 }
 
 // Operation 1 asks, 2 sets address (at most 32) and baud rate (a rate of the dome list).
@@ -157,7 +157,7 @@ std::optional<SimAnswer> AnswerDome(CSimTarget& target, CWireReader& body) {
   CWireWriter w;
   w.WriteU8(s.byDomeAddress);
   w.WriteU16(s.usDomeBaud);
-  return AnswerTo(0x6A, w);
+  return MakeAnswer(0xDA, w);
 }
 
 // DES-ECB under the first 8 bytes of the old password, of the old password then the new one (16
@@ -175,7 +175,7 @@ std::optional<SimAnswer> ChangePassword(CSimTarget& target, CWireReader& body) {
   CPacketCipher(key, 0).Decrypt(plain);  // four whole blocks: plain DES-ECB
   if (!bKnown || !std::equal(current.begin(), current.end(), plain.begin())) {
     LogVerbose("%s: password change refused: the old password does not match", target.Label());
-    return Result32(0x06, kResultRefused);
+    return Result32(0x86, kResultRefused);
   }
   Password fresh;
   std::copy(plain.begin() + 16, plain.end(), fresh.begin());
@@ -187,7 +187,7 @@ std::optional<SimAnswer> ChangePassword(CSimTarget& target, CWireReader& body) {
     camera.byVerifier = ComputeProof(camera.bySequence, fresh, camera.byEncryptVersion != 0);
   }
   LogVerbose("%s: password changed", target.Label());
-  return Result32(0x06, kResultOk);
+  return Result32(0x86, kResultOk);
 }
 
 // Name (32 bytes UTF-8) and the recorder flag. An ASCII name goes into later discovery answers in
@@ -197,7 +197,7 @@ std::optional<SimAnswer> SetName(CSimTarget& target, CWireReader& body) {
   uint8_t byRecorder = body.ReadU8();
   if (text.empty()) {
     LogVerbose("%s: empty name refused", target.Label());
-    return Result32(0x0E, kResultRefused);
+    return Result32(0x8E, kResultRefused);
   }
   bool bAscii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
   NameConfig& name = target.Name();
@@ -205,15 +205,15 @@ std::optional<SimAnswer> SetName(CSimTarget& target, CWireReader& body) {
   name.enForm = bAscii ? ENameForm::CodePage : ENameForm::Utf8;
   name.szText = bAscii ? text : CutUtf8(text, kNameBytes - 1);
   LogVerbose("%s: name set to \"%s\" (recorder flag %u)", target.Label(), name.szText.c_str(), byRecorder);
-  return Result32(0x0E, kResultOk);
+  return Result32(0x8E, kResultOk);
 }
 
 std::optional<SimAnswer> SetDServerMode(CSimTarget& target, CWireReader& body) {
   LogVerbose("%s: D-server mode %u", target.Label(), body.ReadU8());
-  return Acknowledge(0x10);
+  return Acknowledge(0x90);
 }
 
-std::optional<SimAnswer> AnswerDServerMode2(CSimTarget&, CWireReader&) { return Acknowledge(0x11); }
+std::optional<SimAnswer> AnswerDServerMode2(CSimTarget&, CWireReader&) { return Acknowledge(0x91); }
 
 std::optional<SimAnswer> TakeReply(CSimTarget& target, CWireReader&) {
   LogVerbose("%s: reply to an unsolicited answer taken", target.Label());

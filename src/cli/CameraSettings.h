@@ -1,0 +1,62 @@
+#pragma once
+// The camera settings that `velmoractl get` and `set` edit. Each reads its value from the camera's
+// record (asking the camera first), and checks and sends a new value with the same core checks and
+// requests that the configuration pages use.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliSession.h"
+#include "cli/JsonWriter.h"
+#include "protocol/EngBase.h"
+#include "protocol/OnlineRecords.h"
+
+struct SettingRun {
+  CCliSession& session;
+  CPollEventLoop& loop;
+  DeviceInfo& device;
+  // Answers that the camera record does not keep.
+  RtmpSettings rtmp{};
+  DomeInfo dome{};
+};
+
+// What a set did: refused (a check failed: nothing was sent), failed (sent, but the camera did
+// not confirm in time) or sent.
+struct ApplyResult {
+  enum Outcome { Sent, Refused, Failed } enOutcome = Sent;
+  std::string szMessage;
+};
+
+struct CameraSetting {
+  const char* pszName;
+  // Asks the camera for the current value and waits for it; null for actions.
+  bool (*Fetch)(SettingRun& run);
+  // Writes the current value: a JSON member "value", or a text line.
+  void (*Show)(SettingRun& run, CJsonWriter* pJson);
+  // Checks the values and sends the change.
+  ApplyResult (*Apply)(SettingRun& run, const std::vector<std::string>& values);
+};
+
+const CameraSetting* FindCameraSetting(std::string_view szName);
+// Every setting, for the usage text.
+std::vector<const CameraSetting*> AllCameraSettings();
+
+// Shared by the setting families.
+ApplyResult Refused(std::string szMessage);
+ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args = {});
+// Clears the query-done flag, sends the query and waits until the answer is stored.
+bool FetchFlag(SettingRun& run, uint8_t QueryDoneFlags::*pFlag, const std::function<bool()>& sendQuery);
+// Waits for one event of an engine that the predicate accepts (it runs inside the delivery).
+bool WaitForEvent(SettingRun& run, CEngBase& engine, uint8_t byEvent, const std::function<void()>& send,
+                  const std::function<bool(WPARAM, LPARAM)>& accept);
+// key=value arguments; false with a message on a malformed one or an unknown key.
+bool ParseKeyValues(const std::vector<std::string>& values, const std::vector<std::string>& keys,
+                    std::vector<std::pair<std::string, std::string>>& pairs, std::string& szError);
+// Reads one line from standard input (a secret: never echoed or logged).
+std::optional<std::string> ReadSecretLine();
+
+extern const CameraSetting g_onlineSettings[];
+extern const size_t g_nOnlineSettings;
+extern const CameraSetting g_networkSettings[];
+extern const size_t g_nNetworkSettings;
