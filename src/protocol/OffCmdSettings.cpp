@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "lang/TextFormat.h"
+#include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "protocol/OffCmdAnswers.h"
 
@@ -45,11 +45,7 @@ const WifiSurveyEntry* FindSurveyed(const WifiInfo& info, std::string_view szSsi
 
 }  // namespace
 
-std::u16string SettingCheckText(const SettingCheck& check) {
-  if (check.dwTextId == IDS_HINT_RANGE_ERROR)
-    return FormatText(check.dwTextId, CAMERA_PORT_MIN, CAMERA_PORT_MAX);
-  return FormatTextArgs(GetText(check.dwTextId), {});
-}
+std::u16string SettingCheckText(const SettingCheck& check) { return GetText(check.dwTextId); }
 
 std::optional<uint32_t> ParseDottedAddress(const std::string& szText) {
   in_addr address{};
@@ -136,9 +132,4 @@ SettingCheck ApplyThreeGDial(const ThreeGDialInput& input, ThreeGInfo& info) {
 void ApplyThreeGConnectType(ThreeGConnectType enType, ThreeGInfo& info) {
   info.bOperation = 1;
   info.bConnectType = enType;
-}
-
-SettingCheck CheckCameraPort(uint32_t uPort) {
-  if (uPort < CAMERA_PORT_MIN || uPort > CAMERA_PORT_MAX) return Fail(IDS_HINT_RANGE_ERROR, "port");
-  return {};
 }

@@ -8,15 +8,12 @@
 
 #include "protocol/OffCmdRecords.h"
 
-constexpr uint32_t CAMERA_PORT_MIN = 3479;
-constexpr uint32_t CAMERA_PORT_MAX = 7997;
-
 struct SettingCheck {
   uint32_t dwTextId = 0;      // IDS_ error text; 0: the values can be sent
   const char* pszField = "";  // the value at fault
   bool Ok() const { return dwTextId == 0; }
 };
-// The error text of a failed check with its fields filled (the port range).
+// The error text of a failed check.
 std::u16string SettingCheckText(const SettingCheck& check);
 
 // Strict dotted form a.b.c.d, host order.
@@ -66,4 +63,3 @@ struct ThreeGDialInput {
 SettingCheck ApplyThreeGDial(const ThreeGDialInput& input, ThreeGInfo& info);
 void ApplyThreeGConnectType(ThreeGConnectType enType, ThreeGInfo& info);
 
-SettingCheck CheckCameraPort(uint32_t uPort);

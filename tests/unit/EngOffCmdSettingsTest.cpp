@@ -172,12 +172,8 @@ TEST(EngOffCmdSettings, ThreeGCustomDialNeedsApnAndNumber) {
   EXPECT_EQ(info.bConnectType, THREEG_CONNECT_WIRED);
 }
 
-TEST(EngOffCmdSettings, CameraPortRangeAndItsMessage) {
-  for (uint32_t uPort : {3479u, 7997u}) EXPECT_TRUE(CheckCameraPort(uPort).Ok()) << uPort;
-  for (uint32_t uPort : {0u, 3478u, 7998u})
-    EXPECT_EQ(CheckCameraPort(uPort).dwTextId, IDS_HINT_RANGE_ERROR) << uPort;
+TEST(EngOffCmdSettings, FailedCheckShowsItsText) {
   GetLanguageTable().LoadLanguage(9);
-  EXPECT_EQ(SettingCheckText(CheckCameraPort(7998)), u"The port range is from 3479 to 7997!");
   EXPECT_EQ(SettingCheckText(ApplyWebAuthSettings({}, *std::make_unique<WifiInfo>())),
             u"Invalid IP address!");
 }
