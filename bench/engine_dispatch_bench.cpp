@@ -1,33 +1,32 @@
-// Discovery answers (code 0x81) through the online engine's receive path, without sockets: copy
-// of the datagram, deciphering on the encrypted channel, header check, camera list look-up, the
-// answer parser and, for a new camera, the append to the list. Datagrams per second for 1000
-// distinct cameras.
+// Discovery answers (code 0x81) through the online engine's receive path, without sockets:
+// CEngCmd::DispatchDatagram copies the datagram, deciphers it on the encrypted channel, checks the
+// header, looks the camera up, parses the answer, lists a new camera and notifies the listeners.
+// Datagrams per second for 1000 distinct cameras.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <span>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "device/CameraItem.h"
-#include "protocol/CameraList.h"
+#include "net/SocketManager.h"
+#include "platform/VirtualEventLoop.h"
 #include "protocol/CommandHeader.h"
-#include "protocol/DatagramContext.h"
-#include "protocol/DiscoveryAnswer.h"
+#include "protocol/EngCmd.h"
+#include "protocol/EngCmdEvents.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketCipher.h"
 
 namespace {
 
 constexpr uint8_t DISCOVERY_ANSWER = 0x81;
-constexpr uint32_t CLIENT_IP = 0x7F000001;  // 127.0.0.1
-constexpr uint16_t PLAIN_PORT = 8101;
-constexpr uint16_t ENCRYPTED_PORT = 8112;
-constexpr UINT SOCKET_MESSAGE = 0x8000;  // the first socket of the socket manager
+constexpr UINT SOCKET_MESSAGE = CSocketManager::kSocketMsgBase;  // the first socket of the manager
+constexpr UINT DISCOVERY_MESSAGE = WM_USER + 1;
 constexpr uint8_t FLAG_SD = 0x01;
 constexpr uint8_t FLAG_CHILD_LIST = 0x08;
 
@@ -60,7 +59,9 @@ Answer BuildAnswer(uint32_t nCamera, uint32_t nChildren, bool bEncrypted) {
   out.WriteU16(0);  // total length, filled in below
   out.WriteU16(0);
   out.WriteU32(dwId);  // source id: the camera id bytes
-  out.WriteU32(CLIENT_IP);
+  // An engine that was not initialised has local address 0 and drops answers addressed to the
+  // client's own address; the broadcast destination passes every client's header check.
+  out.WriteU32(BROADCAST_DESTINATION);
 
   std::snprintf(szText, sizeof szText, "Bench %u", nCamera);
   WriteText(out, szText, 32);
@@ -101,41 +102,50 @@ Answer BuildAnswer(uint32_t nCamera, uint32_t nChildren, bool bEncrypted) {
   return {std::move(bytes), dwAddress, bEncrypted, nChildren};
 }
 
-// CEngCmd::OnReceive, DispatchCmd and ResCmd_UserScan for one datagram of a command socket, less
-// the listeners' notification. False when the datagram is dropped.
-bool ReceiveAnswer(CCameraList& cameras, const Answer& answer, uint32_t dwTick) {
-  std::array<uint8_t, COMMAND_BUFFER_SIZE> datagram;
-  const size_t n = std::min(answer.datagram.size(), datagram.size());
-  std::memcpy(datagram.data(), answer.datagram.data(), n);
-  if (answer.bEncrypted) DecipherDatagram(datagram.data(), n);
-  try {
-    CommandHeader header;
-    if (!ParseHeader(datagram.data(), n, CLIENT_IP, header) || header.byCode != DISCOVERY_ANSWER)
-      return false;
-    const DatagramContext ctx{.pBody = header.pBody,
-                              .nBodyLength = header.nBodyLength,
-                              .dwSourceAddress = answer.dwAddress,
-                              .usSourcePort = answer.bEncrypted ? ENCRYPTED_PORT : PLAIN_PORT,
-                              .bMulticast = true,
-                              .dwDVIPID = header.dwSourceId,
-                              .uSocketMessage = SOCKET_MESSAGE,
-                              .bEnciphered = answer.bEncrypted};
-    // A new camera is listed only once its answer parsed whole.
-    CPacket body(ctx.pBody, ctx.nBodyLength);
-    if (CameraItem* pItem = cameras.FindAnswering(ctx.dwDVIPID)) {
-      pItem->dwClearedByAnswer = 0;
-      ParseDiscoveryAnswer(body, *pItem, ctx, dwTick, LANGUAGE_ENGLISH);
-    } else {
-      CameraItem item;
-      item.dwDVIPID = ctx.dwDVIPID;
-      ParseDiscoveryAnswer(body, item, ctx, dwTick, LANGUAGE_ENGLISH);
-      cameras.Append(std::move(item));
-    }
-    return true;
-  } catch (const CParserException&) {
-    return false;
+// A real engine without sockets: the socket manager and the engine are built but the engine is
+// not initialised, so no socket is opened. A window listening to the discovery event counts the
+// answers that parsed whole.
+class CEngineUnderTest final : private IMessageTarget {
+ public:
+  CEngineUnderTest()
+      : m_sockets(m_loop), m_engine(m_loop, m_sockets, false), m_hWnd(m_loop.CreateWindow(this)) {
+    m_engine.Subscribe(EVT_DISCOVERY, m_hWnd, DISCOVERY_MESSAGE, false);
   }
-}
+  ~CEngineUnderTest() {
+    m_engine.Unsubscribe(EVT_DISCOVERY, m_hWnd);
+    m_loop.DestroyWindow(m_hWnd);
+  }
+  CEngineUnderTest(const CEngineUnderTest&) = delete;
+  CEngineUnderTest& operator=(const CEngineUnderTest&) = delete;
+
+  // Feeds the answers in as the socket layer hands them in; returns the answers listed.
+  size_t ReceiveRound(const std::vector<Answer>& round) {
+    const size_t nBefore = m_nListedAnswers;
+    for (const Answer& answer : round)
+      m_engine.DispatchDatagram(answer.datagram, answer.dwAddress,
+                                answer.bEncrypted ? CEngCmd::ENCRYPTED_PORT : CEngCmd::PLAIN_PORT, true,
+                                answer.bEncrypted, SOCKET_MESSAGE);
+    return m_nListedAnswers - nBefore;
+  }
+
+  size_t CountListed() const {
+    size_t n = 0;
+    for (const CameraItem& item : m_engine.Cameras().Items()) n += 1 + item.children.size();
+    return n;
+  }
+
+ private:
+  LRESULT OnMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam) override {
+    if (uMsg == DISCOVERY_MESSAGE && lParam != 0) ++m_nListedAnswers;
+    return 0;
+  }
+
+  CVirtualEventLoop m_loop;
+  CSocketManager m_sockets;
+  CEngCmd m_engine;
+  HWND m_hWnd;
+  size_t m_nListedAnswers = 0;
+};
 
 // The answers of one discovery round: every camera once, on the channel and with the children
 // that the variant selects (channel -1 and children -1: a mixed network, a quarter of the cameras
@@ -150,19 +160,6 @@ std::vector<Answer> BuildRound(int nChannel, int nChildren, uint32_t nCameras) {
   return round;
 }
 
-// Answers accepted.
-size_t ReceiveRound(CCameraList& cameras, const std::vector<Answer>& round, uint32_t dwTick) {
-  size_t nAccepted = 0;
-  for (const Answer& answer : round) nAccepted += ReceiveAnswer(cameras, answer, dwTick) ? 1 : 0;
-  return nAccepted;
-}
-
-size_t CountListed(const CCameraList& cameras) {
-  size_t n = 0;
-  for (const CameraItem& item : cameras.Items()) n += 1 + item.children.size();
-  return n;
-}
-
 // Arguments: channel (0 plain, 1 encrypted, -1 mixed), children per answer (-1 mixed), whether
 // the cameras are already listed (later rounds) or the list starts empty (first round), and the
 // number of cameras. One item is one datagram.
@@ -171,22 +168,20 @@ void BM_DiscoveryRound(benchmark::State& state) {
   const int nChildren = static_cast<int>(state.range(1));
   const bool bKnown = state.range(2) != 0;
   const std::vector<Answer> round = BuildRound(nChannel, nChildren, static_cast<uint32_t>(state.range(3)));
-  CCameraList known;
-  if (bKnown) ReceiveRound(known, round, 0);
+  // A fresh engine per round when the list starts empty; building it is not timed.
+  auto pEngine = std::make_unique<CEngineUnderTest>();
+  if (bKnown) pEngine->ReceiveRound(round);
 
-  uint32_t dwTick = 0;
   size_t nAccepted = 0;
   size_t nListed = 0;
   for (auto _ : state) {
-    ++dwTick;
-    if (bKnown) {
-      nAccepted = ReceiveRound(known, round, dwTick);
-      nListed = CountListed(known);
-    } else {
-      CCameraList fresh;
-      nAccepted = ReceiveRound(fresh, round, dwTick);
-      nListed = CountListed(fresh);
+    if (!bKnown) {
+      state.PauseTiming();
+      pEngine = std::make_unique<CEngineUnderTest>();
+      state.ResumeTiming();
     }
+    nAccepted = pEngine->ReceiveRound(round);
+    nListed = pEngine->CountListed();
     benchmark::DoNotOptimize(nListed);
   }
 

@@ -245,7 +245,7 @@ bool PrintDeviceSection(FILE* out, const DeviceInfo& device, std::string_view sz
 std::vector<std::string> MissingQueries(const DeviceInfo& device, const DeviceInfo* pParent) {
   std::vector<std::string> missing;
   for (const QueryStepStatus& step : QueryPlanStatus(device, pParent))
-    if (!step.bDone) missing.emplace_back(step.pszRequest);
+    if (step.bStored && !step.bDone) missing.emplace_back(step.pszRequest);
   return missing;
 }
 

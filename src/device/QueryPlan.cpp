@@ -153,6 +153,16 @@ void LogStep(const QueryStep& step, uint32_t dwDVIPID) {
   }
 }
 
+// The plan asks three questions of kinds whose answer handler looks the camera up with a mask
+// that excludes them (frame range and automatic scan of a channel, RTSP of a recorder): the
+// answer is dropped and the flag never set. Those steps are asked but never count as missing.
+bool IsStoredFor(const QueryStep& step, const DeviceInfo& device) {
+  if (step.pFlag == &QueryDoneFlags::bCmdGetFrameRange || step.pFlag == &QueryDoneFlags::bCmdQuaryAutoScan)
+    return device.enCameraType != CHILD;
+  if (step.pFlag == &QueryDoneFlags::bCmdGetRtsp) return device.enCameraType != PARENT;
+  return true;
+}
+
 }  // namespace
 
 bool HasSensor9900(uint32_t dwCameraUIType) { return dwCameraUIType == CATEGORY_TYPE_D; }
@@ -165,13 +175,13 @@ std::vector<QueryStepStatus> QueryPlanStatus(const DeviceInfo& device, const Dev
   std::vector<QueryStepStatus> steps;
   for (const QueryStep& step : kSteps)
     if (Applies(step.enCondition, device, pParent))
-      steps.push_back({step.nStep, step.pszRequest, device.stQueryDone.*step.pFlag != 0});
+      steps.push_back({step.nStep, step.pszRequest, device.stQueryDone.*step.pFlag != 0, IsStoredFor(step, device)});
   return steps;
 }
 
 bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent) {
   for (const QueryStepStatus& step : QueryPlanStatus(device, pParent))
-    if (!step.bDone) return false;
+    if (step.bStored && !step.bDone) return false;
   return true;
 }
 

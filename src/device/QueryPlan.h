@@ -21,6 +21,7 @@ struct QueryStepStatus {
   int nStep;               // 1-28, plan order
   const char* pszRequest;  // the request the step sends, e.g. "Cmd_GetVolume"
   bool bDone;              // its answer is stored
+  bool bStored;            // its answer can be stored for this kind of camera at all
 };
 
 // The steps whose condition holds for the camera now, in plan order. pParent is the recorder of a
@@ -28,7 +29,7 @@ struct QueryStepStatus {
 // may apply (the capability report enables the preset, sensor and configuration steps).
 std::vector<QueryStepStatus> QueryPlanStatus(const DeviceInfo& device, const DeviceInfo* pParent);
 
-// Every step that applies now has its answer.
+// Every step that applies now, and whose answer can be stored, has its answer.
 bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent);
 
 // One pass (CheckBasicCmd): unless four passes have run, sends the request of every applicable

@@ -79,8 +79,10 @@ void CEngCmd::UserScan() {
   m_sockets.StartSweep(m_pEncryptedSweep);
 }
 
+// A recorder's own record has children, so it is looked up like a discovery answer (records with
+// children first); a lookup among the others only would drop every request to a recorder.
 bool CEngCmd::SendToDevice(const uint8_t* pData, size_t nLength, uint32_t dwDVIPID) {
-  const CameraItem* pItem = FindItemById(dwDVIPID, false);
+  const CameraItem* pItem = m_cameras.FindAnswering(dwDVIPID);
   if (pItem == nullptr || nLength == 0) return false;
   std::vector<uint8_t> datagram(pData, pData + nLength);
   const bool bEncrypted = pItem->bUseEncryptedProtocol != 0;

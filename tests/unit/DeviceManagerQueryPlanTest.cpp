@@ -81,6 +81,22 @@ TEST(DeviceManagerQueryPlan, StepsFollowKindFlagsAndCapability) {
   }
 }
 
+// Asked, but the answer handler's lookup leaves these kinds out: never counted as missing.
+TEST(DeviceManagerQueryPlan, AnswersThatCannotBeStoredDoNotKeepThePlanOpen) {
+  DeviceInfo parent;
+  parent.enCameraType = PARENT;
+  DeviceInfo child;
+  child.enCameraType = CHILD;
+  child.stQueryDone.bFrameRangeSupport = 1;
+  const std::pair<const DeviceInfo*, std::set<int>> cases[] = {{&parent, {2}}, {&child, {1, 9}}};
+  for (const auto& [pDevice, notStored] : cases) {
+    std::set<int> found;
+    for (const QueryStepStatus& step : QueryPlanStatus(*pDevice, pDevice == &child ? &parent : nullptr))
+      if (!step.bStored) found.insert(step.nStep);
+    EXPECT_EQ(found, notStored);
+  }
+}
+
 TEST(DeviceManagerQueryPlan, ChannelWithoutKnownRecorderSkipsTheConfigurationStep) {
   DeviceInfo child;
   child.enCameraType = CHILD;

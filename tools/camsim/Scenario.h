@@ -58,6 +58,7 @@ struct CameraConfig {
   EChannel enChannel = EChannel::Plain;
   bool bAnswerMulticast = true;
   bool bAnswerUnicast = true;
+  std::optional<bool> bReachFlag;  // flag bit 1 of the discovery answer; unset: bAnswerUnicast
 
   bool bHasSD = false;
   bool bHasWifi = false;

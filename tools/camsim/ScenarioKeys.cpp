@@ -99,6 +99,7 @@ const KeyRule<CameraConfig> kCameraKeys[] = {
     {"channel", ParseChannel},
     {"multicast", [](CameraConfig& c, std::string_view v) { c.bAnswerMulticast = ParseBool(v); }},
     {"unicast", [](CameraConfig& c, std::string_view v) { c.bAnswerUnicast = ParseBool(v); }},
+    {"reachflag", [](CameraConfig& c, std::string_view v) { c.bReachFlag = ParseBool(v); }},
     {"sd", [](CameraConfig& c, std::string_view v) { c.bHasSD = ParseBool(v); }},
     {"wifi", [](CameraConfig& c, std::string_view v) { c.bHasWifi = ParseBool(v); }},
     {"3g", [](CameraConfig& c, std::string_view v) { c.bHas3G = ParseBool(v); }},

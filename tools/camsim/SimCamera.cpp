@@ -86,8 +86,9 @@ std::optional<std::vector<uint8_t>> CSimCamera::AnswerDiscovery(const Context& /
   bool bGrown = m_config.uGrowAfterAnswers > 0 && m_uDiscoveryAnswers > m_config.uGrowAfterAnswers;
   uint32_t nChildren = bGrown ? m_config.nChildrenGrown : m_config.nChildren;
   LogVerbose("%s: -> discovery answer #%u with %u children", Label(), m_uDiscoveryAnswers, nChildren);
-  // A camera that takes unicast requests reports itself reachable by unicast in every answer.
-  return BuildDiscoveryAnswerBody(m_config, nChildren, m_config.bAnswerUnicast);
+  // A camera that takes unicast requests reports itself reachable by unicast in every answer,
+  // unless the scenario says otherwise.
+  return BuildDiscoveryAnswerBody(m_config, nChildren, m_config.bReachFlag.value_or(m_config.bAnswerUnicast));
 }
 
 // Requests to all cameras carry destination 0; others the camera's id.

@@ -37,6 +37,8 @@ class CSimCamera {
   std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
 
   const CameraConfig& Config() const { return m_config; }
+  // After a reboot command the camera answers nothing for a while (SimCameraOnline.cpp).
+  bool IsRebooting() const;
   // The camera moved to another address (its wired settings were changed).
   void SetAddress(uint32_t dwAddress) { m_config.dwAddress = dwAddress; }
   const ChannelEndpoints& Endpoints() const { return EndpointsOf(m_config.enChannel); }
@@ -65,7 +67,6 @@ class CSimCamera {
   // Viewer and settings commands, to the camera or a child (SimCameraOnline.cpp).
   std::optional<OutgoingDatagram> AnswerOnline(const CommandHeader& header, CWireReader& body,
                                                const ReceivedRequest& request);
-  bool IsRebooting() const;
 
   bool IsForThisCamera(const CommandHeader& header) const;
   uint32_t AnswerDestination(const CommandHeader& header) const;

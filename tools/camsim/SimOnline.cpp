@@ -63,7 +63,9 @@ const OnlineCommand* FindOnlineCommand(uint8_t byCode) {
   return it == std::end(kOnlineCommands) ? nullptr : it;
 }
 
-SimAnswer MakeAnswer(uint8_t byAnswerCode, CWireWriter& body) { return {byAnswerCode, std::move(body.Data())}; }
+SimAnswer MakeAnswer(uint8_t byAnswerCode, CWireWriter& body) {
+  return {byAnswerCode, std::move(body.Data())};
+}
 
 std::string ReadTextField(CWireReader& body, size_t nWidth) {
   auto field = body.ReadBytes(nWidth);

@@ -270,6 +270,7 @@ std::optional<SimAnswer> AnswerViewerCommand(CSimTarget& target, CWireReader& bo
                command.dwSub, dwCheck, dwExpected);
     return std::nullopt;
   }
+  LogVerbose("%s: viewer command 0x%08X, P1 0x%08X", target.Label(), command.dwSub, command.P[0]);
   const auto* rule = std::find_if(std::begin(kViewerRules), std::end(kViewerRules),
                                   [&](const ViewerRule& r) { return r.dwSub == command.dwSub; });
   if (rule == std::end(kViewerRules)) return Ignore(target, command, "is unknown");
