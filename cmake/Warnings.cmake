@@ -2,7 +2,11 @@
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-                                           -Wformat=2)
+                                           -Wformat=2
+                                           # Protocol texts are fixed-width and NUL-padded, not terminated.
+                                           -Wno-stringop-truncation
+                                           # GCC 12 reports false overflows inside libstdc++ at -O2.
+                                           -Wno-stringop-overflow)
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
