@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/AppContext.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr uint32_t SEARCH_PERIOD_MS = 10000;  // as velmoractl
-constexpr uint32_t SLICE_MS = 10;             // resolution of the figures
+constexpr uint32_t SLICE_MS = 50;             // resolution of the figures, as velmoractl waits
 constexpr unsigned MAX_LIMIT_S = 3600;
 
 struct Options {
@@ -126,19 +127,20 @@ class CCompletionLog {
   const std::vector<size_t>& PassHistogram() const { return m_passes; }
 
  private:
+  // A plan seen complete is not checked again, so that the measurement costs next to nothing once
+  // most cameras are done (a camera that goes absent meanwhile is not noticed).
   bool Check(const DeviceInfo& device, const DeviceInfo* pParent, double seconds) {
+    if (m_completed.contains(&device)) return true;
     if (!IsQueryPlanComplete(device, pParent)) return false;
-    // A camera that went absent and came back is counted again under the same id.
-    if (m_completed.emplace(&device, seconds).second) {
-      m_seconds.push_back(seconds);
-      const size_t nPasses = std::min<size_t>(device.stQueryDone.uPassCount, QUERY_PLAN_MAX_PASSES);
-      if (m_passes.size() <= nPasses) m_passes.resize(nPasses + 1);
-      ++m_passes[nPasses];
-    }
+    m_completed.insert(&device);
+    m_seconds.push_back(seconds);
+    const size_t nPasses = std::min<size_t>(device.stQueryDone.uPassCount, QUERY_PLAN_MAX_PASSES);
+    if (m_passes.size() <= nPasses) m_passes.resize(nPasses + 1);
+    ++m_passes[nPasses];
     return true;
   }
 
-  std::map<const DeviceInfo*, double> m_completed;
+  std::unordered_set<const DeviceInfo*> m_completed;
   std::vector<double> m_seconds;
   std::vector<size_t> m_passes;
 };
@@ -215,10 +217,13 @@ int main(int argc, char** argv) {
   Progress progress;
   std::optional<double> allPresent;
   std::optional<double> allComplete;
+  Usage atLastCompletion = atSearch;
   while (!allComplete && elapsed() < options->uLimit_s) {
     loop.RunFor(SLICE_MS);
     const double now = elapsed();
+    const size_t nCompleteBefore = progress.nComplete;
     progress = log.Measure(devices, now);
+    if (progress.nComplete != nCompleteBefore) atLastCompletion = ReadUsage();
     if (!allPresent && progress.nPresent >= options->nCameras && progress.nChildren >= options->nChildren)
       allPresent = now;
     if (allPresent && progress.nComplete >= nExpected) allComplete = now;
@@ -240,8 +245,9 @@ int main(int argc, char** argv) {
   for (size_t n = 0; n < passes.size(); ++n)
     if (passes[n] != 0) std::printf(" %zu: %zu", n, passes[n]);
   std::printf("\n");
-  std::printf("client CPU (u+s)          : %.2f s (%.2f s from the first search)\n", atEnd.cpu_s,
-              atEnd.cpu_s - atSearch.cpu_s);
+  std::printf(
+      "client CPU (u+s)          : %.2f s in all, %.2f s from the first search to the last plan completed\n",
+      atEnd.cpu_s, atLastCompletion.cpu_s - atSearch.cpu_s);
   std::printf("client peak RSS           : %ld kB (%ld kB at the first search)\n", atEnd.lPeakRss_kB,
               atSearch.lPeakRss_kB);
   std::printf("online datagrams handled  : %llu\n",

@@ -31,10 +31,28 @@ ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args) {
   return Refused(Utf16ToUtf8(szText));
 }
 
+namespace {
+// A lost request or answer is asked again this often while the command waits.
+constexpr uint32_t RESEND_PERIOD_MS = 1000;
+
+// Waits until done, sending at once and then again every RESEND_PERIOD_MS.
+bool SendUntil(SettingRun& run, const std::function<bool()>& send, const std::function<bool()>& done) {
+  uint64_t nextSend = 0;
+  bool bSent = true;
+  return run.session.WaitUntil([&] {
+    if (done()) return true;
+    if (run.loop.NowMs() >= nextSend) {
+      bSent = send();
+      nextSend = run.loop.NowMs() + RESEND_PERIOD_MS;
+    }
+    return !bSent;  // nothing can be sent: stop waiting
+  }) && bSent;
+}
+}  // namespace
+
 bool FetchFlag(SettingRun& run, uint8_t QueryDoneFlags::*pFlag, const std::function<bool()>& sendQuery) {
   run.device.stQueryDone.*pFlag = 0;
-  if (!sendQuery()) return false;
-  return run.session.WaitUntil([&] { return run.device.stQueryDone.*pFlag != 0; });
+  return SendUntil(run, sendQuery, [&] { return run.device.stQueryDone.*pFlag != 0; });
 }
 
 namespace {
@@ -58,8 +76,13 @@ bool WaitForEvent(SettingRun& run, CEngBase& engine, uint8_t byEvent, const std:
   CEventWaiter waiter(accept);
   const HWND hWnd = run.loop.CreateWindow(&waiter);
   engine.Subscribe(byEvent, hWnd, WM_USER, false);
-  send();
-  const bool bArrived = run.session.WaitUntil([&] { return waiter.bArrived; });
+  const bool bArrived = SendUntil(
+      run,
+      [&] {
+        send();
+        return true;
+      },
+      [&] { return waiter.bArrived; });
   engine.Unsubscribe(byEvent, hWnd);
   run.loop.DestroyWindow(hWnd);
   return bArrived;

@@ -45,9 +45,12 @@ std::vector<const CameraSetting*> AllCameraSettings();
 // Shared by the setting families.
 ApplyResult Refused(std::string szMessage);
 ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args = {});
-// Clears the query-done flag, sends the query and waits until the answer is stored.
+// Clears the query-done flag, sends the query and waits until the answer is stored, asking again
+// every second meanwhile.
 bool FetchFlag(SettingRun& run, uint8_t QueryDoneFlags::*pFlag, const std::function<bool()>& sendQuery);
-// Waits for one event of an engine that the predicate accepts (it runs inside the delivery).
+// Sends (again every second) until one event of the engine arrives that the predicate accepts
+// (it runs inside the delivery). Requests are sent again only while nothing was accepted, so a
+// repeated set request carries the same values.
 bool WaitForEvent(SettingRun& run, CEngBase& engine, uint8_t byEvent, const std::function<void()>& send,
                   const std::function<bool(WPARAM, LPARAM)>& accept);
 // key=value arguments; false with a message on a malformed one or an unknown key.

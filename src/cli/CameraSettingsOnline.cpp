@@ -165,6 +165,7 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
   if (!ParseKeyValues({values.begin() + 1, values.end()}, {"resolution", "format", "fps", "bitrate", "auth"}, pairs,
                       szError))
     return Refused(szError);
+  if (!FetchRtsp(run)) return {ApplyResult::Failed, "the camera did not report its RTSP settings"};
   RtspReport rtsp = run.device.stRtspReport;
   const bool bMain = values[0] == "main";
   for (const auto& [key, text] : pairs) {

@@ -42,8 +42,8 @@ class LossyInfoTest(unittest.TestCase):
             stats = h.parse_stats(camsim.stop())["cam"]
         self.assertIsNotNone(info, err)
         self.assertEqual((code, info["missing"]), (0, []), err)
-        self.assertEqual((info["version"]["firmware"], info["frameRange"]["frameRates"], info["wifi"]["ssid"]),
-                         ("V5.5.5", [5, 10, 25], "Lossy"))
+        values = (info["version"]["firmware"], info["frameRange"]["frameRates"], info["wifi"]["ssid"])
+        self.assertEqual(values, ("V5.5.5", [5, 10, 25], "Lossy"))
         return stats
 
     def test_camsim_faults(self):

@@ -97,7 +97,8 @@ ROUND_TRIPS = [
     # A surveyed network lends its security to the settings; an unknown one keeps no key.
     ("wifi", ["enable=1", "ssid=Cafe", "key=-"], "cafe-key-123\n",
      {"enabled": True, "ssid": "Cafe", "authMode": "wpa2Psk", "encryptType": "aes", "key.set": True}),
-    ("wifi", ["ssid=Elsewhere", "key=-"], "other-key\n", {"enabled": True, "ssid": "Elsewhere", "key.set": False}),
+    ("wifi", ["ssid=Elsewhere", "key=-"], "other-key\n",
+     {"enabled": True, "ssid": "Elsewhere", "key.set": False}),
     ("3g", ["apn=internet", "dial=#777", "user=card", "password=-"], "card-pw\n",
      {"apn": "internet", "dialNumber": "#777", "account": "card", "password.set": True}),
     ("rtmp", ["url1=" + RTMP_A, "enable1=1"], None,
@@ -107,10 +108,12 @@ ROUND_TRIPS = [
     ("camera-port", ["7000"], None, {"port": 7000}),
     ("dome", ["12", "19200"], None, {"address": 12, "baudRate": 19200}),
     ("preset-name", ["3", "Gate"], None,
-     {"": lambda presets: {"number": 3, "name": "Gate"} in presets and {"number": 1, "name": "Door"} in presets}),
+     {"": lambda presets: {"number": 3, "name": "Gate"} in presets
+      and {"number": 1, "name": "Door"} in presets}),
     ("patrol", ["enable=1", "group=1:1,2,3", "range=1:08:00-12:30", "range=2:13:00-14:00"], None,
      {"enabled": True, "groups": [{"number": 1, "presets": [1, 2, 3]}],
-      "timeRanges": [{"group": 1, "start": "08:00", "end": "12:30"}, {"group": 2, "start": "13:00", "end": "14:00"}]}),
+      "timeRanges": [{"group": 1, "start": "08:00", "end": "12:30"},
+                     {"group": 2, "start": "13:00", "end": "14:00"}]}),
 ]
 
 # (setting, values, standard input): each is refused before anything is sent.
@@ -139,7 +142,8 @@ INVALID = [
     ("password", [], "9999\nnew\n"),
 ]
 
-# PTZ command words of the PTZ page: (action << 16) | (speed << 8) | speed, stop 0, go to preset 0xC0070000 | N.
+# The command words of the PTZ page: (action << 16) | (speed << 8) | speed, stop 0, go to preset
+# 0xC0070000 | N.
 ACTIONS = [
     ("ptz", ["up"], "move (command 0x40080505)"),
     ("ptz", ["left", "7"], "move (command 0x40040707)"),
@@ -229,7 +233,8 @@ class SettingsTest(unittest.TestCase):
         for setting, values, stdin in INVALID:
             with self.subTest(setting=setting, values=values):
                 target = VAULT if setting == "password" else CAM
-                code, out, err = h.run_velmoractl("set", target, setting, *values, "--wait", "15", stdin=stdin)
+                code, out, err = h.run_velmoractl("set", target, setting, *values, "--wait", "15",
+                                                  stdin=stdin)
                 self.assertEqual((code, out), (6, ""), err)
                 self.assertTrue(err.startswith(f"velmoractl: set {setting}: "), err)
         # A last run that camsim answers: every datagram of the refused runs has been read by now.
@@ -240,9 +245,11 @@ class SettingsTest(unittest.TestCase):
 
     def test_password_change_shows_in_the_verifier(self):
         self.assertEqual(discovered_verifier("127.0.0.21", encrypted=True), expected_verifier("1234"))
+        mark = self.log_mark()
         code, out, err = h.run_velmoractl("set", VAULT, "password", "--wait", "15", stdin="1234\nnew-pass\n")
         self.assertEqual(code, 0, err)
         self.assertNotIn("new-pass", out + err)
+        self.assertIsNotNone(self.wait_for_log(mark, SET_LINE["password"]))
         self.assertEqual(discovered_verifier("127.0.0.21", encrypted=True), expected_verifier("new-pass"))
         code, result, err = self.velmoractl("get", VAULT, "time-format")
         self.assertEqual((code, result["value"]["value"]), (0, 0), err)
