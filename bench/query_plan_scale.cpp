@@ -83,14 +83,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // Takes every notification: the hub asserts on an id without listeners.
 class CNotifyCounter final : public INotifySink {
  public:
-  void NotifySink(uint32_t dwNotifyID, void*) override { ++m_counts[dwNotifyID]; }
+  void NotifySink(uint32_t dwNotifyID, void*) override { ++m_mapCounts[dwNotifyID]; }
   uint64_t Count(uint32_t dwNotifyID) const {
-    auto it = m_counts.find(dwNotifyID);
-    return it == m_counts.end() ? 0 : it->second;
+    auto it = m_mapCounts.find(dwNotifyID);
+    return it == m_mapCounts.end() ? 0 : it->second;
   }
 
  private:
-  std::map<uint32_t, uint64_t> m_counts;
+  std::map<uint32_t, uint64_t> m_mapCounts;
 };
 
 struct Progress {
@@ -99,7 +99,8 @@ struct Progress {
   size_t nComplete = 0;  // cameras and children whose plan has every answer
 };
 
-// Keeps the moment each camera's plan was first seen complete and the passes it took.
+// Counts the cameras whose plan is complete now, and keeps the moment each one was first seen
+// complete and the passes it had taken by then.
 class CCompletionLog {
  public:
   Progress Measure(const IDeviceManager& devices, double seconds) {
@@ -116,52 +117,66 @@ class CCompletionLog {
     return progress;
   }
 
-  // Seconds by which the given share (0-1) of the cameras was complete.
+  // Seconds by which the given share (0-1) of the plans that completed were complete.
   double Quantile(double share) {
-    if (m_seconds.empty()) return 0;
-    std::sort(m_seconds.begin(), m_seconds.end());
-    const size_t nIndex = static_cast<size_t>(share * static_cast<double>(m_seconds.size() - 1) + 0.5);
-    return m_seconds[nIndex];
+    if (m_vecSeconds.empty()) return 0;
+    std::sort(m_vecSeconds.begin(), m_vecSeconds.end());
+    const size_t nIndex = static_cast<size_t>(share * static_cast<double>(m_vecSeconds.size() - 1) + 0.5);
+    return m_vecSeconds[nIndex];
   }
   // Cameras that were complete after each number of passes (index 0: before the first counted pass).
-  const std::vector<size_t>& PassHistogram() const { return m_passes; }
+  const std::vector<size_t>& PassHistogram() const { return m_vecPasses; }
 
  private:
-  // A plan seen complete is not checked again, so that the measurement costs next to nothing once
-  // most cameras are done (a camera that goes absent meanwhile is not noticed).
   bool Check(const DeviceInfo& device, const DeviceInfo* pParent, double seconds) {
-    if (m_completed.contains(&device)) return true;
     if (!IsQueryPlanComplete(device, pParent)) return false;
-    m_completed.insert(&device);
-    m_seconds.push_back(seconds);
-    const size_t nPasses = std::min<size_t>(device.stQueryDone.uPassCount, QUERY_PLAN_MAX_PASSES);
-    if (m_passes.size() <= nPasses) m_passes.resize(nPasses + 1);
-    ++m_passes[nPasses];
+    if (m_setCompleted.insert(&device).second) {
+      m_vecSeconds.push_back(seconds);
+      const size_t nPasses = std::min<size_t>(device.stQueryDone.uPassCount, QUERY_PLAN_MAX_PASSES);
+      if (m_vecPasses.size() <= nPasses) m_vecPasses.resize(nPasses + 1);
+      ++m_vecPasses[nPasses];
+    }
     return true;
   }
 
-  std::unordered_set<const DeviceInfo*> m_completed;
-  std::vector<double> m_seconds;
-  std::vector<size_t> m_passes;
+  std::unordered_set<const DeviceInfo*> m_setCompleted;
+  std::vector<double> m_vecSeconds;
+  std::vector<size_t> m_vecPasses;
 };
 
-// The requests still unanswered, over every present camera and child, by request.
-std::map<std::string, size_t> MissingSteps(const IDeviceManager& devices) {
-  std::map<std::string, size_t> missing;
+// What keeps plans open: the unanswered requests by name, and the cameras with an open plan by
+// channel and kind.
+struct OpenPlans {
+  std::map<std::string, size_t> mapRequests;
+  std::map<std::string, size_t> mapCameras;
+};
+
+OpenPlans FindOpenPlans(const IDeviceManager& devices) {
+  OpenPlans open;
   const auto count = [&](const DeviceInfo& device, const DeviceInfo* pParent) {
+    bool bOpen = false;
     for (const QueryStepStatus& step : QueryPlanStatus(device, pParent))
-      if (!step.bDone) ++missing[step.pszRequest];
+      if (step.bStored && !step.bDone) {
+        ++open.mapRequests[step.pszRequest];
+        bOpen = true;
+      }
+    if (!bOpen) return;
+    const DeviceInfo& top = pParent != nullptr ? *pParent : device;
+    const char* pszKind = device.enCameraType == CHILD    ? "child"
+                          : device.enCameraType == PARENT ? "recorder"
+                                                          : "camera";
+    ++open.mapCameras[std::string(top.bUseEncryptedProtocol ? "encrypted " : "plain ") + pszKind];
   };
   for (const auto& [dwId, pDevice] : devices.GetAllDevices()) {
     if (!pDevice->bIsExist) continue;
     count(*pDevice, nullptr);
     for (const auto& pChild : pDevice->vecChild) count(*pChild, pDevice.get());
   }
-  return missing;
+  return open;
 }
 
 struct Usage {
-  double cpu_s;
+  double dCpu_s;
   long lPeakRss_kB;
 };
 
@@ -247,7 +262,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   std::printf(
       "client CPU (u+s)          : %.2f s in all, %.2f s from the first search to the last plan completed\n",
-      atEnd.cpu_s, atLastCompletion.cpu_s - atSearch.cpu_s);
+      atEnd.dCpu_s, atLastCompletion.dCpu_s - atSearch.dCpu_s);
   std::printf("client peak RSS           : %ld kB (%ld kB at the first search)\n", atEnd.lPeakRss_kB,
               atSearch.lPeakRss_kB);
   std::printf("online datagrams handled  : %llu\n",
@@ -257,7 +272,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(counter.Count(DWORD_NOTIFYID_CAMERA_LIST_INFO)),
               static_cast<unsigned long long>(counter.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE)));
   if (allComplete) return 0;
-  for (const auto& [szRequest, nCount] : MissingSteps(devices))
+  const OpenPlans open = FindOpenPlans(devices);
+  for (const auto& [szKind, nCount] : open.mapCameras)
+    std::printf("open plans                : %zu %s\n", nCount, szKind.c_str());
+  for (const auto& [szRequest, nCount] : open.mapRequests)
     std::printf("unanswered                : %s x %zu\n", szRequest.c_str(), nCount);
   std::fprintf(stderr, "query_plan_scale: not every query plan complete after %u s\n", options->uLimit_s);
   return 1;

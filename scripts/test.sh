@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build and the sanitizer build of the core tests.
+# Sets up, builds and runs every test: the normal build (warnings are errors) and the sanitizer
+# build of the core tests (its instrumented code draws false warnings from GCC, so they stay warnings).
 # Every test runs inside an isolated network namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,6 @@ scripts/install-deps.sh
 scripts/build.sh build -DVELMORA_WERROR=ON
 scripts/netns-run.sh -- ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
-scripts/build.sh build-asan -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+scripts/build.sh build-asan -DVELMORA_WERROR=OFF -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   scripts/netns-run.sh -- ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 -L unit
