@@ -9,6 +9,8 @@ scripts/install-deps.sh
 scripts/build.sh build -DVELMORA_WERROR=ON
 scripts/netns-run.sh -- ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
-scripts/build.sh build-asan -DVELMORA_WERROR=OFF -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=OFF -DVELMORA_SANITIZE=ON \
+  -DVELMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)" --target velmora_unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   scripts/netns-run.sh -- ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 -L unit
