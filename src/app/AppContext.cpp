@@ -22,8 +22,8 @@
 #include "protocol/CmdMail.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngOffCmd.h"
-#include "protocol/OffCmdCameras.h"
 #include "protocol/MSCmd.h"
+#include "protocol/OffCmdCameras.h"
 #include "protocol/ProtocolKeyStore.h"
 
 namespace {
@@ -69,28 +69,7 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
   m_ulLocalIp = ChooseLocalIp();
 
   try {
-    m_pWindowsManage = std::make_unique<CWindowsManage>(m_loop);
-    m_pNotifyManager = std::make_unique<CNotifyManager>();
-    m_pVideoQuality = std::make_unique<CVideoQuality>();
-    m_pSockets = std::make_unique<CSocketManager>(m_loop);
-    m_pCameraTypes = std::make_unique<ConfigCameraType>(Paths::ConfigDir());
-    m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
-    m_pEngCmd->SetCategoryLookup([types = m_pCameraTypes.get()](uint32_t dwType) { return types->GetCategory(dwType); });
-    MailSenderDefaults mail;
-    if (!m_pConfig->GetMailSenderName().empty()) mail.szBuiltInSenderName = m_pConfig->GetMailSenderName();
-    if (!m_pConfig->GetMailDefaultSender().empty()) mail.szDefaultSenderAddress = m_pConfig->GetMailDefaultSender();
-    m_pEngCmd->SetMailSenderDefaults(mail);
-    m_pOffCmdCameras = std::make_unique<COffCmdCameraList>(m_pEngCmd->Cameras());
-    m_pEngOffCmd = std::make_unique<CEngOffCmd>(m_loop, *m_pSockets, *m_pOffCmdCameras);
-    if (!m_pConfig->GetCdmaCredential().empty()) m_pEngOffCmd->SetCdmaCredential(m_pConfig->GetCdmaCredential());
-    m_pEngCmd->SetSecondAddressLookup([off = m_pEngOffCmd.get()](const char* szSerial, uint32_t dwIp) {
-      return off->SecondSearchAddress(szSerial, dwIp);
-    });
-    m_pMSCmd = std::make_unique<CMSCmd>(m_loop, *m_pEngCmd);
-    m_pEngCmd->SetRecordEnvelopeSink([ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
-    m_pEngCmd->Initialize(m_ulLocalIp);
-    m_pEngOffCmd->Initialize();
-    m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
+    CreateEngines();
   } catch (const CExceptionBase& e) {
     m_szError = e.Message();
     return StartupResult::Failed;
@@ -99,6 +78,37 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
     return StartupResult::Failed;
   }
   return StartupResult::Started;
+}
+
+// The process-wide objects and the engines, wired to each other and to the settings. A port that
+// cannot be bound throws CExceptionBase.
+void CAppContext::CreateEngines() {
+  m_pWindowsManage = std::make_unique<CWindowsManage>(m_loop);
+  m_pNotifyManager = std::make_unique<CNotifyManager>();
+  m_pVideoQuality = std::make_unique<CVideoQuality>();
+  m_pSockets = std::make_unique<CSocketManager>(m_loop);
+  m_pCameraTypes = std::make_unique<ConfigCameraType>(Paths::ConfigDir());
+  m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
+  m_pEngCmd->SetCategoryLookup(
+      [types = m_pCameraTypes.get()](uint32_t dwType) { return types->GetCategory(dwType); });
+  MailSenderDefaults mail;
+  if (!m_pConfig->GetMailSenderName().empty()) mail.szBuiltInSenderName = m_pConfig->GetMailSenderName();
+  if (!m_pConfig->GetMailDefaultSender().empty())
+    mail.szDefaultSenderAddress = m_pConfig->GetMailDefaultSender();
+  m_pEngCmd->SetMailSenderDefaults(mail);
+  m_pOffCmdCameras = std::make_unique<COffCmdCameraList>(m_pEngCmd->Cameras());
+  m_pEngOffCmd = std::make_unique<CEngOffCmd>(m_loop, *m_pSockets, *m_pOffCmdCameras);
+  if (!m_pConfig->GetCdmaCredential().empty())
+    m_pEngOffCmd->SetCdmaCredential(m_pConfig->GetCdmaCredential());
+  m_pEngCmd->SetSecondAddressLookup([off = m_pEngOffCmd.get()](const char* szSerial, uint32_t dwIp) {
+    return off->SecondSearchAddress(szSerial, dwIp);
+  });
+  m_pMSCmd = std::make_unique<CMSCmd>(m_loop, *m_pEngCmd);
+  m_pEngCmd->SetRecordEnvelopeSink(
+      [ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
+  m_pEngCmd->Initialize(m_ulLocalIp);
+  m_pEngOffCmd->Initialize();
+  m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
 }
 
 // The stored language when valid, else the user's language, else English; a replacement is stored.

@@ -65,6 +65,7 @@ class CAppContext {
   uint32_t LocalIp() const { return m_ulLocalIp; }
 
  private:
+  void CreateEngines();
   void ChooseLanguage();
   uint32_t ChooseLocalIp();
 

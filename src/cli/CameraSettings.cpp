@@ -24,9 +24,15 @@ ApplyResult Refused(std::string szMessage) { return {ApplyResult::Refused, std::
 ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args) {
   std::u16string szText;
   switch (args.size()) {
-    case 0: szText = GetText(dwTextId); break;
-    case 1: szText = FormatText(dwTextId, args[0]); break;
-    default: szText = FormatText(dwTextId, args[0], args[1]); break;
+    case 0:
+      szText = GetText(dwTextId);
+      break;
+    case 1:
+      szText = FormatText(dwTextId, args[0]);
+      break;
+    default:
+      szText = FormatText(dwTextId, args[0], args[1]);
+      break;
   }
   return Refused(Utf16ToUtf8(szText));
 }

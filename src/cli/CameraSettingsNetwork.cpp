@@ -90,7 +90,8 @@ void ShowWifi(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "wi
 ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
-  if (!ParseKeyValues(values, {"enable", "ssid", "type", "channel", "key"}, pairs, szError)) return Refused(szError);
+  if (!ParseKeyValues(values, {"enable", "ssid", "type", "channel", "key"}, pairs, szError))
+    return Refused(szError);
   if (!FetchWifi(run) || run.device.pWifiInfo == nullptr)
     return {ApplyResult::Failed, "the camera did not report its Wi-Fi settings"};
   WifiInfo info = *run.device.pWifiInfo;
@@ -98,7 +99,8 @@ ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
   input.nNetworkType = info.stSettings.byNetworkType;
   input.szSsid.assign(info.stSettings.szSsid, strnlen(info.stSettings.szSsid, sizeof info.stSettings.szSsid));
   input.byKeyIndex = info.stSettings.byDefaultKeyIndex;
-  input.szKey.assign(info.stSettings.szWpaPsk, strnlen(info.stSettings.szWpaPsk, sizeof info.stSettings.szWpaPsk));
+  input.szKey.assign(info.stSettings.szWpaPsk,
+                     strnlen(info.stSettings.szWpaPsk, sizeof info.stSettings.szWpaPsk));
   std::optional<bool> enable;
   for (const auto& [key, text] : pairs) {
     if (key == "enable") enable = text != "0";
@@ -121,7 +123,8 @@ ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
 
 bool FetchThreeG(SettingRun& run) {
   const std::string serial = Serial(run.device);
-  return FetchFlag(run, &QueryDoneFlags::bCmdGetWire3G, [&] { return Off(run).Cmd_3GQuery(serial.c_str()) > 0; });
+  return FetchFlag(run, &QueryDoneFlags::bCmdGetWire3G,
+                   [&] { return Off(run).Cmd_3GQuery(serial.c_str()) > 0; });
 }
 
 void ShowThreeG(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "threeG"); }
@@ -129,7 +132,8 @@ void ShowThreeG(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "
 ApplyResult ApplyThreeG(SettingRun& run, const std::vector<std::string>& values) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
-  if (!ParseKeyValues(values, {"default", "apn", "dial", "user", "password"}, pairs, szError)) return Refused(szError);
+  if (!ParseKeyValues(values, {"default", "apn", "dial", "user", "password"}, pairs, szError))
+    return Refused(szError);
   if (!FetchThreeG(run) || run.device.pThreeGInfo == nullptr)
     return {ApplyResult::Failed, "the camera did not report its 3G settings"};
   ThreeGInfo info = *run.device.pThreeGInfo;

@@ -89,8 +89,8 @@ ApplyResult ApplyClock(SettingRun& run, const std::vector<std::string>& values) 
     t = {static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
          static_cast<unsigned>(local.tm_mday),        static_cast<unsigned>(local.tm_hour),
          static_cast<unsigned>(local.tm_min),         static_cast<unsigned>(local.tm_sec)};
-  } else if (std::sscanf(text.c_str(), "%u-%u-%u %u:%u:%u", &t.nYear, &t.nMonth, &t.nDay, &t.nHour, &t.nMinute,
-                         &t.nSecond) != 6) {
+  } else if (std::sscanf(text.c_str(), "%u-%u-%u %u:%u:%u", &t.nYear, &t.nMonth, &t.nDay, &t.nHour,
+                         &t.nMinute, &t.nSecond) != 6) {
     return Refused("the clock is \"now\" or \"YYYY-MM-DD HH:MM:SS\"");
   }
   if (Validation error = ValidateClock(t)) return RefusedText(error->dwTextId, error->args);
@@ -109,8 +109,10 @@ void ShowTimeFormat(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJso
 
 ApplyResult ApplyTimeFormat(SettingRun& run, const std::vector<std::string>& values) {
   int64_t n = 0;
-  if (values.size() != 1 || !ParseNumber(values[0], n) || n < 0) return Refused("the time format is a number");
-  if (Validation error = ValidateTimeFormat(static_cast<unsigned>(n))) return RefusedText(error->dwTextId, error->args);
+  if (values.size() != 1 || !ParseNumber(values[0], n) || n < 0)
+    return Refused("the time format is a number");
+  if (Validation error = ValidateTimeFormat(static_cast<unsigned>(n)))
+    return RefusedText(error->dwTextId, error->args);
   Eng().Cmd_SetTimeFormat(run.device.dwDVIPID, static_cast<uint8_t>(n));
   return {};
 }
@@ -145,7 +147,8 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
   std::memset(oldPassword, 0, sizeof oldPassword);
   std::memset(newPassword, 0, sizeof newPassword);
   if (!bAnswered) return {ApplyResult::Failed, "the camera did not answer the password change"};
-  if (dwResult != 0) return {ApplyResult::Failed, "the camera refused the password change (" + std::to_string(dwResult) + ")"};
+  if (dwResult != 0)
+    return {ApplyResult::Failed, "the camera refused the password change (" + std::to_string(dwResult) + ")"};
   return {};
 }
 
@@ -159,11 +162,12 @@ bool FetchRtsp(SettingRun& run) {
 void ShowRtsp(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "rtsp"); }
 
 ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
-  if (values.empty() || (values[0] != "main" && values[0] != "sub")) return Refused("name the stream: main or sub");
+  if (values.empty() || (values[0] != "main" && values[0] != "sub"))
+    return Refused("name the stream: main or sub");
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
-  if (!ParseKeyValues({values.begin() + 1, values.end()}, {"resolution", "format", "fps", "bitrate", "auth"}, pairs,
-                      szError))
+  if (!ParseKeyValues({values.begin() + 1, values.end()}, {"resolution", "format", "fps", "bitrate", "auth"},
+                      pairs, szError))
     return Refused(szError);
   if (!FetchRtsp(run)) return {ApplyResult::Failed, "the camera did not report its RTSP settings"};
   RtspReport rtsp = run.device.stRtspReport;
@@ -178,7 +182,8 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
       if (n > RTSP_FORMAT_MAX) return RefusedText(IDS_HINT_RANGE_ERROR, {0, RTSP_FORMAT_MAX});
       (bMain ? rtsp.byMainVideoFormat : rtsp.bySubVideoFormat) = static_cast<uint8_t>(n);
     } else if (key == "fps") {
-      if (n < 1 || n > RTSP_FRAME_RATE_MAX) return RefusedText(IDS_HINT_RANGE_ERROR, {1, RTSP_FRAME_RATE_MAX});
+      if (n < 1 || n > RTSP_FRAME_RATE_MAX)
+        return RefusedText(IDS_HINT_RANGE_ERROR, {1, RTSP_FRAME_RATE_MAX});
       (bMain ? rtsp.byMainFrameRate : rtsp.bySubFrameRate) = static_cast<uint8_t>(n);
     } else if (key == "bitrate") {
       if (Validation error = ValidateBitrate(n)) return RefusedText(error->dwTextId, error->args);
@@ -210,7 +215,10 @@ void ShowRtmp(SettingRun& run, CJsonWriter* pJson) {
   if (pJson) {
     pJson->BeginArray("value");
     for (const RtmpUrl& url : rtmp.url)
-      pJson->BeginObject().Value("enabled", url.bEnabled != 0).Value("url", std::string(RtmpUrlText(url))).EndObject();
+      pJson->BeginObject()
+          .Value("enabled", url.bEnabled != 0)
+          .Value("url", std::string(RtmpUrlText(url)))
+          .EndObject();
     pJson->EndArray();
   } else {
     std::printf("rtmp: enable1=%d url1=%s enable2=%d url2=%s\n", rtmp.url[0].bEnabled,
@@ -222,9 +230,11 @@ void ShowRtmp(SettingRun& run, CJsonWriter* pJson) {
 ApplyResult ApplyRtmp(SettingRun& run, const std::vector<std::string>& values) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
-  if (!ParseKeyValues(values, {"url1", "enable1", "url2", "enable2"}, pairs, szError)) return Refused(szError);
+  if (!ParseKeyValues(values, {"url1", "enable1", "url2", "enable2"}, pairs, szError))
+    return Refused(szError);
   if (!FetchRtmp(run)) return {ApplyResult::Failed, "the camera did not report its RTMP settings"};
-  std::string urls[2] = {std::string(RtmpUrlText(run.rtmp.url[0])), std::string(RtmpUrlText(run.rtmp.url[1]))};
+  std::string urls[2] = {std::string(RtmpUrlText(run.rtmp.url[0])),
+                         std::string(RtmpUrlText(run.rtmp.url[1]))};
   bool enabled[2] = {run.rtmp.url[0].bEnabled != 0, run.rtmp.url[1].bEnabled != 0};
   for (const auto& [key, text] : pairs) {
     const int i = key.back() - '1';
@@ -350,7 +360,8 @@ ApplyResult ApplyPtz(SettingRun& run, const std::vector<std::string>& values) {
   static const std::pair<const char*, PtzAction> kActions[] = {
       {"up", PTZ_UP}, {"down", PTZ_DOWN}, {"left", PTZ_LEFT}, {"right", PTZ_RIGHT}};
   int64_t nSpeed = PTZ_DEFAULT_SPEED;
-  if (values.empty() || values.size() > 2 || (values.size() == 2 && (!ParseNumber(values[1], nSpeed) || nSpeed < 0 || nSpeed > 255)))
+  if (values.empty() || values.size() > 2 ||
+      (values.size() == 2 && (!ParseNumber(values[1], nSpeed) || nSpeed < 0 || nSpeed > 255)))
     return Refused("give up, down, left, right or stop, and a speed 0..255");
   const uint32_t dwId = run.device.dwDVIPID;
   if (values[0] == "stop") {
@@ -392,7 +403,8 @@ std::optional<ApplyResult> ApplyPatrolGroup(PatrolSchedule& schedule, const std:
   for (const char* p = text.c_str() + nUsed; *p;) {
     unsigned uPreset = 0;
     int nLength = 0;
-    if (std::sscanf(p, "%u%n", &uPreset, &nLength) != 1 || uPreset > 255) return Refused("not a preset list: " + text);
+    if (std::sscanf(p, "%u%n", &uPreset, &nLength) != 1 || uPreset > 255)
+      return Refused("not a preset list: " + text);
     if (Validation error = ValidatePatrolPresetAdd(group)) return RefusedText(error->dwTextId, error->args);
     group.byPresets[group.byPresetCount++] = static_cast<uint8_t>(uPreset);
     p += nLength;
@@ -404,11 +416,12 @@ std::optional<ApplyResult> ApplyPatrolGroup(PatrolSchedule& schedule, const std:
 // "G:HH:MM-HH:MM" appended to the time ranges.
 std::optional<ApplyResult> ApplyPatrolRange(PatrolSchedule& schedule, const std::string& text) {
   unsigned uGroup = 0, h1 = 0, m1 = 0, h2 = 0, m2 = 0;
-  if (std::sscanf(text.c_str(), "%u:%u:%u-%u:%u", &uGroup, &h1, &m1, &h2, &m2) != 5 || uGroup >= PATROL_GROUPS ||
-      h1 > 24 || h2 > 24 || m1 > 59 || m2 > 59)
+  if (std::sscanf(text.c_str(), "%u:%u:%u-%u:%u", &uGroup, &h1, &m1, &h2, &m2) != 5 ||
+      uGroup >= PATROL_GROUPS || h1 > 24 || h2 > 24 || m1 > 59 || m2 > 59)
     return Refused("a time range is G:HH:MM-HH:MM: " + text);
   const uint32_t dwStart = h1 * 256 + m1, dwEnd = h2 * 256 + m2;
-  if (Validation error = ValidatePatrolTimeRangeAdd({schedule.ranges, schedule.byTimeRangeCount}, dwStart, dwEnd))
+  if (Validation error =
+          ValidatePatrolTimeRangeAdd({schedule.ranges, schedule.byTimeRangeCount}, dwStart, dwEnd))
     return RefusedText(error->dwTextId, error->args);
   PatrolTimeRange& range = schedule.ranges[schedule.byTimeRangeCount++];
   range = PatrolTimeRange{};
@@ -443,7 +456,8 @@ ApplyResult ApplyPatrol(SettingRun& run, const std::vector<std::string>& values)
   if (!WaitForEvent(
           run, Eng(), EVT_PATROL_SCHEDULE, [&] { Eng().Cmd_AutoScanSchedule(dwId, schedule); },
           [&](WPARAM wParam, LPARAM lParam) {
-            return wParam == dwId && reinterpret_cast<const PatrolSchedule*>(lParam)->byOperation == PATROL_OP_SET;
+            return wParam == dwId &&
+                   reinterpret_cast<const PatrolSchedule*>(lParam)->byOperation == PATROL_OP_SET;
           }))
     return {ApplyResult::Failed, "the camera did not acknowledge the patrol schedule"};
   return {};

@@ -14,7 +14,8 @@ CCameraTarget::CCameraTarget(std::string szText) : m_szText(std::move(szText)) {
   }
   uint8_t bytes[4];
   if (m_szText.size() == 8 &&
-      std::sscanf(m_szText.c_str(), "%2hhx%2hhx%2hhx%2hhx", &bytes[0], &bytes[1], &bytes[2], &bytes[3]) == 4 &&
+      std::sscanf(m_szText.c_str(), "%2hhx%2hhx%2hhx%2hhx", &bytes[0], &bytes[1], &bytes[2], &bytes[3]) ==
+          4 &&
       m_szText.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
     m_bIsId = true;
     std::memcpy(&m_dwDVIPID, bytes, 4);

@@ -12,7 +12,8 @@ constexpr uint32_t WAIT_SLICE_MS = 50;
 constexpr uint32_t LAST_PASS_GRACE_MS = 1500;
 
 bool PlanSettled(const DeviceInfo& device, const DeviceInfo* pParent) {
-  if (!IsQueryPlanComplete(device, pParent) && device.stQueryDone.uPassCount < QUERY_PLAN_MAX_PASSES) return false;
+  if (!IsQueryPlanComplete(device, pParent) && device.stQueryDone.uPassCount < QUERY_PLAN_MAX_PASSES)
+    return false;
   for (const auto& pChild : device.vecChild)
     if (!PlanSettled(*pChild, &device)) return false;
   return true;

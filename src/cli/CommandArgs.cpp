@@ -10,8 +10,10 @@ bool ParseUnsignedText(const char* szName, const std::string& text, unsigned uMa
   return false;
 }
 
-std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand, const std::vector<std::string>& args,
-                                                       size_t nMinValues, const std::vector<std::string>& ownOptions) {
+std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand,
+                                                       const std::vector<std::string>& args,
+                                                       size_t nMinValues,
+                                                       const std::vector<std::string>& ownOptions) {
   std::vector<std::string> valueOptions = ownOptions;
   valueOptions.push_back("--wait");
   CCommandArgs cmd(args, valueOptions, {"--json"});

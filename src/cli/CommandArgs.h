@@ -18,8 +18,10 @@ struct CameraCommandOptions {
 
 // Parses "CAMERA [VALUE...] [--wait S] [--json] [own options]"; prints the reason and returns
 // nothing on a bad command line.
-std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand, const std::vector<std::string>& args,
-                                                       size_t nMinValues, const std::vector<std::string>& ownOptions);
+std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand,
+                                                       const std::vector<std::string>& args,
+                                                       size_t nMinValues,
+                                                       const std::vector<std::string>& ownOptions);
 
 // An unsigned number in 0..uMax; prints the reason when it is not.
 bool ParseUnsignedText(const char* szName, const std::string& text, unsigned uMax, unsigned& uValue);

@@ -36,10 +36,10 @@ void WriteCamera(CJsonWriter& json, const CameraItem& item, CSocketManager& sock
 void PrintCamera(const CameraItem& item, CSocketManager& sockets, int nDepth) {
   std::printf("%*s%s  %-6s  %-9s  %s%s  %s:%u  \"%s\"  serial %s  via %s\n", 2 * nDepth, "",
               CameraIdHex(item.dwDVIPID).c_str(), CameraKindName(item),
-              item.bUseEncryptedProtocol ? "encrypted" : "plain", item.bAnsweredByMulticast ? "multicast" : "",
-              item.bAnsweredByUnicast ? " unicast" : "", DottedIp(item.dwIP).c_str(), item.usPort,
-              Utf16ToUtf8(item.szName).c_str(), CameraSerial(item).c_str(),
-              DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
+              item.bUseEncryptedProtocol ? "encrypted" : "plain",
+              item.bAnsweredByMulticast ? "multicast" : "", item.bAnsweredByUnicast ? " unicast" : "",
+              DottedIp(item.dwIP).c_str(), item.usPort, Utf16ToUtf8(item.szName).c_str(),
+              CameraSerial(item).c_str(), DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
   for (const CameraItem& child : item.children) PrintCamera(child, sockets, nDepth + 1);
 }
 
@@ -63,7 +63,6 @@ struct CExpectWatch final : IMessageTarget {
 };
 
 int RunDiscover(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s, unsigned uExpect, bool bJson) {
-
   CEngCmd& eng = app.EngCmd();
   const uint64_t deadline = loop.NowMs() + uWait_s * 1000ULL;
   // With --expect, stop as soon as that many cameras (children included) are listed.
@@ -106,8 +105,10 @@ std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args) {
   unsigned uExpect = 0;
   if (auto wait = cmd.Value("--wait"); wait && !ParseUnsignedText("--wait", *wait, 3600, uWait_s))
     return std::nullopt;
-  if (auto expect = cmd.Value("--expect"); expect && !ParseUnsignedText("--expect", *expect, 1000000, uExpect))
+  if (auto expect = cmd.Value("--expect");
+      expect && !ParseUnsignedText("--expect", *expect, 1000000, uExpect))
     return std::nullopt;
   const bool bJson = cmd.Flag("--json");
-  return [=](CAppContext& app, CPollEventLoop& loop) { return RunDiscover(app, loop, uWait_s, uExpect, bJson); };
+  return
+      [=](CAppContext& app, CPollEventLoop& loop) { return RunDiscover(app, loop, uWait_s, uExpect, bJson); };
 }

@@ -19,11 +19,21 @@ void CJsonWriter::Escaped(const std::string& text) {
   m_text += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': m_text += "\\\""; break;
-      case '\\': m_text += "\\\\"; break;
-      case '\n': m_text += "\\n"; break;
-      case '\r': m_text += "\\r"; break;
-      case '\t': m_text += "\\t"; break;
+      case '"':
+        m_text += "\\\"";
+        break;
+      case '\\':
+        m_text += "\\\\";
+        break;
+      case '\n':
+        m_text += "\\n";
+        break;
+      case '\r':
+        m_text += "\\r";
+        break;
+      case '\t':
+        m_text += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];

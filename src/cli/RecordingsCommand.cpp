@@ -129,9 +129,11 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
           .EndObject();
     json.EndArray();
     WriteNumbers(json, "dates", dates);
-    if (answers.hours) WriteNumbers(json.Value("date", answers.hours->dwDate), "hours", Marked(answers.hours->byHours));
+    if (answers.hours)
+      WriteNumbers(json.Value("date", answers.hours->dwDate), "hours", Marked(answers.hours->byHours));
     if (answers.minutes)
-      WriteNumbers(json.Value("hour", answers.minutes->dwHour), "minutes", Marked(answers.minutes->byMinutes));
+      WriteNumbers(json.Value("hour", answers.minutes->dwHour), "minutes",
+                   Marked(answers.minutes->byMinutes));
     json.Value("complete", bComplete).EndObject();
     std::printf("%s\n", json.Text().c_str());
   } else {
@@ -139,7 +141,9 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
       std::printf("recorded: %s .. %s\n", RecordTimeText(range.dwStartTime).c_str(),
                   RecordTimeText(range.dwEndTime).c_str());
     PrintNumbers("dates", dates);
-    if (answers.hours) PrintNumbers(("hours of " + std::to_string(answers.hours->dwDate)).c_str(), Marked(answers.hours->byHours));
+    if (answers.hours)
+      PrintNumbers(("hours of " + std::to_string(answers.hours->dwDate)).c_str(),
+                   Marked(answers.hours->byHours));
     if (answers.minutes)
       PrintNumbers(("minutes of hour " + std::to_string(answers.minutes->dwHour)).c_str(),
                    Marked(answers.minutes->byMinutes));
@@ -162,7 +166,8 @@ bool ParseDate(const std::string& text, uint32_t& dwDate) {
 }  // namespace
 
 std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args) {
-  std::optional<CameraCommandOptions> camera = ParseCameraCommand("recordings", args, 0, {"--date", "--hour"});
+  std::optional<CameraCommandOptions> camera =
+      ParseCameraCommand("recordings", args, 0, {"--date", "--hour"});
   if (!camera) return std::nullopt;
   RecordingsQuery query{*camera, std::nullopt, std::nullopt};
   if (auto it = camera->options.find("--date"); it != camera->options.end()) {

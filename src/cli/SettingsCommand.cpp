@@ -16,7 +16,9 @@ struct SettingsRequest {
 int PrintValue(SettingRun& run, const SettingsRequest& request) {
   if (request.camera.bJson) {
     CJsonWriter json;
-    json.BeginObject().Value("camera", CameraIdHex(run.device.dwDVIPID)).Value("setting", request.pSetting->pszName);
+    json.BeginObject()
+        .Value("camera", CameraIdHex(run.device.dwDVIPID))
+        .Value("setting", request.pSetting->pszName);
     request.pSetting->Show(run, &json);
     json.EndObject();
     std::printf("%s\n", json.Text().c_str());
@@ -52,7 +54,8 @@ int RunSettings(CAppContext& app, CPollEventLoop& loop, const SettingsRequest& r
   return PrintValue(run, request);
 }
 
-std::optional<CommandRun> ParseSettings(const char* pszCommand, const std::vector<std::string>& args, bool bSet) {
+std::optional<CommandRun> ParseSettings(const char* pszCommand, const std::vector<std::string>& args,
+                                        bool bSet) {
   std::optional<CameraCommandOptions> camera = ParseCameraCommand(pszCommand, args, 1, {});
   if (!camera) return std::nullopt;
   const CameraSetting* pSetting = FindCameraSetting(camera->values.front());
@@ -72,5 +75,9 @@ std::optional<CommandRun> ParseSettings(const char* pszCommand, const std::vecto
 }
 }  // namespace
 
-std::optional<CommandRun> ParseGet(const std::vector<std::string>& args) { return ParseSettings("get", args, false); }
-std::optional<CommandRun> ParseSet(const std::vector<std::string>& args) { return ParseSettings("set", args, true); }
+std::optional<CommandRun> ParseGet(const std::vector<std::string>& args) {
+  return ParseSettings("get", args, false);
+}
+std::optional<CommandRun> ParseSet(const std::vector<std::string>& args) {
+  return ParseSettings("set", args, true);
+}
