@@ -28,22 +28,11 @@ for tool in "$camsim" "$velmoractl"; do
   [[ -x "$tool" ]] || { echo "discovery_scale.sh: $tool is not built" >&2; exit 1; }
 done
 
-# camsim holds one socket per camera plus its listeners.
-if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $((2 * cameras + 256)) ]]; then
-  ulimit -n $((2 * cameras + 256)) ||
-    { echo "discovery_scale.sh: cannot raise the open file limit to $((2 * cameras + 256))" >&2; exit 1; }
-fi
 
-workdir="$(mktemp -d)"
-camsim_pid=""
-cleanup() {
-  if [[ -n "$camsim_pid" ]]; then
-    kill -TERM "$camsim_pid" 2>/dev/null || true
-    wait "$camsim_pid" 2>/dev/null || true
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
+bench_name=discovery_scale.sh
+# shellcheck source=bench/camsim_fleet.sh
+source "$here/camsim_fleet.sh"
+fleet_raise_file_limit "$cameras"
 
 # Camera i sits on 127.0.(1 + i / 250).(1 + i % 250), outside the client's own /24 so that only
 # multicast and the unicast re-asks find it; ids 564Dxxxx and serials are distinct.
@@ -56,18 +45,7 @@ for ((i = 0; i < cameras; ++i)); do
   printf 'serial = VMB%09d\nchannel = %s\nsd = %d\n\n' "$i" "$channel" $((i % 2))
 done >"$scenario"
 
-"$camsim" "$scenario" --duration $((wait_s + 60)) --stats >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
-camsim_pid=$!
-for _ in $(seq 300); do
-  grep -q "camsim ready" "$workdir/camsim.out" && break
-  kill -0 "$camsim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q "camsim ready" "$workdir/camsim.out"; then
-  cat "$workdir/camsim.err" >&2
-  echo "discovery_scale.sh: camsim not ready" >&2
-  exit 1
-fi
+fleet_start "$camsim" "$scenario" $((wait_s + 60)) 30
 
 # Own runtime folder: the client's single-instance lock must not meet another copy's.
 mkdir -p "$workdir/config" "$workdir/run"
@@ -90,12 +68,7 @@ print(sum(1 + len(c["children"]) for c in cams), len({c["id"] for c in cams}),
       sum(c["channel"] == "encrypted" for c in cams))' "$workdir/cameras.json" 2>/dev/null || echo "0 0 0")"
 read -r found distinct encrypted <<<"$found"
 
-kill -TERM "$camsim_pid" 2>/dev/null || true
-wait "$camsim_pid" || true
-camsim_pid=""
-sent="$(awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
-  END {printf "requests=%d answers=%d sent=%d senderrors=%d",
-       t["requests"], t["answers"], t["sent"], t["senderrors"]}' "$workdir/camsim.out")"
+sent="$(fleet_stop)"
 
 echo "cameras simulated : $cameras ($((cameras / 4)) encrypted)"
 echo "client options    : ${*:-(none)}"

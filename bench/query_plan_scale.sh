@@ -25,22 +25,11 @@ for tool in "$camsim" "$client"; do
   [[ -x "$tool" ]] || { echo "query_plan_scale.sh: $tool is not built" >&2; exit 1; }
 done
 
-# camsim holds two sockets per camera (online and offline) plus its listeners.
-if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $((2 * cameras + 256)) ]]; then
-  ulimit -n $((2 * cameras + 256)) ||
-    { echo "query_plan_scale.sh: cannot raise the open file limit to $((2 * cameras + 256))" >&2; exit 1; }
-fi
 
-workdir="$(mktemp -d)"
-camsim_pid=""
-cleanup() {
-  if [[ -n "$camsim_pid" ]]; then
-    kill -TERM "$camsim_pid" 2>/dev/null || true
-    wait "$camsim_pid" 2>/dev/null || true
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
+bench_name=query_plan_scale.sh
+# shellcheck source=bench/camsim_fleet.sh
+source "$here/camsim_fleet.sh"
+fleet_raise_file_limit "$cameras"
 
 # Camera i sits on 127.0.(1 + i / 250).(1 + i % 250), outside the client's own /24, with id
 # 56xxxx00 (its children take the last byte 1..4) and a distinct serial. Every fourth camera is on
@@ -67,18 +56,7 @@ for ((i = 0; i < cameras; ++i)); do
   printf '\n'
 done >"$scenario"
 
-"$camsim" "$scenario" --duration 900 --stats >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
-camsim_pid=$!
-for _ in $(seq 600); do
-  grep -q "camsim ready" "$workdir/camsim.out" && break
-  kill -0 "$camsim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q "camsim ready" "$workdir/camsim.out"; then
-  cat "$workdir/camsim.err" >&2
-  echo "query_plan_scale.sh: camsim not ready" >&2
-  exit 1
-fi
+fleet_start "$camsim" "$scenario" 900 60
 
 # The camera-type table gives the categories that choose the sensor steps.
 mkdir -p "$workdir/config"
@@ -87,12 +65,7 @@ rc=0
 "$client" --cameras "$cameras" --children "$children" --interface 127.0.0.1 \
   --config-dir "$workdir/config" --limit "$limit_s" "$@" 2>"$workdir/client.err" || rc=$?
 
-kill -TERM "$camsim_pid" 2>/dev/null || true
-wait "$camsim_pid" || true
-camsim_pid=""
-awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
-  END {printf "camsim totals             : requests=%d ignored=%d answers=%d sent=%d senderrors=%d\n",
-       t["requests"], t["ignored"], t["answers"], t["sent"], t["senderrors"]}' "$workdir/camsim.out"
+echo "camsim totals             : $(fleet_stop)"
 echo "client options            : ${*:-(none)}"
 if [[ "$rc" -ne 0 ]]; then
   cat "$workdir/client.err" >&2
