@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "cli/DeviceInfoPrinter.h"
 #include "lang/TextFormat.h"
 #include "platform/TextConv.h"
 
@@ -17,6 +18,13 @@ std::vector<const CameraSetting*> AllCameraSettings() {
   for (size_t i = 0; i < g_nOnlineSettings; ++i) all.push_back(&g_onlineSettings[i]);
   for (size_t i = 0; i < g_nNetworkSettings; ++i) all.push_back(&g_networkSettings[i]);
   return all;
+}
+
+void ShowSection(SettingRun& run, CJsonWriter* pJson, const char* pszSection) {
+  if (pJson)
+    WriteDeviceSection(*pJson, "value", run.device, pszSection);
+  else
+    PrintDeviceSection(stdout, run.device, pszSection);
 }
 
 ApplyResult Refused(std::string szMessage) { return {ApplyResult::Refused, std::move(szMessage)}; }

@@ -43,6 +43,8 @@ const CameraSetting* FindCameraSetting(std::string_view szName);
 std::vector<const CameraSetting*> AllCameraSettings();
 
 // Shared by the setting families.
+// The current value as the record section of that key ("rtsp", "netParam", ...).
+void ShowSection(SettingRun& run, CJsonWriter* pJson, const char* pszSection);
 ApplyResult Refused(std::string szMessage);
 ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args = {});
 // Clears the query-done flag, sends the query and waits until the answer is stored, asking again

@@ -19,13 +19,6 @@ CEngOffCmd& Off(SettingRun& run) { return run.session.App().EngOffCmd(); }
 // The serial as the offline requests take it: NUL-terminated.
 std::string Serial(const DeviceInfo& device) { return CameraSerial(device); }
 
-void ShowSection(SettingRun& run, CJsonWriter* pJson, const char* pszSection) {
-  if (pJson)
-    WriteDeviceSection(*pJson, "value", run.device, pszSection);
-  else
-    PrintDeviceSection(stdout, run.device, pszSection);
-}
-
 ApplyResult Unchecked(const SettingCheck& check) { return Refused(Utf16ToUtf8(SettingCheckText(check))); }
 
 // A value of "-" is read from standard input, so that secrets stay out of the command line.

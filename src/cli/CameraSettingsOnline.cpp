@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "cli/CameraSettings.h"
-#include "cli/DeviceInfoPrinter.h"
 #include "lang/TextIds.h"
 #include "platform/TextConv.h"
 #include "protocol/CmdNetwork.h"
@@ -31,13 +30,6 @@ CEngCmd& Eng() { return CEngCmd::Instance(); }
 bool ParseNumber(const std::string& text, int64_t& n) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-void ShowSection(SettingRun& run, CJsonWriter* pJson, const char* pszSection) {
-  if (pJson)
-    WriteDeviceSection(*pJson, "value", run.device, pszSection);
-  else
-    PrintDeviceSection(stdout, run.device, pszSection);
 }
 
 std::string Joined(const std::vector<std::string>& values) {
