@@ -8,6 +8,15 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nettle-dev zlib1g-dev libpcap-dev
   iproute2 util-linux python3 openssl time
+  # media: FFmpeg libraries and tools, the audio codecs, libvlc, the sound server
+  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libfaad-dev libvo-aacenc-dev libgsm1-dev libvlc-dev vlc-plugin-base
+  libpulse-dev pulseaudio pulseaudio-utils sox
+  # the RTSP server of the tests and camsim
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gir1.2-gst-rtsp-server-1.0 python3-gi
+  # the fuzz build
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
