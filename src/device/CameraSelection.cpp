@@ -1,0 +1,31 @@
+#include "device/CameraSelection.h"
+
+#include <algorithm>
+#include <array>
+
+const DeviceInfo& PasswordSource(const IDeviceManager& devices, const DeviceInfo& device) {
+  if (device.enCameraType == CHILD) {
+    if (const DeviceInfo* pParent = devices.GetParentDevice(device.dwDVIPID)) return *pParent;
+  }
+  return device;
+}
+
+bool NeedsPassword(const IDeviceManager& devices, const DeviceInfo& device) {
+  const PasswordInfo& info = PasswordSource(devices, device).stPasswordInfo;
+  return info.HasPassword() && !info.TestPassword(info.pszInputPassword);
+}
+
+bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_view szPassword) {
+  if (szPassword.size() > PASSWORD_BYTES) return false;
+  std::array<uint8_t, PASSWORD_BYTES> password{};
+  std::copy(szPassword.begin(), szPassword.end(), password.begin());
+  const bool bPassed = PasswordSource(devices, device).stPasswordInfo.TestPassword(password.data());
+  if (bPassed) devices.SetPassword(password);
+  std::fill(password.begin(), password.end(), uint8_t{0});
+  return bPassed;
+}
+
+void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType) {
+  devices.CancelSelectDevice();
+  devices.SelectDevice(device.dwDVIPID, device.enCameraType, enPlayType);
+}

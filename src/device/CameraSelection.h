@@ -1,0 +1,19 @@
+#pragma once
+// Selecting a camera as the device lists do: a camera whose record carries a password verifier is
+// selected only once a password that passes its test is stored. A child camera is tested against
+// its recorder's record, which holds the password data they share.
+#include <cstdint>
+#include <string_view>
+
+#include "device/IDeviceManager.h"
+
+// The record whose password data counts for the camera: the recorder of a child camera, else the
+// camera itself.
+const DeviceInfo& PasswordSource(const IDeviceManager& devices, const DeviceInfo& device);
+// True when the camera has a password and no stored password passes its test.
+bool NeedsPassword(const IDeviceManager& devices, const DeviceInfo& device);
+// Tests the password (at most 16 bytes, zero-padded) and stores it through the device manager when
+// it passes. False, and nothing stored, for a wrong or too long password.
+bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_view szPassword);
+// Ends the current selection and selects the camera with the play type (1 live, 2 or 3 playback).
+void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType);
