@@ -108,4 +108,43 @@ std::optional<std::vector<uint8_t>> AnswerRecordQuery(std::span<const uint8_t> p
   return Packet(byAnswer, side.usMsVersion, body);
 }
 
+std::optional<PlaybackRequest> ReadPlaybackRequest(std::span<const uint8_t> packet) {
+  CWireReader reader(packet);
+  if (reader.ReadU8() != kRecordMagic) return std::nullopt;
+  PlaybackRequest request;
+  request.byCode = reader.ReadU8();
+  reader.ReadBytes(kRecordHeaderSize - 2);
+  switch (request.byCode) {
+    case kRecordStart:
+      request.dwValue = reader.ReadU32();
+      reader.ReadU8();
+      request.bySpeed = reader.ReadU8();
+      request.dwStart = reader.ReadU32();
+      reader.ReadU32();
+      request.dwEnd = reader.ReadU32();
+      break;
+    case kRecordSound:
+    case kRecordSetupA:
+    case kRecordSetupB:
+      request.dwValue = reader.ReadU32();
+      break;
+    case kRecordSpeed:
+      request.bySpeed = reader.ReadU8();
+      break;
+    case kRecordStop:
+    case kRecordPause:
+    case kRecordResume:
+    case kRecordNextFrame:
+      break;
+    default:
+      return std::nullopt;
+  }
+  return request;
+}
+
+std::vector<uint8_t> RecordFinishedPacket(uint16_t usMsVersion) {
+  CWireWriter body;
+  return Packet(kRecordFinished, usMsVersion, body);
+}
+
 }  // namespace camsim

@@ -24,6 +24,33 @@ struct RecordSide {
   CameraId id;  // whose recordings these are
 };
 
+// The requests that control a record stream. Their packets are acknowledged and not answered.
+constexpr uint8_t kRecordStart = 0x32;  // u32 mode, u8 0, u8 speed, u32 start, u32 0, u32 end, u32 0
+constexpr uint8_t kRecordStop = 0x34;
+constexpr uint8_t kRecordPause = 0x36;
+constexpr uint8_t kRecordResume = 0x38;
+constexpr uint8_t kRecordSound = 0x3A;  // u32 1 on, 0 off
+constexpr uint8_t kRecordSpeed = 0x3C;  // u8 speed
+constexpr uint8_t kRecordNextFrame = 0x42;
+constexpr uint8_t kRecordSetupA = 0x6A;  // u32 flag: 0 playback on the first playback port, 1 the second
+constexpr uint8_t kRecordSetupB = 0x6C;
+constexpr uint8_t kRecordFinished = 0x40;  // from the camera: the record stream has ended
+constexpr uint32_t kRecordModePlayback = 2;
+
+struct PlaybackRequest {
+  uint8_t byCode = 0;
+  uint32_t dwValue = 0;  // start: the mode; sound: on; set-up: the flag
+  uint8_t bySpeed = 1;   // start and speed
+  uint32_t dwStart = 0;  // start: record times
+  uint32_t dwEnd = 0;
+};
+
+// The stream control a request packet carries, or nothing for other packets. Throws CWireError
+// when the packet is too short for its fields.
+std::optional<PlaybackRequest> ReadPlaybackRequest(std::span<const uint8_t> packet);
+// The packet that tells the client its record stream has ended.
+std::vector<uint8_t> RecordFinishedPacket(uint16_t usMsVersion);
+
 // The answer packet to a request packet, or nothing (not a question this camera answers, a wrong
 // magic, or another camera's id). Throws CWireError when the packet is too short.
 std::optional<std::vector<uint8_t>> AnswerRecordQuery(std::span<const uint8_t> packet, const RecordSide& side,

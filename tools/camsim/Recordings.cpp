@@ -128,4 +128,25 @@ std::optional<RecordTimeRange> RecordRange(const std::vector<RecordingConfig>& r
   return range;
 }
 
+std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings, uint32_t dwFrom,
+                                               uint32_t dwTo) {
+  std::vector<RecordTimeRange> stretches;
+  for (const RecordingConfig& r : recordings) {
+    uint32_t dwStart = std::max(RecordTimeOf(r.dwDate, r.uStart_s), dwFrom);
+    uint32_t dwEnd = std::min(RecordTimeOf(r.dwDate, r.uEnd_s), dwTo);
+    if (dwStart < dwEnd) stretches.push_back({dwStart, dwEnd});
+  }
+  std::sort(stretches.begin(), stretches.end(),
+            [](const RecordTimeRange& a, const RecordTimeRange& b) { return a.dwStart < b.dwStart; });
+  std::vector<RecordTimeRange> joined;
+  for (const RecordTimeRange& s : stretches) {
+    if (!joined.empty() && s.dwStart <= joined.back().dwEnd) {
+      joined.back().dwEnd = std::max(joined.back().dwEnd, s.dwEnd);
+    } else {
+      joined.push_back(s);
+    }
+  }
+  return joined;
+}
+
 }  // namespace camsim

@@ -37,5 +37,9 @@ std::array<uint8_t, 60> MinuteMarks(const std::vector<RecordingConfig>& recordin
                                     uint32_t uHour);
 // From the earliest start to the latest end; nothing without recordings.
 std::optional<RecordTimeRange> RecordRange(const std::vector<RecordingConfig>& recordings);
+// What a playback from dwFrom to dwTo (record times, dwTo excluded) plays: the recorded stretches
+// in that window, ascending, overlapping ones joined.
+std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings, uint32_t dwFrom,
+                                               uint32_t dwTo);
 
 }  // namespace camsim

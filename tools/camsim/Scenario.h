@@ -9,6 +9,7 @@
 
 #include "Cipher.h"
 #include "CommandHeader.h"
+#include "MediaConfig.h"
 #include "OfflineConfig.h"
 #include "Recordings.h"
 #include "SimState.h"
@@ -98,6 +99,7 @@ struct CameraConfig {
   std::vector<RecordingConfig> recordings;  // the SD card, for the record queries
   uint16_t usMsVersion = 1;                 // record-protocol version in record-query answers
   CameraSettings settings;                  // what the online viewer and settings commands show
+  MediaConfig media;                        // what it streams, and its RTSP server
 };
 
 struct Scenario {
@@ -106,6 +108,8 @@ struct Scenario {
   uint32_t uDuration_s = 1800;
   bool bVerbose = false;
   bool bStats = false;
+  std::string szMediaDir = CAMSIM_MEDIA_DIR;       // relative media file names are taken from here
+  std::string szRtspServer = CAMSIM_RTSP_SERVER;  // the RTSP server script
 };
 
 }  // namespace camsim

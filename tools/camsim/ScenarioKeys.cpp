@@ -80,6 +80,8 @@ const KeyRule<Scenario> kGlobalKeys[] = {
     {"duration", [](Scenario& s, std::string_view v) { s.uDuration_s = ParseUnsigned(v, 86400); }},
     {"verbose", [](Scenario& s, std::string_view v) { s.bVerbose = ParseBool(v); }},
     {"stats", [](Scenario& s, std::string_view v) { s.bStats = ParseBool(v); }},
+    {"mediadir", [](Scenario& s, std::string_view v) { s.szMediaDir = std::string(v); }},
+    {"rtspserver", [](Scenario& s, std::string_view v) { s.szRtspServer = std::string(v); }},
 };
 
 const KeyRule<FaultConfig> kFaultKeys[] = {
@@ -153,7 +155,7 @@ bool ApplyFaultKey(FaultConfig& faults, std::string_view key, std::string_view v
 bool ApplyCameraKey(CameraConfig& camera, std::string_view key, std::string_view value) {
   return ApplyNameKey(camera.name, key, value) || ApplyFromTable(kCameraKeys, camera, key, value) ||
          ApplyFaultKey(camera.faults, key, value) || ApplyOfflineKey(camera.offline, key, value) ||
-         ApplyCameraSettingsKey(camera.settings, key, value);
+         ApplyCameraSettingsKey(camera.settings, key, value) || ApplyMediaKey(camera.media, key, value);
 }
 
 bool ApplyChildKey(ChildConfig& child, std::string_view key, std::string_view value) {

@@ -203,6 +203,7 @@ Scenario CScenarioParser::Finish() const {
       throw CScenarioError(m_cameras[i].szWhere + ": another camera on the same channel has address " +
                            FormatAddress(camera.dwAddress));
     }
+    ResolveMediaPaths(camera.media, scenario.szMediaDir);
     scenario.cameras.push_back(std::move(camera));
   }
   return scenario;

@@ -16,7 +16,8 @@ const CSimCamera::CommandRule CSimCamera::kCommands[] = {
     {kCodeRecordAck, kCodeRecordAck, "record acknowledgement", &CSimCamera::TakeRecordAck},
 };
 
-CSimCamera::CSimCamera(CameraConfig config) : m_config(std::move(config)), m_records(m_config) {}
+CSimCamera::CSimCamera(CameraConfig config)
+    : m_config(std::move(config)), m_records(m_config), m_media(m_config) {}
 
 std::optional<OutgoingDatagram> CSimCamera::HandleRequest(const ReceivedRequest& request) {
   ++m_stats.uRequests;

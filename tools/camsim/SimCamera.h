@@ -8,7 +8,9 @@
 
 #include "Channels.h"
 #include "CommandHeader.h"
+#include "OutgoingDatagram.h"
 #include "Scenario.h"
+#include "SimMedia.h"
 #include "SimRecords.h"
 #include "Stats.h"
 
@@ -21,12 +23,6 @@ struct ReceivedRequest {
   uint16_t usSourcePort = 0;
 };
 
-struct OutgoingDatagram {
-  std::vector<uint8_t> bytes;
-  uint32_t dwAddress = 0;  // host order
-  uint16_t usPort = 0;
-};
-
 class CSimCamera {
  public:
   explicit CSimCamera(CameraConfig config);
@@ -35,6 +31,10 @@ class CSimCamera {
   std::optional<OutgoingDatagram> HandleRequest(const ReceivedRequest& request);
   // Datagrams the camera sends on its own once due: record answers and their repeats.
   std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
+  // Media datagrams due now, and when the next are.
+  std::vector<OutgoingDatagram> TakeMediaDue(uint64_t uNow_ms) { return m_media.TakeDue(uNow_ms); }
+  std::optional<uint64_t> NextMediaDue_ms() const { return m_media.NextDue_ms(); }
+  const MediaCounters& Media() const { return m_media.Counters(); }
 
   const CameraConfig& Config() const { return m_config; }
   // After a reboot command the camera answers nothing for a while (SimCameraOnline.cpp).
@@ -80,6 +80,7 @@ class CSimCamera {
   CameraStats m_stats;
   uint32_t m_uDiscoveryAnswers = 0;
   CSimRecords m_records;
+  CSimMedia m_media;
 };
 
 }  // namespace camsim

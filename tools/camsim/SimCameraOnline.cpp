@@ -26,7 +26,7 @@ std::optional<OutgoingDatagram> CSimCamera::AnswerOnline(const CommandHeader& he
     }
     pChild = &*it;
   }
-  CSimTarget target(m_config, pChild);
+  CSimTarget target(m_config, pChild, m_media);
   LogVerbose("%s: <- %s %s %s from %s", target.Label(), command->pszName, Endpoints().pszName, pszVia,
              szFrom.c_str());
   auto answer = command->handler(target, body);

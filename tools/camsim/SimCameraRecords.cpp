@@ -18,7 +18,11 @@ uint64_t SteadyNowMs() {
 std::optional<std::vector<uint8_t>> CSimCamera::AnswerRecordRequest(const Context& context) {
   RecordClientRoute route{context.header, context.request.bMulticast, context.request.dwSourceAddress,
                           context.request.usSourcePort};
-  return m_records.OnReliable(context.body, route, SteadyNowMs());
+  uint64_t uNow_ms = SteadyNowMs();
+  auto ack = m_records.OnReliable(context.body, route, uNow_ms);
+  for (const PlaybackOrder& order : m_records.TakePlaybackOrders())
+    m_media.OnPlayback(order.request, order.route.header.dwSource, order.route.dwSourceAddress, uNow_ms);
+  return ack;
 }
 
 std::optional<std::vector<uint8_t>> CSimCamera::TakeRecordAck(const Context& context) {
@@ -28,6 +32,7 @@ std::optional<std::vector<uint8_t>> CSimCamera::TakeRecordAck(const Context& con
 
 std::vector<OutgoingDatagram> CSimCamera::TakeDue(uint64_t uNow_ms) {
   std::vector<OutgoingDatagram> datagrams;
+  for (uint32_t dwClient : m_media.TakeFinishedPlaybacks()) m_records.QueueFinished(dwClient);
   for (const DueRecordAnswer& due : m_records.TakeDue(uNow_ms)) {
     ReceivedRequest request{{}, due.route.bMulticast, due.route.dwSourceAddress, due.route.usSourcePort};
     datagrams.push_back(Seal(kCodeRecordReliable, due.body, due.route.header, request));

@@ -13,6 +13,7 @@ constexpr size_t kProofBytes = 16;
 constexpr size_t kMailRecipientBytes = 64;
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultNoCard = 1;
+constexpr uint8_t kTalkMarker = 0x81;
 
 std::optional<SimAnswer> Block(uint8_t byAnswerCode, const std::vector<uint8_t>& block) {
   CWireWriter w;
@@ -59,7 +60,8 @@ MailSettings ReadMail(CWireReader& body) {
 
 }  // namespace
 
-// Proof, media address, media port, 0, stream kind. Answered with status 0 (streams come later).
+// Proof, media address, media port, 0, stream kind. Answered with status 0; the stream starts (see
+// SimMedia.h).
 std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body) {
   body.ReadBytes(kProofBytes);
   uint32_t dwAddress = body.ReadU32();
@@ -68,6 +70,7 @@ std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body)
   uint8_t byKind = body.ReadU8();
   LogVerbose("%s: start video kind %u to %u.%u.%u.%u:%u", target.Label(), byKind, dwAddress >> 24,
              dwAddress >> 16 & 0xFF, dwAddress >> 8 & 0xFF, dwAddress & 0xFF, usPort);
+  target.Media().StartVideo(target.Id(), dwAddress, usPort, byKind, SteadyNow_ms());
   CWireWriter w;
   w.WriteBytes(target.Id());  // first word, kept raw by the client
   w.WriteU32(0);              // status
@@ -78,11 +81,24 @@ std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body)
 std::optional<SimAnswer> TakeStopVideo(CSimTarget& target, CWireReader& body) {
   body.ReadBytes(kProofBytes);
   LogVerbose("%s: stop video", target.Label());
+  target.Media().StopVideo();
   return std::nullopt;
 }
 
+// Talk: 0x81, 0, sequence (u16), the camera id's own bytes, then the codec bytes.
 std::optional<SimAnswer> TakeAudioData(CSimTarget& target, CWireReader& body) {
-  LogVerbose("%s: %zu bytes of audio data taken", target.Label(), body.Remaining());
+  uint8_t byMarker = body.ReadU8();
+  body.ReadU8();
+  uint16_t usSequence = body.ReadU16();
+  auto id = body.ReadBytes(4);
+  auto data = body.ReadBytes(body.Remaining());
+  if (byMarker != kTalkMarker || !std::equal(id.begin(), id.end(), target.Id().begin())) {
+    LogVerbose("%s: talk packet %u with marker 0x%02X and id %02X%02X%02X%02X ignored", target.Label(),
+               usSequence, byMarker, id[0], id[1], id[2], id[3]);
+    return std::nullopt;
+  }
+  LogVerbose("%s: talk packet %u with %zu bytes", target.Label(), usSequence, data.size());
+  target.Media().TakeTalk(data);
   return std::nullopt;
 }
 

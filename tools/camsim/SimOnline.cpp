@@ -54,8 +54,8 @@ std::string TargetLabel(const CameraConfig& camera, const ChildConfig* pChild) {
 
 }  // namespace
 
-CSimTarget::CSimTarget(CameraConfig& camera, ChildConfig* pChild)
-    : m_camera(camera), m_pChild(pChild), m_szLabel(TargetLabel(camera, pChild)) {}
+CSimTarget::CSimTarget(CameraConfig& camera, ChildConfig* pChild, CSimMedia& media)
+    : m_camera(camera), m_pChild(pChild), m_media(media), m_szLabel(TargetLabel(camera, pChild)) {}
 
 const OnlineCommand* FindOnlineCommand(uint8_t byCode) {
   const auto* it = std::find_if(std::begin(kOnlineCommands), std::end(kOnlineCommands),

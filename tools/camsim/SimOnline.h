@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Scenario.h"
+#include "SimMedia.h"
 #include "Wire.h"
 
 namespace camsim {
@@ -16,7 +17,7 @@ namespace camsim {
 // The camera, or the child of a recorder, that a request names.
 class CSimTarget {
  public:
-  CSimTarget(CameraConfig& camera, ChildConfig* pChild);
+  CSimTarget(CameraConfig& camera, ChildConfig* pChild, CSimMedia& media);
 
   const CameraId& Id() const { return m_pChild ? m_pChild->byId : m_camera.byId; }
   const char* Label() const { return m_szLabel.c_str(); }
@@ -26,10 +27,12 @@ class CSimTarget {
   ChannelSettings& Channel() { return m_pChild ? m_pChild->settings : m_camera.settings.channel; }
   NameConfig& Name() { return m_pChild ? m_pChild->name : m_camera.name; }
   uint8_t& RecordFlag() { return m_pChild ? m_pChild->byRecordFlag : m_camera.byRecordFlag; }
+  CSimMedia& Media() { return m_media; }
 
  private:
   CameraConfig& m_camera;
   ChildConfig* m_pChild;
+  CSimMedia& m_media;
   std::string m_szLabel;
 };
 

@@ -21,7 +21,9 @@ std::vector<uint8_t> CSimRecords::OnReliable(CWireReader& body, const RecordClie
     LogVerbose("%s: record request %u repeated: acknowledged again", m_szLabel.c_str(), dwSeq);
     return std::move(ack.Data());
   }
-  auto packet = AnswerRecordQuery(body.ReadBytes(body.Remaining()), m_side, m_szLabel.c_str());
+  auto request = body.ReadBytes(body.Remaining());
+  if (auto order = ReadPlaybackRequest(request)) m_orders.push_back({*order, route});
+  auto packet = AnswerRecordQuery(request, m_side, m_szLabel.c_str());
   if (packet) client.queue.push_back({client.dwNextSendSeq++, std::move(*packet), 0, 0});
   return std::move(ack.Data());
 }
@@ -34,6 +36,14 @@ void CSimRecords::OnAck(CWireReader& body, uint32_t dwClient) {
     return;
   }
   it->second.queue.pop_front();
+}
+
+void CSimRecords::QueueFinished(uint32_t dwClient) {
+  auto it = m_clients.find(dwClient);
+  if (it == m_clients.end()) return;
+  Client& client = it->second;
+  client.queue.push_back({client.dwNextSendSeq++, RecordFinishedPacket(m_side.usMsVersion), 0, 0});
+  LogVerbose("%s: record stream finished, told the client", m_szLabel.c_str());
 }
 
 std::vector<DueRecordAnswer> CSimRecords::TakeDue(uint64_t uNow_ms) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandHeader.h"
@@ -22,6 +23,12 @@ struct RecordClientRoute {
   bool bMulticast = false;
   uint32_t dwSourceAddress = 0;
   uint16_t usSourcePort = 0;
+};
+
+// A stream control from a client, for the camera's media side.
+struct PlaybackOrder {
+  PlaybackRequest request;
+  RecordClientRoute route;
 };
 
 // A reliable envelope body (code 0x59) due to a client.
@@ -47,6 +54,10 @@ class CSimRecords {
   void OnAck(CWireReader& body, uint32_t dwClient);
   // The answers to send now, first sends and repeats.
   std::vector<DueRecordAnswer> TakeDue(uint64_t uNow_ms);
+  // The stream controls received since the last call, in order.
+  std::vector<PlaybackOrder> TakePlaybackOrders() { return std::exchange(m_orders, {}); }
+  // Tells the client (by its address field) that its record stream has ended.
+  void QueueFinished(uint32_t dwClient);
 
  private:
   struct PendingAnswer {
@@ -66,6 +77,7 @@ class CSimRecords {
   std::string m_szLabel;
   RecordSide m_side;
   std::map<uint32_t, Client> m_clients;  // by the client's address field
+  std::vector<PlaybackOrder> m_orders;
 };
 
 }  // namespace camsim

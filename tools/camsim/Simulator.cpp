@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kReceiveBuffer = 4096;
 constexpr int kPollInterval_ms = 100;
 constexpr int kMaxDatagramsPerWake = 64;  // per socket, so one busy socket cannot starve the others
+constexpr int kMediaSendBuffer = 4 * 1024 * 1024;  // a key frame of a large picture goes out at once
 
 uint64_t NowMs() {
   using namespace std::chrono;
@@ -25,7 +26,7 @@ uint64_t NowMs() {
 
 CSimulator::CSimulator(const Scenario& scenario)
     : m_faults(scenario.uSeed), m_uDuration_s(scenario.uDuration_s), m_buffer(kReceiveBuffer) {
-  for (const auto& config : scenario.cameras) m_cameras.push_back({CSimCamera(config), nullptr, {}, 0});
+  for (const auto& config : scenario.cameras) m_cameras.push_back({CSimCamera(config), nullptr, {}, 0, nullptr, {}});
 }
 
 void CSimulator::Open() {
@@ -35,6 +36,7 @@ void CSimulator::Open() {
     slot.nInterfaceIndex = FindInterfaceIndex(config.dwAddress);
     slot.socket = std::make_unique<CUdpSocket>(config.dwAddress, slot.camera.Endpoints().usUnicastPort);
     slot.socket->SetMulticastSender(config.dwAddress, slot.nInterfaceIndex);
+    slot.mediaSocket = OpenMediaSocket(config.dwAddress, slot.nInterfaceIndex);
     if (config.bAnswerMulticast) OpenListener(i);
     m_offline.AddCamera(slot.camera, slot.nInterfaceIndex);
     LogVerbose("%s: %s channel on %s (interface %d), multicast %s, unicast %s", slot.camera.Label(),
@@ -65,7 +67,7 @@ void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
   std::vector<CameraMove> moves;
   while (!bStop && NowMs() < uEnd_ms) {
     BuildPollList(fds);  // a camera that moved has new sockets
-    int ready = poll(fds.data(), fds.size(), kPollInterval_ms);
+    int ready = poll(fds.data(), fds.size(), PollTimeout_ms());
     if (ready < 0 && errno != EINTR) {
       LogError("poll failed: errno %d", errno);
       break;
@@ -84,6 +86,47 @@ void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
     moves.clear();
     ReleaseHeldAnswers();
     SendDueDatagrams();
+    SendDueMedia();
+  }
+}
+
+std::unique_ptr<CUdpSocket> CSimulator::OpenMediaSocket(uint32_t dwAddress, int nInterfaceIndex) {
+  auto socket = std::make_unique<CUdpSocket>(dwAddress, 0);
+  socket->SetMulticastSender(dwAddress, nInterfaceIndex);
+  socket->SetSendBuffer(kMediaSendBuffer);
+  return socket;
+}
+
+int CSimulator::PollTimeout_ms() const {
+  uint64_t uNow_ms = NowMs();
+  uint64_t uWait_ms = kPollInterval_ms;
+  for (const auto& slot : m_cameras) {
+    if (auto due = slot.camera.NextMediaDue_ms()) uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
+  }
+  return static_cast<int>(uWait_ms);
+}
+
+// Media datagrams go through the faults like answers, with a reorder slot of their own.
+void CSimulator::SendDueMedia() {
+  uint64_t uNow_ms = NowMs();
+  for (auto& slot : m_cameras) {
+    for (auto& due : slot.camera.TakeMediaDue(uNow_ms)) {
+      for (const auto& datagram : m_faults.Apply(std::move(due), slot.camera.Config().faults,
+                                                 slot.mediaFaultState, slot.camera.Stats(), uNow_ms))
+        SendMedia(slot, datagram);
+    }
+    if (auto held = m_faults.Release(slot.mediaFaultState, uNow_ms)) SendMedia(slot, *held);
+  }
+}
+
+void CSimulator::SendMedia(CameraSlot& slot, const OutgoingDatagram& datagram) {
+  CameraStats& stats = slot.camera.Stats();
+  if (slot.mediaSocket->SendTo(datagram.bytes, datagram.dwAddress, datagram.usPort)) {
+    ++stats.uSent;
+  } else {
+    ++stats.uSendErrors;
+    LogVerbose("%s: media send to %s:%u failed: errno %d", slot.camera.Label(),
+               FormatAddress(datagram.dwAddress).c_str(), datagram.usPort, errno);
   }
 }
 
@@ -148,7 +191,7 @@ void CSimulator::SendDueDatagrams() {
 }
 
 void CSimulator::PrintStats(std::FILE* out) {
-  for (auto& slot : m_cameras) PrintCameraStats(out, slot.camera.Label(), slot.camera.Stats());
+  for (auto& slot : m_cameras) PrintCameraStats(out, slot.camera.Label(), slot.camera.Stats(), slot.camera.Media());
 }
 
 }  // namespace camsim

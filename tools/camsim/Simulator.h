@@ -32,6 +32,8 @@ class CSimulator {
     std::unique_ptr<CUdpSocket> socket;
     FaultState faultState;
     int nInterfaceIndex = 0;
+    std::unique_ptr<CUdpSocket> mediaSocket;  // sends the media streams, from a port of its own
+    FaultState mediaFaultState;
   };
   struct Listener {
     CUdpSocket socket;
@@ -45,6 +47,11 @@ class CSimulator {
   void ServeCamera(size_t cameraIndex);
   void Deliver(size_t cameraIndex, const ReceivedRequest& request);
   void Send(CameraSlot& slot, const OutgoingDatagram& datagram);
+  void SendMedia(CameraSlot& slot, const OutgoingDatagram& datagram);
+  void SendDueMedia();
+  // Milliseconds to wait for requests before the next media frame is due.
+  int PollTimeout_ms() const;
+  static std::unique_ptr<CUdpSocket> OpenMediaSocket(uint32_t dwAddress, int nInterfaceIndex);
   void ReleaseHeldAnswers();
   void SendDueDatagrams();  // what the cameras send on their own (record answers), through the faults
   // SimulatorOffline.cpp: every socket to poll, offline ones included, and cameras that move.

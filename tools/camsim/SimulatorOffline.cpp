@@ -19,9 +19,11 @@ void CSimulator::MoveCamera(size_t cameraIndex, uint32_t dwAddress) {
     const int nInterfaceIndex = FindInterfaceIndex(dwAddress);
     auto socket = std::make_unique<CUdpSocket>(dwAddress, slot.camera.Endpoints().usUnicastPort);
     socket->SetMulticastSender(dwAddress, nInterfaceIndex);
+    auto mediaSocket = OpenMediaSocket(dwAddress, nInterfaceIndex);
     m_offline.Move(cameraIndex, dwAddress, nInterfaceIndex);
     for (Listener& listener : m_listeners) std::erase(listener.cameras, cameraIndex);
     slot.socket = std::move(socket);
+    slot.mediaSocket = std::move(mediaSocket);
     slot.nInterfaceIndex = nInterfaceIndex;
     slot.camera.SetAddress(dwAddress);
     if (slot.camera.Config().bAnswerMulticast) OpenListener(cameraIndex);

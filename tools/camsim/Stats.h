@@ -18,12 +18,21 @@ struct CameraStats {
   uint32_t uGarbage = 0;
 };
 
-inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraStats& s) {
+struct MediaCounters {
+  uint32_t uFrames = 0;     // media frames sent
+  uint32_t uDatagrams = 0;  // their segments
+  uint32_t uTalkPackets = 0;
+  uint32_t uTalkBytes = 0;
+};
+
+inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraStats& s, const MediaCounters& m) {
   std::fprintf(out,
                "camsim stats %s requests=%u ignored=%u answers=%u sent=%u senderrors=%u dropped=%u "
-               "duplicated=%u reordered=%u truncated=%u garbage=%u\n",
+               "duplicated=%u reordered=%u truncated=%u garbage=%u mediaframes=%u mediadatagrams=%u "
+               "talk=%u talkbytes=%u\n",
                pszLabel, s.uRequests, s.uIgnored, s.uAnswers, s.uSent, s.uSendErrors, s.uDropped,
-               s.uDuplicated, s.uReordered, s.uTruncated, s.uGarbage);
+               s.uDuplicated, s.uReordered, s.uTruncated, s.uGarbage, m.uFrames, m.uDatagrams, m.uTalkPackets,
+               m.uTalkBytes);
 }
 
 }  // namespace camsim

@@ -36,6 +36,7 @@ class CUdpSocket {
   void JoinGroup(uint32_t dwGroup, int nInterfaceIndex);
   // Multicast goes out on the interface with this socket's address, looped back to local listeners.
   void SetMulticastSender(uint32_t dwAddress, int nInterfaceIndex);
+  void SetSendBuffer(int nBytes);
 
   bool SendTo(std::span<const uint8_t> bytes, uint32_t dwAddress, uint16_t usPort);
   // One pending datagram, or nothing when none is waiting.

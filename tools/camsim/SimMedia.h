@@ -1,0 +1,79 @@
+#pragma once
+// The media side of a simulated camera: the live stream a client asks for with the start-video
+// command, the playback stream the record queries start and control, the talk data clients send,
+// and the files of what was sent. Streams go to the address and port the client names, or to the
+// media group when the camera's route is multicast.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MediaDump.h"
+#include "MediaStream.h"
+#include "OutgoingDatagram.h"
+#include "RecordQuery.h"
+#include "Scenario.h"
+#include "Stats.h"
+
+namespace camsim {
+
+class CSimMedia {
+ public:
+  // Loads the camera's media files; throws CScenarioError.
+  explicit CSimMedia(const CameraConfig& config);
+
+  // The start-video command for the camera or a child (id): stream kind 0 starts the live stream to
+  // the address and port; kinds 1 and 2 name where the playbacks go. A repeat keeps the running
+  // stream going for another stream time.
+  void StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPort, uint8_t byKind, uint64_t uNow_ms);
+  void StopVideo();
+  // A stream control of the record protocol from a client at that route.
+  void OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress, uint64_t uNow_ms);
+  // Talk data (the codec bytes of one talk packet).
+  void TakeTalk(std::span<const uint8_t> data);
+
+  // The datagrams due now.
+  std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
+  std::optional<uint64_t> NextDue_ms() const;
+  // Clients (their address fields) whose playback has ended by itself since the last call.
+  std::vector<uint32_t> TakeFinishedPlaybacks() { return std::exchange(m_finished, {}); }
+  const MediaCounters& Counters() const { return m_counters; }
+
+ private:
+  struct Destination {
+    uint32_t dwAddress = 0;
+    uint16_t usPort = 0;
+  };
+  struct ActiveStream {
+    CMediaStream stream;
+    Destination destination;
+    uint32_t dwClient = 0;  // playback: whom to tell when it ends
+  };
+
+  Destination Route(Destination requested, uint16_t usGroupPort) const;
+  void StartPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+                     uint64_t uNow_ms);
+  void Send(ActiveStream& active, const StreamFrame& frame, std::vector<OutgoingDatagram>& out);
+  void Pump(std::optional<ActiveStream>& active, uint64_t uNow_ms, std::vector<OutgoingDatagram>& out);
+
+  std::string m_szLabel;
+  MediaConfig m_config;
+  CameraId m_id;
+  std::vector<RecordingConfig> m_recordings;
+  std::shared_ptr<const MediaContent> m_content;
+  CMediaDump m_dump;
+  std::ofstream m_talk;
+  std::optional<ActiveStream> m_live;
+  std::optional<ActiveStream> m_playback;
+  bool m_bSecondPlayback = false;                  // set-up flag 1: the second playback port
+  std::optional<Destination> m_playbackTargets[2];  // named by start-video kinds 1 and 2
+  std::vector<OutgoingDatagram> m_pending;          // next-frame pictures
+  std::vector<uint32_t> m_finished;
+  MediaCounters m_counters;
+};
+
+}  // namespace camsim
