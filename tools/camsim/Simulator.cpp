@@ -25,7 +25,10 @@ uint64_t NowMs() {
 }  // namespace
 
 CSimulator::CSimulator(const Scenario& scenario)
-    : m_faults(scenario.uSeed), m_uDuration_s(scenario.uDuration_s), m_buffer(kReceiveBuffer) {
+    : m_faults(scenario.uSeed),
+      m_uDuration_s(scenario.uDuration_s),
+      m_buffer(kReceiveBuffer),
+      m_szRtspServer(scenario.szRtspServer) {
   for (const auto& config : scenario.cameras) m_cameras.push_back({CSimCamera(config), nullptr, {}, 0, nullptr, {}});
 }
 
@@ -39,6 +42,9 @@ void CSimulator::Open() {
     slot.mediaSocket = OpenMediaSocket(config.dwAddress, slot.nInterfaceIndex);
     if (config.bAnswerMulticast) OpenListener(i);
     m_offline.AddCamera(slot.camera, slot.nInterfaceIndex);
+    if (config.media.usRtspPort != 0)
+      m_rtspServers.push_back(
+          std::make_unique<CRtspServer>(m_szRtspServer, config.dwAddress, config.media, slot.camera.Label()));
     LogVerbose("%s: %s channel on %s (interface %d), multicast %s, unicast %s", slot.camera.Label(),
                slot.camera.Endpoints().pszName, FormatAddress(config.dwAddress).c_str(), slot.nInterfaceIndex,
                config.bAnswerMulticast ? "yes" : "no", config.bAnswerUnicast ? "yes" : "no");

@@ -10,6 +10,7 @@
 
 #include "FaultInjector.h"
 #include "OfflinePorts.h"
+#include "RtspServer.h"
 #include "Scenario.h"
 #include "SimCamera.h"
 #include "UdpSocket.h"
@@ -64,6 +65,8 @@ class CSimulator {
   CFaultInjector m_faults;
   uint32_t m_uDuration_s;
   std::vector<uint8_t> m_buffer;
+  std::string m_szRtspServer;
+  std::vector<std::unique_ptr<CRtspServer>> m_rtspServers;
 };
 
 }  // namespace camsim
