@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The demo: three simulated cameras (demo.ini) and velmoractl finding them.
+# The demo: three simulated cameras (demo.ini), streaming and serving RTSP, and velmoractl finding them.
 #   demo.sh BUILD_DIR [velmoractl discover options, e.g. --json]
 # Runs inside an isolated network namespace; scripts/demo.sh sets that up.
 set -euo pipefail
@@ -25,7 +25,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/tools/camsim/camsim" "$here/demo.ini" --duration 120 >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
+# The RTSP servers need the test RTSP server script; without it the cameras go without RTSP.
+scenario="$here/demo.ini"
+if [[ ! -x "$here/../../tests/media/rtsp_server.py" ]]; then
+  echo "demo.sh: tests/media/rtsp_server.py is missing: the cameras run without RTSP" >&2
+  grep -v '^rtsp' "$here/demo.ini" >"$workdir/demo.ini"
+  scenario="$workdir/demo.ini"
+fi
+"$build/tools/camsim/camsim" "$scenario" --duration 120 >"$workdir/camsim.out" 2>"$workdir/camsim.err" &
 camsim_pid=$!
 for _ in $(seq 100); do
   grep -q "camsim ready" "$workdir/camsim.out" && break
