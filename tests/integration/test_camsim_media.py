@@ -4,6 +4,7 @@ what camsim says it sent and decodes (ffmpeg framemd5) to the same pictures as t
 audio decodes to the 1000 Hz tone. Also the multicast route, stop, playback with its prefix and the
 end-of-stream packet, faults on media datagrams, and talk packets landing in the camera's file."""
 import calendar
+import collections
 import os
 import select
 import socket
@@ -256,12 +257,44 @@ duplicate = 1
         client.sendto(start_video(cam_id, "127.0.0.1", 8103), ("127.0.0.24", h.PLAIN_UNICAST_PORT))
         result = receive(group, 0.6)
         self.assertGreater(len(result.frames), 20)
-        # duplicate=1: every segment arrives twice, the second copy of each frame completes alone.
-        self.assertEqual(len(result.segments) % 2, 0)
+        # duplicate=1: every segment arrives twice (the last one's copy may fall after the window).
+        copies = collections.Counter((seq, offset) for _, seq, offset, _ in result.segments)
+        self.assertLessEqual(sum(1 for n in copies.values() if n != 2), 1)
+        self.assertLessEqual(max(copies.values()), 2)
         client.sendto(stop_video(cam_id), ("127.0.0.24", h.PLAIN_UNICAST_PORT))
         time.sleep(0.2)
         receive(group, 0.1)
         self.assertEqual(receive(group, 0.5).segments, [], "nothing after stop video")
+
+    def test_playback_controls(self):
+        cam_id = bytes.fromhex(CAMERAS[0][2])
+        client = self.socket(h.client_socket())
+        sock = self.socket(receiver())
+        camera = (CAMERAS[0][1], h.PLAIN_UNICAST_PORT)
+        start = calendar.timegm((2026, 12, 15, 8, 0, 0))
+        seq = iter(range(11, 100))
+
+        def control(code, payload=b"", wait_s=0.5):
+            client.sendto(record_request(cam_id, next(seq), code, payload), camera)
+            return [f for f in receive(sock, wait_s).frames if f[12] == 0x61]
+
+        client.sendto(start_video(cam_id, "127.0.0.1", sock.getsockname()[1], kind=1), camera)
+        frames = control(0x32, struct.pack(">IBBIIII", 2, 0, 0, start, 0, 2145916800, 0))
+        self.assertEqual(frames, [], "frame by frame: nothing until asked")
+        first, second = control(0x42), control(0x42)
+        self.assertEqual([len(first), len(second)], [1, 1])
+        self.assertEqual(first[0][13], 0, "the first picture is a key picture")
+        self.assertEqual(struct.unpack(">II", first[0][22:30]), (start, 0))
+        self.assertEqual(struct.unpack(">II", second[0][22:30]), (start, 40000))
+        self.assertAlmostEqual(len(control(0x3C, bytes([1]))), 12, delta=3)
+        control(0x36, wait_s=0.2)
+        self.assertEqual(receive(sock, 0.5).segments, [], "nothing while paused")
+        # Its stream time (3 s) is nearly over: the playback heartbeat, start video again, extends it.
+        client.sendto(start_video(cam_id, "127.0.0.1", sock.getsockname()[1], kind=1), camera)
+        resumed = control(0x38)
+        self.assertAlmostEqual(len(resumed), 12, delta=3)
+        control(0x34, wait_s=0.2)
+        self.assertEqual(receive(sock, 0.5).segments, [], "nothing after stop")
 
     def test_playback_walks_the_recordings_and_reports_the_end(self):
         cam_id = bytes.fromhex(CAMERAS[0][2])
