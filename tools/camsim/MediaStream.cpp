@@ -110,7 +110,7 @@ StreamFrame CMediaStream::EmitVideo() {
                                             static_cast<uint32_t>(m_uPosition_us % kMicroseconds)}
                                 : WallClock();
   std::vector<uint8_t> frame =
-      Finish(BuildVideoFrame(m_content->byVideoMode, m_usGroup, m_ucSubSeq, m_id, time, unit.bytes));
+      WithPrefix(BuildVideoFrame(m_content->byVideoMode, m_usGroup, m_ucSubSeq, m_id, time, unit.bytes));
   if (IsPlayback()) AdvancePosition(kMicroseconds / m_content->uFrameRate);
   return {std::move(frame), unit.bytes, true};
 }
@@ -119,7 +119,7 @@ StreamFrame CMediaStream::EmitAudio() {
   const AudioUnit& unit = m_content->audio.units[m_nAudio];
   m_nAudio = (m_nAudio + 1) % m_content->audio.units.size();
   std::vector<uint8_t> frame =
-      Finish(BuildAudioFrame(m_content->byAudioMode, ++m_usAudioSeq, m_id, m_uAudioSample, unit.bytes));
+      WithPrefix(BuildAudioFrame(m_content->byAudioMode, ++m_usAudioSeq, m_id, m_uAudioSample, unit.bytes));
   m_uAudioSample += unit.uSamples;
   if (IsPlayback() && !m_content->HasVideo())
     AdvancePosition(uint64_t{unit.uSamples} * kMicroseconds / m_content->audio.uSampleRate);
@@ -127,7 +127,7 @@ StreamFrame CMediaStream::EmitAudio() {
 }
 
 // Playback frames carry the record time of the frame and the end of the recording it belongs to.
-std::vector<uint8_t> CMediaStream::Finish(std::vector<uint8_t> frame) const {
+std::vector<uint8_t> CMediaStream::WithPrefix(std::vector<uint8_t> frame) const {
   if (!IsPlayback()) return frame;
   return PrefixPlayback(frame, static_cast<uint32_t>(m_uPosition_us / kMicroseconds), m_spans[m_nSpan].dwEnd);
 }

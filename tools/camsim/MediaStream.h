@@ -56,7 +56,7 @@ class CMediaStream {
   StreamFrame EmitVideo();
   StreamFrame EmitAudio();
   void AdvancePosition(uint64_t uPlayed_us);
-  std::vector<uint8_t> Finish(std::vector<uint8_t> frame) const;
+  std::vector<uint8_t> WithPrefix(std::vector<uint8_t> frame) const;  // playback: the 12-byte prefix in front
 
   std::shared_ptr<const MediaContent> m_content;
   CameraId m_id;

@@ -48,8 +48,9 @@ std::vector<UnitBounds> H264Units(std::span<const uint8_t> data) {
   for (const StartCode& code : FindStartCodes(data)) {
     uint8_t byType = data[code.uPayload] & 0x1F;
     bool bFirstSlice = code.uPayload + 1 < data.size() && (data[code.uPayload + 1] & 0x80) != 0;
-    bool bStartsUnit = IsH264Picture(byType) ? bFirstSlice : (byType == 9 || (byType >= 6 && byType <= 8) ||
-                                                              (byType >= 14 && byType <= 18));
+    // SEI, parameter sets, delimiter and the reserved types 14..18 come before a picture.
+    bool bStartsUnit =
+        IsH264Picture(byType) ? bFirstSlice : ((byType >= 6 && byType <= 9) || (byType >= 14 && byType <= 18));
     if (units.empty() || (bHasPicture && bStartsUnit)) {
       units.push_back({units.empty() ? 0 : code.uStart, false, false, 0});
       bHasPicture = false;
