@@ -204,6 +204,8 @@ Scenario CScenarioParser::Finish() const {
                            FormatAddress(camera.dwAddress));
     }
     ResolveMediaPaths(camera.media, scenario.szMediaDir);
+    // A camera with an RTSP server reports its port as the stream port, where clients look for it.
+    if (camera.media.usRtspPort != 0) camera.settings.usStreamPort = camera.media.usRtspPort;
     scenario.cameras.push_back(std::move(camera));
   }
   return scenario;
