@@ -1,5 +1,7 @@
 #include "app/AppContext.h"
 
+#include "audio/AudioEngine.h"
+#include "audio/SoundDevices.h"
 #include "config/ConfigCameraType.h"
 #include "config/ConfigFileDServer.h"
 #include "config/ConfigFileManager.h"
@@ -37,6 +39,7 @@ CAppContext::CAppContext(CEventLoop& loop) : m_loop(loop), m_pPrevious(g_pCurren
 
 CAppContext::~CAppContext() {
   // Engines before the sockets they registered, sockets before the loop's windows go.
+  m_pAudioEngine.reset();
   m_pDeviceManager.reset();
   m_pMSCmd.reset();
   m_pEngOffCmd.reset();
@@ -140,6 +143,16 @@ CDeviceManager& CAppContext::DeviceManager() {
   return *m_pDeviceManager;
 }
 
+// Created on first use; its sound devices open only when listening or talking starts.
+CAudioEngine& CAppContext::AudioEngine() {
+  if (!m_pAudioEngine) {
+    m_pSoundDevices = std::make_unique<CSoundDevices>(m_loop);
+    m_pAudioEngine = std::make_unique<CAudioEngine>(*m_pSoundDevices);
+  }
+  return *m_pAudioEngine;
+}
+
+IAudioEngine& GetAudioEngine() { return CAppContext::Current().AudioEngine(); }
 IDeviceManager& GetDeviceManager() { return CAppContext::Current().DeviceManager(); }
 CMSCmd& CMSCmd::Instance() { return CAppContext::Current().MSCmd(); }
 CEngCmd& CEngCmd::Instance() { return CAppContext::Current().EngCmd(); }

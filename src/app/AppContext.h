@@ -22,6 +22,8 @@ class CWindowsManage;
 class CNotifyManager;
 class CVideoQuality;
 class CInstanceLock;
+class CAudioEngine;
+class ISoundDevices;
 
 struct StartupOptions {
   std::string szConfigDir;               // empty: the default settings folder
@@ -62,6 +64,7 @@ class CAppContext {
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
+  CAudioEngine& AudioEngine();
   uint32_t LocalIp() const { return m_ulLocalIp; }
 
  private:
@@ -86,4 +89,6 @@ class CAppContext {
   std::unique_ptr<CEngOffCmd> m_pEngOffCmd;
   std::unique_ptr<CMSCmd> m_pMSCmd;
   std::unique_ptr<CDeviceManager> m_pDeviceManager;
+  std::unique_ptr<ISoundDevices> m_pSoundDevices;
+  std::unique_ptr<CAudioEngine> m_pAudioEngine;
 };
