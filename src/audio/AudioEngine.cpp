@@ -220,4 +220,6 @@ bool CAudioEngine::OpenMicVolume() {
 
 uint32_t CAudioEngine::GetMicVolume() { return m_pMicVolume ? m_pMicVolume->GetVolume() : 0; }
 
-bool CAudioEngine::SetMicVolume(uint32_t dwVolume) { return m_pMicVolume && m_pMicVolume->SetVolume(dwVolume); }
+bool CAudioEngine::SetMicVolume(uint32_t dwVolume) {
+  return m_pMicVolume && m_pMicVolume->SetVolume(dwVolume);
+}

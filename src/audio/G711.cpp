@@ -1,8 +1,8 @@
 #include "audio/G711.h"
 
 namespace {
-constexpr int BIAS = 0x84;     // added before the segment search, in 16-bit units
-constexpr int CLIP = 32635;    // largest magnitude that still fits the top segment with the bias
+constexpr int BIAS = 0x84;   // added before the segment search, in 16-bit units
+constexpr int CLIP = 32635;  // largest magnitude that still fits the top segment with the bias
 }  // namespace
 
 int16_t MuLawToLinear(uint8_t byCode) {

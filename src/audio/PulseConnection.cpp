@@ -96,8 +96,8 @@ bool CPulseConnection::WaitUntil(const std::function<bool()>& done, uint32_t uTi
 
 bool CPulseConnection::Complete(pa_operation* pOperation, uint32_t uTimeout_ms) {
   if (!pOperation) return false;
-  const bool bDone =
-      WaitUntil([pOperation] { return pa_operation_get_state(pOperation) != PA_OPERATION_RUNNING; }, uTimeout_ms);
+  const bool bDone = WaitUntil(
+      [pOperation] { return pa_operation_get_state(pOperation) != PA_OPERATION_RUNNING; }, uTimeout_ms);
   if (!bDone) pa_operation_cancel(pOperation);
   pa_operation_unref(pOperation);
   return bDone;
@@ -126,7 +126,8 @@ std::string CPulseConnection::DefaultDevice(bool bOutput) {
                [](pa_context*, const pa_server_info* pInfo, void* pUser) {
                  auto* pQuery = static_cast<ServerQuery*>(pUser);
                  if (pInfo) {
-                   const char* pszName = pQuery->bOutput ? pInfo->default_sink_name : pInfo->default_source_name;
+                   const char* pszName =
+                       pQuery->bOutput ? pInfo->default_sink_name : pInfo->default_source_name;
                    if (pszName) pQuery->szName = pszName;
                  }
                  pQuery->pConnection->Signal();

@@ -4,7 +4,8 @@
 
 #include "log/DebugLog.h"
 
-bool CPulseStream::Open(int nDevice, const PcmFormat& format, pa_stream_request_cb_t pfnRequest, void* pUser) {
+bool CPulseStream::Open(int nDevice, const PcmFormat& format, pa_stream_request_cb_t pfnRequest,
+                        void* pUser) {
   Close();
   if (!format.IsValid()) return false;
   m_format = format;
@@ -17,7 +18,8 @@ bool CPulseStream::Open(int nDevice, const PcmFormat& format, pa_stream_request_
   }
   {
     CPulseConnection::CLock lock(*m_pConnection);
-    const std::vector<PulseDevice> devices = bPlayback ? m_pConnection->ListOutputs() : m_pConnection->ListInputs();
+    const std::vector<PulseDevice> devices =
+        bPlayback ? m_pConnection->ListOutputs() : m_pConnection->ListInputs();
     std::vector<std::string> candidates;
     if (nDevice < 0) {
       for (const PulseDevice& device : devices) candidates.push_back(device.szName);
@@ -60,12 +62,13 @@ bool CPulseStream::ConnectTo(const std::string& szDevice, pa_stream_request_cb_t
     pa_stream_set_read_callback(m_pStream, pfnRequest, pUser);
     nResult = pa_stream_connect_record(m_pStream, pszDevice, &attr, PA_STREAM_NOFLAGS);
   }
-  const bool bReady = nResult == 0 && m_pConnection->WaitUntil(
-                                          [this] {
-                                            const pa_stream_state_t enState = pa_stream_get_state(m_pStream);
-                                            return enState == PA_STREAM_READY || !PA_STREAM_IS_GOOD(enState);
-                                          },
-                                          CPulseConnection::TIMEOUT_MS) &&
+  const bool bReady = nResult == 0 &&
+                      m_pConnection->WaitUntil(
+                          [this] {
+                            const pa_stream_state_t enState = pa_stream_get_state(m_pStream);
+                            return enState == PA_STREAM_READY || !PA_STREAM_IS_GOOD(enState);
+                          },
+                          CPulseConnection::TIMEOUT_MS) &&
                       pa_stream_get_state(m_pStream) == PA_STREAM_READY;
   if (!bReady) {
     DropStream();

@@ -15,7 +15,8 @@ class CPulseStream {
  public:
   enum class Direction { Playback, Record };
 
-  CPulseStream(Direction enDirection, size_t nRingChunks) : m_enDirection(enDirection), m_nRingChunks(nRingChunks) {}
+  CPulseStream(Direction enDirection, size_t nRingChunks)
+      : m_enDirection(enDirection), m_nRingChunks(nRingChunks) {}
   ~CPulseStream() { Close(); }
   CPulseStream(const CPulseStream&) = delete;
   CPulseStream& operator=(const CPulseStream&) = delete;

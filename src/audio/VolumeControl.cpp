@@ -44,7 +44,8 @@ uint32_t CVolumeControl::FromServerVolume(pa_volume_t volume) {
 bool CVolumeControl::Open(const std::string& szDevice) {
   Close();
   auto pConnection = std::make_unique<CPulseConnection>();
-  if (!pConnection->Connect(m_enKind == VolumeKind::Speaker ? "Velmora speaker volume" : "Velmora microphone volume"))
+  if (!pConnection->Connect(m_enKind == VolumeKind::Speaker ? "Velmora speaker volume"
+                                                            : "Velmora microphone volume"))
     return false;
   m_pConnection = std::move(pConnection);
   CPulseConnection::CLock lock(*m_pConnection);
@@ -63,11 +64,11 @@ void CVolumeControl::Close() {
 bool CVolumeControl::ReadVolume(pa_cvolume& volume) {
   VolumeQuery query{m_pConnection.get()};
   pa_context* pContext = m_pConnection->Context();
-  pa_operation* pOperation =
-      m_enKind == VolumeKind::Speaker
-          ? pa_context_get_sink_info_by_name(pContext, m_szDevice.c_str(), ReceiveVolume<pa_sink_info>, &query)
-          : pa_context_get_source_info_by_name(pContext, m_szDevice.c_str(), ReceiveVolume<pa_source_info>,
-                                               &query);
+  pa_operation* pOperation = m_enKind == VolumeKind::Speaker
+                                 ? pa_context_get_sink_info_by_name(pContext, m_szDevice.c_str(),
+                                                                    ReceiveVolume<pa_sink_info>, &query)
+                                 : pa_context_get_source_info_by_name(pContext, m_szDevice.c_str(),
+                                                                      ReceiveVolume<pa_source_info>, &query);
   if (!m_pConnection->Complete(pOperation, CPulseConnection::TIMEOUT_MS) || !query.bFound ||
       query.volume.channels == 0)
     return false;
@@ -93,6 +94,7 @@ bool CVolumeControl::SetVolume(uint32_t dwVolume) {
   pa_operation* pOperation =
       m_enKind == VolumeKind::Speaker
           ? pa_context_set_sink_volume_by_name(pContext, m_szDevice.c_str(), &volume, ReceiveSuccess, &result)
-          : pa_context_set_source_volume_by_name(pContext, m_szDevice.c_str(), &volume, ReceiveSuccess, &result);
+          : pa_context_set_source_volume_by_name(pContext, m_szDevice.c_str(), &volume, ReceiveSuccess,
+                                                 &result);
   return m_pConnection->Complete(pOperation, CPulseConnection::TIMEOUT_MS) && result.bSuccess;
 }

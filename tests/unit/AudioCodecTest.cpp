@@ -19,7 +19,8 @@ std::vector<std::vector<uint8_t>> AdtsFrames(const std::vector<uint8_t>& stream)
   for (size_t i = 0; i + 7 <= stream.size();) {
     const size_t nLength = ((stream[i + 3] & 3u) << 11) | (stream[i + 4] << 3) | (stream[i + 5] >> 5);
     if (nLength < 7 || i + nLength > stream.size()) break;
-    frames.emplace_back(stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i + nLength));
+    frames.emplace_back(stream.begin() + static_cast<long>(i),
+                        stream.begin() + static_cast<long>(i + nLength));
     i += nLength;
   }
   return frames;
@@ -46,7 +47,8 @@ std::vector<uint8_t> EncodeAac(const std::vector<int16_t>& pcm) {
   uint8_t out[AAC_ENCODE_OUTPUT_BYTES];
   for (size_t i = 0; i + 960 <= bytes.size(); i += 960) {
     encoder.SetEncodeInput(bytes.data() + i, 960);
-    while (const size_t nBytes = encoder.FetchEncoded(out, sizeof out)) stream.insert(stream.end(), out, out + nBytes);
+    while (const size_t nBytes = encoder.FetchEncoded(out, sizeof out))
+      stream.insert(stream.end(), out, out + nBytes);
   }
   return stream;
 }
@@ -62,9 +64,11 @@ TEST(G711Test, DecodingMatchesPublishedAndFfmpegValues) {
   std::vector<uint8_t> codes(256);
   std::iota(codes.begin(), codes.end(), 0);
   WriteFile(dir / "codes.ulaw", codes);
-  const auto reference = FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "codes.ulaw").string(), 8000, dir / "out.raw");
+  const auto reference =
+      FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "codes.ulaw").string(), 8000, dir / "out.raw");
   ASSERT_EQ(reference.size(), 256u);
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(MuLawToLinear(static_cast<uint8_t>(i)), reference[i]) << "code " << i;
+  for (int i = 0; i < 256; ++i)
+    EXPECT_EQ(MuLawToLinear(static_cast<uint8_t>(i)), reference[i]) << "code " << i;
 }
 
 // ffmpeg rounds to the nearest code, the classic encoder by its segment bias; both must land on a
@@ -74,8 +78,9 @@ TEST(G711Test, EncodingAgreesWithFfmpegOnEverySample) {
   std::vector<int16_t> ramp(65536);
   for (int i = 0; i < 65536; ++i) ramp[i] = static_cast<int16_t>(i - 32768);
   WriteFile(dir / "ramp.raw", ToBytes(ramp));
-  ASSERT_TRUE(Shell("ffmpeg -hide_banner -loglevel error -y -f s16le -ar 8000 -ac 1 -i " + (dir / "ramp.raw").string() +
-                  " -c:a pcm_mulaw -f mulaw " + (dir / "ramp.ulaw").string()));
+  ASSERT_TRUE(Shell("ffmpeg -hide_banner -loglevel error -y -f s16le -ar 8000 -ac 1 -i " +
+                    (dir / "ramp.raw").string() + " -c:a pcm_mulaw -f mulaw " +
+                    (dir / "ramp.ulaw").string()));
   const auto reference = ReadFile(dir / "ramp.ulaw");
   ASSERT_EQ(reference.size(), ramp.size());
   size_t nDifferent = 0;
@@ -101,8 +106,8 @@ TEST(G711Test, ToneRoundTripsThroughFfmpeg) {
   std::vector<uint8_t> codes(tone.size());
   LinearToMuLaw(tone.data(), tone.size(), codes.data());
   WriteFile(dir / "ours.ulaw", codes);
-  EXPECT_TONE_1000HZ(FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "ours.ulaw").string(), 8000, dir / "a.raw"),
-                     8000);
+  EXPECT_TONE_1000HZ(
+      FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "ours.ulaw").string(), 8000, dir / "a.raw"), 8000);
   const auto theirs = ReadFile(MediaFile("tone.ulaw"));
   std::vector<int16_t> pcm(theirs.size());
   MuLawToLinear(theirs.data(), theirs.size(), pcm.data());
@@ -152,7 +157,7 @@ TEST(AacCodecTest, FfmpegStereoStreamDecodesToItsFirstChannel) {
 TEST(AacCodecTest, FfmpegMonoStreamDecodesAtItsOwnSpeed) {
   CTempDir dir;
   ASSERT_TRUE(Shell("ffmpeg -hide_banner -loglevel error -y -i " + MediaFile("tone_16k_stereo.wav").string() +
-                  " -ac 1 -c:a aac -b:a 32k -f adts " + (dir / "mono.aac").string()));
+                    " -ac 1 -c:a aac -b:a 32k -f adts " + (dir / "mono.aac").string()));
   const auto pcm = DecodeAdts(ReadFile(dir / "mono.aac"));
   EXPECT_NEAR(static_cast<double>(pcm.size()), 3 * 16000.0, 2 * 1024.0);
   EXPECT_TONE_1000HZ(pcm, 16000);
@@ -167,7 +172,7 @@ TEST(AacCodecTest, OurStreamDecodesInFfmpeg) {
   for (const auto& frame : AdtsFrames(stream)) EXPECT_LE(frame.size(), 480u);
   WriteFile(dir / "ours.aac", stream);
   ASSERT_TRUE(Shell("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 " +
-                  (dir / "ours.aac").string() + " > " + (dir / "probe.txt").string()));
+                    (dir / "ours.aac").string() + " > " + (dir / "probe.txt").string()));
   const auto probe = ReadFile(dir / "probe.txt");
   EXPECT_EQ(std::string(probe.begin(), probe.end()), "16000,1\n");
   const auto pcm = FfmpegDecode("-i " + (dir / "ours.aac").string(), 16000, dir / "a.raw");
@@ -180,9 +185,9 @@ TEST(AacCodecTest, AdtsSyncWord) {
     uint8_t by0, by1;
     bool bAdts;
   };
-  for (const Case c : {Case{0xFF, 0xF9, true}, Case{0xFF, 0xF8, true}, Case{0xFF, 0xF1, true},
-                       Case{0xFF, 0xF0, true}, Case{0x00, 0xF9, false}, Case{0xFF, 0xFF, false},
-                       Case{0xFF, 0xE9, false}, Case{0xFE, 0xF9, false}}) {
+  for (const Case c :
+       {Case{0xFF, 0xF9, true}, Case{0xFF, 0xF8, true}, Case{0xFF, 0xF1, true}, Case{0xFF, 0xF0, true},
+        Case{0x00, 0xF9, false}, Case{0xFF, 0xFF, false}, Case{0xFF, 0xE9, false}, Case{0xFE, 0xF9, false}}) {
     const uint8_t data[2] = {c.by0, c.by1};
     EXPECT_EQ(CAacCodec::IsAdtsFrame(data, 2), c.bAdts) << std::hex << int(c.by0) << " " << int(c.by1);
   }
@@ -191,7 +196,8 @@ TEST(AacCodecTest, AdtsSyncWord) {
 }
 
 TEST(RingBufferTest, CapacityIsRoundedUpToSixteen) {
-  for (const auto& [nAsked, nCapacity] : std::vector<std::pair<size_t, size_t>>{{1, 16}, {16, 16}, {17, 32}, {16000, 16000}, {3999, 4000}})
+  for (const auto& [nAsked, nCapacity] :
+       std::vector<std::pair<size_t, size_t>>{{1, 16}, {16, 16}, {17, 32}, {16000, 16000}, {3999, 4000}})
     EXPECT_EQ(CRingBuffer(nAsked).Capacity(), nCapacity) << nAsked;
 }
 

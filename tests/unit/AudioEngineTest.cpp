@@ -2,6 +2,8 @@
 // reaches the send callback for a captured block. The engine runs on recording sound devices here;
 // the PulseAudio devices and the engine on them are tested in SoundDeviceTest.
 #include <gtest/gtest.h>
+#include <vo-aacenc/cmnMemory.h>
+#include <vo-aacenc/voAAC.h>
 
 #include <string>
 
@@ -10,9 +12,6 @@
 #include "audio/G711.h"
 #include "log/DebugLog.h"
 #include "protocol/CmdMedia.h"
-
-#include <vo-aacenc/cmnMemory.h>
-#include <vo-aacenc/voAAC.h>
 
 using namespace AudioTest;
 
@@ -41,7 +40,9 @@ class CLoggingPlayer final : public ISoundPlayer {
     m_log.playerOpens.push_back({hWnd, nDevice, ulRate, usBits, usChannels});
     return m_log.bPlayerOpens;
   }
-  void Write(std::span<const uint8_t> pcm) override { m_log.played.insert(m_log.played.end(), pcm.begin(), pcm.end()); }
+  void Write(std::span<const uint8_t> pcm) override {
+    m_log.played.insert(m_log.played.end(), pcm.begin(), pcm.end());
+  }
   void Close() override {}
   std::string DeviceName() const override { return "speaker"; }
 
@@ -80,8 +81,10 @@ class AudioEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_traces.clear();
-    DebugLogTest::SetTraceProc([](int, uint32_t, const char* pszText, int, int) { g_traces.emplace_back(pszText); });
-    m_engine.SetSendCallback([this](std::span<const uint8_t> block) { m_sent.emplace_back(block.begin(), block.end()); });
+    DebugLogTest::SetTraceProc(
+        [](int, uint32_t, const char* pszText, int, int) { g_traces.emplace_back(pszText); });
+    m_engine.SetSendCallback(
+        [this](std::span<const uint8_t> block) { m_sent.emplace_back(block.begin(), block.end()); });
   }
   void TearDown() override { DebugLogTest::SetTraceProc(nullptr); }
 
@@ -93,7 +96,9 @@ class AudioEngineTest : public ::testing::Test {
       m_devices.log.pSink->OnCapturedBlock({bytes.data() + i, nBlock});
     }
   }
-  size_t Traced(const std::string& szText) const { return std::count(g_traces.begin(), g_traces.end(), szText); }
+  size_t Traced(const std::string& szText) const {
+    return std::count(g_traces.begin(), g_traces.end(), szText);
+  }
 
   CLoggingDevices m_devices;
   CAudioEngine m_engine{m_devices};
@@ -110,7 +115,8 @@ std::vector<std::vector<uint8_t>> AacFrames() {
   std::vector<std::vector<uint8_t>> frames;
   for (size_t i = 0; i + 7 <= stream.size();) {
     const size_t nLength = ((stream[i + 3] & 3u) << 11) | (stream[i + 4] << 3) | (stream[i + 5] >> 5);
-    frames.emplace_back(stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i + nLength));
+    frames.emplace_back(stream.begin() + static_cast<long>(i),
+                        stream.begin() + static_cast<long>(i + nLength));
     i += nLength;
   }
   return frames;
@@ -177,7 +183,8 @@ TEST_F(AudioEngineTest, GsmPlaysWholeFramesUpToThree) {
     size_t nFrameBytes;
     size_t nPlayed;
   };
-  for (const Case c : {Case{33, 320}, Case{66, 640}, Case{99, 960}, Case{165, 960}, Case{40, 320}, Case{32, 0}}) {
+  for (const Case c :
+       {Case{33, 320}, Case{66, 640}, Case{99, 960}, Case{165, 960}, Case{40, 320}, Case{32, 0}}) {
     m_devices.log.played.clear();
     EXPECT_TRUE(m_engine.Play(GsmFrames(c.nFrameBytes), AUDIO_CODEC_GSM));
     EXPECT_EQ(m_devices.log.played.size(), c.nPlayed) << c.nFrameBytes << " bytes";
@@ -190,7 +197,8 @@ TEST_F(AudioEngineTest, PlayerFormatFollowsTheFirstFrame) {
     int nCodec;
     uint32_t ulRate;
   };
-  for (const Case c : {Case{AUDIO_CODEC_GSM, 8000}, Case{AUDIO_CODEC_AAC, 16000}, Case{AUDIO_CODEC_ULAW, 8000}}) {
+  for (const Case c :
+       {Case{AUDIO_CODEC_GSM, 8000}, Case{AUDIO_CODEC_AAC, 16000}, Case{AUDIO_CODEC_ULAW, 8000}}) {
     m_devices.log.playerOpens.clear();
     m_engine.StartListen(7, 2);
     const std::vector<uint8_t> frame = c.nCodec == AUDIO_CODEC_AAC ? AacFrames()[0] : GsmFrames(33);
@@ -243,7 +251,8 @@ TEST_F(AudioEngineTest, AacFramesNeedTheAdtsSyncWord) {
   ASSERT_GE(frames.size(), 10u);
   ASSERT_EQ(frames[0][0], 0xFF);
   // Alternating header forms; the decoder's first frame yields nothing yet.
-  for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(m_engine.Play(i % 2 ? WithCrc(frames[i]) : AsMpeg2(frames[i]), AUDIO_CODEC_AAC));
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_TRUE(m_engine.Play(i % 2 ? WithCrc(frames[i]) : AsMpeg2(frames[i]), AUDIO_CODEC_AAC));
   EXPECT_EQ(AsMpeg2(frames[0])[1], 0xF9);
   EXPECT_EQ(WithCrc(frames[0])[1], 0xF8);
   EXPECT_EQ(Traced("the play audio data is valid\n"), 0u);
@@ -297,7 +306,8 @@ TEST_F(AudioEngineTest, GsmTalkSendsThreeFramesPerBlock) {
   for (size_t i = 0; i < m_sent.size() * 3; ++i) {
     reference.Encode(&tone[i * GSM_FRAME_SAMPLES], frame);
     ASSERT_EQ(m_sent[i / 3].size(), 99u);
-    ASSERT_TRUE(std::equal(frame, frame + GSM_FRAME_BYTES, m_sent[i / 3].begin() + static_cast<long>(i % 3 * 33)));
+    ASSERT_TRUE(
+        std::equal(frame, frame + GSM_FRAME_BYTES, m_sent[i / 3].begin() + static_cast<long>(i % 3 * 33)));
   }
 }
 

@@ -32,7 +32,9 @@ inline std::vector<int16_t> ToSamples(const uint8_t* pData, size_t nLength) {
   std::memcpy(samples.data(), pData, samples.size() * 2);
   return samples;
 }
-inline std::vector<int16_t> ToSamples(const std::vector<uint8_t>& bytes) { return ToSamples(bytes.data(), bytes.size()); }
+inline std::vector<int16_t> ToSamples(const std::vector<uint8_t>& bytes) {
+  return ToSamples(bytes.data(), bytes.size());
+}
 
 inline std::vector<uint8_t> ToBytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> bytes(samples.size() * 2);
@@ -60,7 +62,7 @@ inline bool Shell(const std::string& szCommand) { return std::system(szCommand.c
 inline std::vector<int16_t> FfmpegDecode(const std::string& szInput, uint32_t ulRate,
                                          const std::filesystem::path& out) {
   if (!Shell("ffmpeg -hide_banner -loglevel error -y " + szInput + " -f s16le -ac 1 -ar " +
-           std::to_string(ulRate) + " " + out.string()))
+             std::to_string(ulRate) + " " + out.string()))
     return {};
   return ToSamples(ReadFile(out));
 }
@@ -70,8 +72,8 @@ inline std::vector<int16_t> Tone(uint32_t ulRate, double dFrequency, size_t nSam
   std::vector<int16_t> samples(nSamples * usChannels);
   for (size_t i = 0; i < nSamples; ++i)
     for (uint16_t c = 0; c < usChannels; ++c)
-      samples[i * usChannels + c] =
-          static_cast<int16_t>(dAmplitude * std::sin(2 * M_PI * dFrequency * static_cast<double>(i) / ulRate));
+      samples[i * usChannels + c] = static_cast<int16_t>(
+          dAmplitude * std::sin(2 * M_PI * dFrequency * static_cast<double>(i) / ulRate));
   return samples;
 }
 
@@ -112,7 +114,8 @@ inline double Rms(const std::vector<int16_t>& samples) {
   return samples.empty() ? 0 : std::sqrt(dSum / static_cast<double>(samples.size()));
 }
 
-#define EXPECT_TONE_1000HZ(samples, rate) EXPECT_NEAR(AudioTest::DominantFrequency(samples, rate), 1000.0, 20.0)
+#define EXPECT_TONE_1000HZ(samples, rate) \
+  EXPECT_NEAR(AudioTest::DominantFrequency(samples, rate), 1000.0, 20.0)
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
 class CTempDir {

@@ -46,8 +46,9 @@ class CPulseServer {
         : m_file(server.m_dir.Path() / ("monitor" + std::to_string(++server.m_nRecordings) + ".raw")) {
       m_thread = std::thread([this, dSeconds] {
         Shell("timeout " + std::to_string(dSeconds) +
-            " parec -d velmora_speaker.monitor --raw --format=s16le --rate=16000 --channels=1 "
-            "--latency-msec=20 > " + m_file.string());
+              " parec -d velmora_speaker.monitor --raw --format=s16le --rate=16000 --channels=1 "
+              "--latency-msec=20 > " +
+              m_file.string());
       });
       // Returns once the recording runs (bounded), so that nothing played after it is missed.
       for (int i = 0; i < 100; ++i) {

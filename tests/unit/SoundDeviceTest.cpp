@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "PulseServerFixture.h"
@@ -98,7 +99,8 @@ TEST_F(SoundDeviceTest, PlayerPlaysSilenceWhenNothingIsQueued) {
     // The 0.3 s of tone once, then only silence: nothing old is played again.
     const auto audible = Audible(samples);
     EXPECT_NEAR(static_cast<double>(audible.size()), 0.3 * 16000, 0.1 * 16000) << usBits;
-    const auto lastLoud = std::find_if(samples.rbegin(), samples.rend(), [](int16_t v) { return std::abs(v) > 300; });
+    const auto lastLoud =
+        std::find_if(samples.rbegin(), samples.rend(), [](int16_t v) { return std::abs(v) > 300; });
     EXPECT_GT(lastLoud - samples.rbegin(), 8000) << "half a second recorded after the tone";
     const std::vector<int16_t> tail(samples.rbegin(), lastLoud);
     EXPECT_LT(Rms(tail), 50) << usBits;
@@ -187,6 +189,27 @@ TEST_F(SoundDeviceTest, VolumeRoundTrips) {
   EXPECT_EQ(CVolumeControl::FromServerVolume(PA_VOLUME_NORM * 2), VOLUME_MAX);
 }
 
+// Without a sound server listening and talking fail quietly; the next frame tries again.
+TEST_F(SoundDeviceTest, WithoutAServerTheNextFrameTriesAgain) {
+  const std::string szServer = std::getenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", ("unix:" + (m_server.Dir() / "nothing").string()).c_str(), 1);
+  CSoundDevices devices(m_loop);
+  CAudioEngine engine(devices);
+  const auto stream = ReadFile(MediaFile("tone.ulaw"));
+  const std::span<const uint8_t> frame(stream.data(), 480);
+  EXPECT_FALSE(engine.Play(frame, AUDIO_CODEC_ULAW));
+  EXPECT_EQ(engine.GetListenCodec(), AUDIO_CODEC_NONE);
+  EXPECT_FALSE(engine.StartTalk(AUDIO_CODEC_ULAW));
+  EXPECT_EQ(engine.GetTalkCodec(), AUDIO_CODEC_NONE);
+  EXPECT_FALSE(engine.OpenSpeakerVolume());
+  setenv("PULSE_SERVER", szServer.c_str(), 1);
+  EXPECT_TRUE(engine.Play(frame, AUDIO_CODEC_ULAW));
+  EXPECT_EQ(engine.GetListenCodec(), AUDIO_CODEC_ULAW);
+  EXPECT_TRUE(engine.OpenSpeakerVolume());
+  EXPECT_TRUE(engine.SetSpeakerVolume(30000));
+  EXPECT_EQ(engine.GetSpeakerVolume(), 30000u);
+}
+
 // The camera's sound of each codec, through the engine and a real player, plays at 1000 Hz.
 TEST_F(SoundDeviceTest, EngineListensAtTheCamerasPitch) {
   struct Case {
@@ -228,7 +251,8 @@ TEST_F(SoundDeviceTest, EngineTalksInTheCamerasCodec) {
     CSoundDevices devices(m_loop);
     CAudioEngine engine(devices);
     std::vector<uint8_t> sent;
-    engine.SetSendCallback([&](std::span<const uint8_t> block) { sent.insert(sent.end(), block.begin(), block.end()); });
+    engine.SetSendCallback(
+        [&](std::span<const uint8_t> block) { sent.insert(sent.end(), block.begin(), block.end()); });
     ASSERT_TRUE(engine.StartTalk(c.nCodec));
     std::thread feeder([this] { m_server.FeedMicrophone(Tone(16000, 1000, 16000 * 12 / 10)); });
     const size_t nWanted = c.nCodec == AUDIO_CODEC_GSM ? 33 * 40 : c.nCodec == AUDIO_CODEC_ULAW ? 6400 : 1500;
@@ -237,7 +261,8 @@ TEST_F(SoundDeviceTest, EngineTalksInTheCamerasCodec) {
     engine.StopTalk();
     const auto file = m_server.Dir() / "talk.bin";
     WriteFile(file, sent);
-    const auto pcm = FfmpegDecode(std::string(c.pszInput) + " " + file.string(), c.ulRate, m_server.Dir() / "talk.raw");
+    const auto pcm =
+        FfmpegDecode(std::string(c.pszInput) + " " + file.string(), c.ulRate, m_server.Dir() / "talk.raw");
     EXPECT_TONE_1000HZ(Audible(pcm), c.ulRate) << c.nCodec;
   }
 }

@@ -1,0 +1,65 @@
+"""A private PulseAudio server for sound tests in Python (the integration tests of listening and
+talking), over tests/support/pulse-server.sh. Use it only inside the test's own network namespace.
+
+    from pulse_server import PulseServer
+    with PulseServer() as pulse:            # PULSE_SERVER is set for this process and its children
+        pulse.feed_microphone(pcm_16k_mono) # bytes of s16le 16000 Hz mono into input "velmora_mic"
+        pcm = pulse.record_output(2.0)      # s16le 16000 Hz mono from the monitor of "velmora_speaker"
+
+The server has output "velmora_speaker" (null sink, the default) and input "velmora_mic" (FIFO-fed,
+the default); nothing reaches the machine's own sound server.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pulse-server.sh")
+
+
+class PulseServer:
+    def __init__(self):
+        self.dir = None
+        self._previous = None
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="velmora-pulse-")
+        self._previous = os.environ.get("PULSE_SERVER")
+        # Set before the server starts, so no client of this process can reach another server.
+        os.environ["PULSE_SERVER"] = "unix:" + os.path.join(self.dir, "native")
+        subprocess.run([SCRIPT, "start", self.dir], check=True, stdout=subprocess.DEVNULL, timeout=30)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run([SCRIPT, "stop", self.dir], check=False, timeout=30)
+        if self._previous is None:
+            os.environ.pop("PULSE_SERVER", None)
+        else:
+            os.environ["PULSE_SERVER"] = self._previous
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    @property
+    def fifo(self):
+        return os.path.join(self.dir, "mic.fifo")
+
+    def feed_microphone(self, pcm, real_time=True):
+        """Writes s16le 16000 Hz mono into the microphone, in 20 ms pieces at real-time pace."""
+        fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+        os.set_blocking(fd, True)
+        try:
+            next_time = time.monotonic()
+            for i in range(0, len(pcm), 640):
+                os.write(fd, pcm[i:i + 640])
+                if real_time:
+                    next_time += 0.02
+                    time.sleep(max(0.0, next_time - time.monotonic()))
+        finally:
+            os.close(fd)
+
+    def record_output(self, seconds):
+        """What the output plays during the given time, as s16le 16000 Hz mono."""
+        result = subprocess.run(["timeout", str(seconds), "parec", "-d", "velmora_speaker.monitor", "--raw",
+                                 "--format=s16le", "--rate=16000", "--channels=1", "--latency-msec=20"],
+                                stdout=subprocess.PIPE, check=False)
+        return result.stdout
