@@ -23,19 +23,15 @@ struct CAacCodec::Encoder {
 CAacCodec::CAacCodec() = default;
 
 CAacCodec::~CAacCodec() {
-  if (m_pEncoder) {
-    if (m_pEncoder->hCodec) m_pEncoder->api.Uninit(m_pEncoder->hCodec);
-    delete m_pEncoder;
-  }
+  if (m_pEncoder) m_pEncoder->api.Uninit(m_pEncoder->hCodec);
   if (m_hDecoder) NeAACDecClose(static_cast<NeAACDecHandle>(m_hDecoder));
 }
 
 bool CAacCodec::InitEncoder() {
   if (m_pEncoder) return true;
-  auto pEncoder = new Encoder;
+  auto pEncoder = std::make_unique<Encoder>();
   if (voGetAACEncAPI(&pEncoder->api) != VO_ERR_NONE) {
     TraceOut(0, "voGetAACEncAPI failed\n");
-    delete pEncoder;
     return false;
   }
   pEncoder->memory.Alloc = cmnMemAlloc;
@@ -47,7 +43,6 @@ bool CAacCodec::InitEncoder() {
   pEncoder->userData.memData = &pEncoder->memory;
   if (pEncoder->api.Init(&pEncoder->hCodec, VO_AUDIO_CodingAAC, &pEncoder->userData) != VO_ERR_NONE) {
     TraceOut(0, "#### VOI_Error2:fail to initialize the Encoderr###\n");
-    delete pEncoder;
     return false;
   }
   AACENC_PARAM param{};
@@ -58,10 +53,9 @@ bool CAacCodec::InitEncoder() {
   if (pEncoder->api.SetParam(pEncoder->hCodec, VO_PID_AAC_ENCPARAM, &param) != VO_ERR_NONE) {
     TraceOut(0, "#### VOI_Error2:fail to setparam ###\n");
     pEncoder->api.Uninit(pEncoder->hCodec);
-    delete pEncoder;
     return false;
   }
-  m_pEncoder = pEncoder;
+  m_pEncoder = std::move(pEncoder);
   m_bFirstOutput = true;
   return true;
 }

@@ -3,6 +3,7 @@
 // track of downloaded recordings) or an encoder (vo-aacenc, for talking).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr uint32_t AAC_SAMPLE_RATE = 16000;
 constexpr uint32_t AAC_TALK_BIT_RATE = 256000;
@@ -35,7 +36,7 @@ class CAacCodec {
 
  private:
   struct Encoder;
-  Encoder* m_pEncoder = nullptr;
+  std::unique_ptr<Encoder> m_pEncoder;
   void* m_hDecoder = nullptr;
   uint8_t m_inputBuffer[AAC_ENCODE_INPUT_BYTES];
   bool m_bFirstOutput = true;

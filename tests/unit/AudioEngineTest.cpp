@@ -8,9 +8,11 @@
 #include <string>
 
 #include "AudioTestSupport.h"
+#include "app/AppContext.h"
 #include "audio/AudioEngine.h"
 #include "audio/G711.h"
 #include "log/DebugLog.h"
+#include "platform/VirtualEventLoop.h"
 #include "protocol/CmdMedia.h"
 
 using namespace AudioTest;
@@ -356,4 +358,14 @@ TEST_F(AudioEngineTest, MicrophoneSwitchChoosesTheCodecByCameraType) {
   EXPECT_EQ(m_engine.GetTalkCodec(), AUDIO_CODEC_AAC);
   EXPECT_TRUE(SwitchMicrophone(m_engine, false, 5));
   EXPECT_EQ(m_engine.GetTalkCodec(), AUDIO_CODEC_NONE);
+}
+
+// One engine per application context, made when first asked for, idle until used.
+TEST(AudioEngineInstanceTest, OneEnginePerContextCreatedOnFirstUse) {
+  CVirtualEventLoop loop;
+  CAppContext context(loop);
+  IAudioEngine& engine = GetAudioEngine();
+  EXPECT_EQ(&engine, &GetAudioEngine());
+  EXPECT_EQ(engine.GetListenCodec(), AUDIO_CODEC_NONE);
+  EXPECT_EQ(engine.GetTalkCodec(), AUDIO_CODEC_NONE);
 }
