@@ -22,6 +22,8 @@ class CWindowsManage;
 class CNotifyManager;
 class CVideoQuality;
 class CInstanceLock;
+class CEngMedia;
+class CMediaDataValid;
 
 struct StartupOptions {
   std::string szConfigDir;               // empty: the default settings folder
@@ -59,6 +61,9 @@ class CAppContext {
   CMSCmd& MSCmd() { return *m_pMSCmd; }
   CEngOffCmd& EngOffCmd() { return *m_pEngOffCmd; }
   CDeviceManager& DeviceManager();
+  // Created on first use; a front end calls Init on the engine to open the media sockets.
+  CEngMedia& EngMedia();
+  CMediaDataValid& MediaDataValid();
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
@@ -86,4 +91,6 @@ class CAppContext {
   std::unique_ptr<CEngOffCmd> m_pEngOffCmd;
   std::unique_ptr<CMSCmd> m_pMSCmd;
   std::unique_ptr<CDeviceManager> m_pDeviceManager;
+  std::unique_ptr<CMediaDataValid> m_pMediaDataValid;
+  std::unique_ptr<CEngMedia> m_pEngMedia;
 };
