@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -122,17 +123,33 @@ std::vector<uint8_t> DiscoveryAnswer() {
   return out;
 }
 
+// CPU time of the calling thread: the receiver's own cost, whatever else the machine runs.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 struct Result {
-  double dSeconds = 0;
+  double dSeconds = 0;     // first send to the last frame (datagram) received
+  double dCpuSeconds = 0;  // the receiving thread's CPU time
   uint64_t ulFrames = 0;
   uint64_t ulDatagrams = 0;
+  uint64_t ulReassemblyLosses = 0;  // frames or datagrams the reassembly dropped (stream health)
 };
 
-class CReceiver final : private IMessageTarget {
+// The windows' part: every notification has a listener.
+class CQuietSink final : public INotifySink {
+ public:
+  void NotifySink(uint32_t, void*) override {}
+};
+
+class CReceiver {
  public:
   CReceiver() {
     SetLocalIpFilter({LOCAL_IP});
     SetPacketCaptureEnabled(false);
+    for (uint32_t dwId : ALL_NOTIFY_IDS) m_hub.RegisterNotify(dwId, &m_sink);
     const std::vector<uint8_t> answer = DiscoveryAnswer();
     m_engCmd.DispatchDatagram(answer, 0x7F000014, 8000, false, false, 0);
     m_manager.SelectDevice(CAMERA_ID, SINGLE, PT_REALTIME);
@@ -140,9 +157,13 @@ class CReceiver final : private IMessageTarget {
       ++m_ulFrames;
       m_lastFrame = Clock::now();
     });
-    m_hWnd = m_loop.CreateWindow(this);
+    // A socket reads itself from 5 s after its first datagram (without capture): spend that now.
+    std::vector<std::string> first;
+    AppendDatagrams(first, "warm-up", true, 60000);
+    SendAll(first, LIVE_PORT, 0);
+    m_loop.RunFor(5500);
+    if (m_ulFrames != 1) std::fprintf(stderr, "warm-up frame not delivered (%llu)\n", static_cast<unsigned long long>(m_ulFrames));
   }
-  ~CReceiver() { m_loop.DestroyWindow(m_hWnd); }
 
   // Runs the loop while the sender thread sends; ends when the sender is done and nothing has
   // arrived for 300 ms.
@@ -150,35 +171,32 @@ class CReceiver final : private IMessageTarget {
     m_ulFrames = 0;
     std::atomic<bool> bDone{false};
     const Clock::time_point start = Clock::now();
+    const double dCpuStart = ThreadCpuSeconds();
     std::thread sender([&] {
       SendAll(datagrams, LIVE_PORT, dRate);
       bDone = true;
     });
-    m_pDone = &bDone;
-    m_ulLastFrames = ~0ull;
-    m_loop.SetTimer(m_hWnd, 1, 300);
-    m_loop.Run();
+    uint64_t ulSeen = ~0ull;
+    int nIdle = 0;
+    while (nIdle < 3) {
+      m_loop.RunFor(100);
+      nIdle = bDone && m_ulFrames == ulSeen ? nIdle + 1 : 0;
+      ulSeen = m_ulFrames;
+    }
     sender.join();
     Result r;
     r.dSeconds = Seconds(m_lastFrame - start);
+    r.dCpuSeconds = ThreadCpuSeconds() - dCpuStart;
     r.ulFrames = m_ulFrames;
+    r.ulReassemblyLosses = 0;
+    for (const StreamHealth& h : m_engine.GetStreamHealth())
+      for (uint64_t ulLost : h.ulFramesLost) r.ulReassemblyLosses += ulLost;
+    r.ulReassemblyLosses -= m_ulLossesBefore;
+    m_ulLossesBefore += r.ulReassemblyLosses;
     return r;
   }
 
  private:
-  LRESULT OnMessage(HWND, UINT uMsg, WPARAM, LPARAM) override {
-    if (uMsg != WM_TIMER) return 0;
-    if (m_ulFrames != m_ulLastFrames) {
-      m_ulLastFrames = m_ulFrames;
-      return 0;
-    }
-    if (m_pDone->load()) {
-      m_loop.KillTimer(m_hWnd, 1);
-      m_loop.Quit();
-    }
-    return 0;
-  }
-
   CPollEventLoop m_loop;
   CSocketManager m_sockets{m_loop};
   CEngCmd m_engCmd{m_loop, m_sockets, false};
@@ -187,14 +205,13 @@ class CReceiver final : private IMessageTarget {
   CMSCmd m_msCmd{m_loop, m_engCmd};
   CWindowsManage m_windows{m_loop};
   CNotifyManager m_hub;
+  CQuietSink m_sink;
   CDeviceManager m_manager{m_loop, m_windows, m_engCmd, m_engOffCmd, m_msCmd, m_hub, nullptr};
   CMediaDataValid m_filter{m_manager, nullptr};
   CEngMedia m_engine{m_loop, m_sockets, m_manager, m_engCmd, m_msCmd, m_hub, nullptr, m_filter};
-  HWND m_hWnd = NULL_HWND;
   uint64_t m_ulFrames = 0;
-  uint64_t m_ulLastFrames = 0;
+  uint64_t m_ulLossesBefore = 0;
   Clock::time_point m_lastFrame;
-  std::atomic<bool>* m_pDone = nullptr;
 };
 
 // The same traffic read by a plain recvmmsg loop that only counts datagrams.
@@ -215,6 +232,7 @@ Result PlainDrain(const std::vector<std::string>& datagrams, double dRate) {
   Result r;
   std::atomic<bool> bDone{false};
   const Clock::time_point start = Clock::now();
+  const double dCpuStart = ThreadCpuSeconds();
   std::thread sender([&] {
     SendAll(datagrams, PLAIN_PORT, dRate);
     bDone = true;
@@ -241,6 +259,7 @@ Result PlainDrain(const std::vector<std::string>& datagrams, double dRate) {
   sender.join();
   close(hSocket);
   r.dSeconds = Seconds(last - start);
+  r.dCpuSeconds = ThreadCpuSeconds() - dCpuStart;
   return r;
 }
 
@@ -264,21 +283,27 @@ int main(int argc, char** argv) {
               datagrams.size(), nRepeats);
 
   CReceiver receiver;
-  std::printf("%-10s %12s %14s %14s %10s %14s %8s\n", "rate", "ours frames", "ours frames/s", "ours dgrams/s",
-              "plain dgr", "plain dgrams/s", "ratio");
+  std::printf("%-7s | %-40s | %-29s | %s\n", "", "reassembly + media engine", "plain recvmmsg drain", "ratio");
+  std::printf("%-7s | %7s %8s %10s %12s | %7s %9s %11s | %6s %6s\n", "rate", "frames", "frames/s", "dgrams/s",
+              "dgrams/cpu-s", "dgrams", "dgrams/s", "dgrams/cpu-s", "wall", "cpu");
+  std::printf("(last column: drops counted by the reassembly; other missing frames were lost in the kernel)\n");
   const double dPerFrame = double(datagrams.size()) / double(ulFrames);
   double dBestLossFree = 0;
   bool bLossFreeAtFullSpeed = false;
-  for (double dRate : {0.0, 200000.0, 100000.0, 50000.0, 25000.0}) {
+  for (double dRate : {0.0, 0.0, 100000.0, 60000.0, 40000.0, 20000.0}) {
     const Result ours = receiver.Run(datagrams, dRate);
     const Result plain = PlainDrain(datagrams, dRate);
-    const double dOursDatagrams = double(ours.ulFrames) * dPerFrame / ours.dSeconds;
-    const double dPlainDatagrams = double(plain.ulDatagrams) / plain.dSeconds;
-    std::printf("%-10s %12llu %14.0f %14.0f %10llu %14.0f %8.2f\n",
+    const double dOursDatagrams = double(ours.ulFrames) * dPerFrame;
+    const double dPlainDatagrams = double(plain.ulDatagrams);
+    std::printf("%-7s | %7llu %8.0f %10.0f %12.0f | %7llu %9.0f %11.0f | %6.2f %6.2f | %llu\n",
                 dRate == 0 ? "full" : std::to_string(int(dRate)).c_str(),
                 static_cast<unsigned long long>(ours.ulFrames), double(ours.ulFrames) / ours.dSeconds,
-                dOursDatagrams, static_cast<unsigned long long>(plain.ulDatagrams), dPlainDatagrams,
-                dOursDatagrams / dPlainDatagrams);
+                dOursDatagrams / ours.dSeconds, dOursDatagrams / ours.dCpuSeconds,
+                static_cast<unsigned long long>(plain.ulDatagrams), dPlainDatagrams / plain.dSeconds,
+                dPlainDatagrams / plain.dCpuSeconds,
+                (dOursDatagrams / ours.dSeconds) / (dPlainDatagrams / plain.dSeconds),
+                (dOursDatagrams / ours.dCpuSeconds) / (dPlainDatagrams / plain.dCpuSeconds),
+                static_cast<unsigned long long>(ours.ulReassemblyLosses));
     if (ours.ulFrames == ulFrames && dRate == 0) bLossFreeAtFullSpeed = true;
     if (ours.ulFrames == ulFrames && dRate > dBestLossFree) dBestLossFree = dRate;
   }
