@@ -39,7 +39,7 @@ class CSocketManager final : private IMessageTarget {
   // Bound local address of the socket of the message number, or 0.
   uint32_t GetListenIp(UINT uMsg) const;
 
-  // Media groups registered from now on consult the filter and report their drops to the sink.
+  // Every media socket of the manager consults the filter and reports its drops to the sink.
   void SetMediaFilter(IMediaFilter* pFilter) { m_mediaHooks.pFilter = pFilter; }
   void SetMediaDropSink(IMediaDropSink* pDrops) { m_mediaHooks.pDrops = pDrops; }
 
