@@ -15,6 +15,8 @@
 #include "lang/UserLanguage.h"
 #include "log/DebugLog.h"
 #include "log/Exceptions.h"
+#include "media/EngMedia.h"
+#include "media/MediaDataValid.h"
 #include "net/LocalIp.h"
 #include "net/PacketCapture.h"
 #include "net/SocketBase.h"
@@ -40,6 +42,8 @@ CAppContext::CAppContext(CEventLoop& loop) : m_loop(loop), m_pPrevious(g_pCurren
 CAppContext::~CAppContext() {
   // Engines before the sockets they registered, sockets before the loop's windows go.
   m_pAudioEngine.reset();
+  m_pEngMedia.reset();
+  m_pMediaDataValid.reset();
   m_pDeviceManager.reset();
   m_pMSCmd.reset();
   m_pEngOffCmd.reset();
@@ -153,6 +157,23 @@ CAudioEngine& CAppContext::AudioEngine() {
 }
 
 IAudioEngine& GetAudioEngine() { return CAppContext::Current().AudioEngine(); }
+
+// There is no record download manager yet, so no download datagram is accepted.
+CMediaDataValid& CAppContext::MediaDataValid() {
+  if (!m_pMediaDataValid)
+    m_pMediaDataValid = std::make_unique<CMediaDataValid>(DeviceManager(), /*pDownloads=*/nullptr);
+  return *m_pMediaDataValid;
+}
+
+CEngMedia& CAppContext::EngMedia() {
+  if (!m_pEngMedia)
+    m_pEngMedia = std::make_unique<CEngMedia>(m_loop, *m_pSockets, DeviceManager(), *m_pEngCmd, *m_pMSCmd,
+                                              *m_pNotifyManager, /*pDownloads=*/nullptr, MediaDataValid());
+  return *m_pEngMedia;
+}
+
+CEngMedia& CEngMedia::Instance() { return CAppContext::Current().EngMedia(); }
+CMediaDataValid& GetMediaDataValid() { return CAppContext::Current().MediaDataValid(); }
 IDeviceManager& GetDeviceManager() { return CAppContext::Current().DeviceManager(); }
 CMSCmd& CMSCmd::Instance() { return CAppContext::Current().MSCmd(); }
 CEngCmd& CEngCmd::Instance() { return CAppContext::Current().EngCmd(); }

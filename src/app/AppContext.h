@@ -24,6 +24,8 @@ class CVideoQuality;
 class CInstanceLock;
 class CAudioEngine;
 class ISoundDevices;
+class CEngMedia;
+class CMediaDataValid;
 
 struct StartupOptions {
   std::string szConfigDir;               // empty: the default settings folder
@@ -61,6 +63,9 @@ class CAppContext {
   CMSCmd& MSCmd() { return *m_pMSCmd; }
   CEngOffCmd& EngOffCmd() { return *m_pEngOffCmd; }
   CDeviceManager& DeviceManager();
+  // Created on first use; a front end calls Init on the engine to open the media sockets.
+  CEngMedia& EngMedia();
+  CMediaDataValid& MediaDataValid();
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
@@ -91,4 +96,6 @@ class CAppContext {
   std::unique_ptr<CDeviceManager> m_pDeviceManager;
   std::unique_ptr<ISoundDevices> m_pSoundDevices;
   std::unique_ptr<CAudioEngine> m_pAudioEngine;
+  std::unique_ptr<CMediaDataValid> m_pMediaDataValid;
+  std::unique_ptr<CEngMedia> m_pEngMedia;
 };

@@ -22,6 +22,7 @@ struct MediaFrame {
   uint8_t byKind = 0;              // MediaKind
   uint8_t byLowNibble = 0;         // type byte & 0x0F for modes 0x31, 0x51 and 0x61, else 0
   uint8_t byExtension = 0;         // 1: the payload begins with the extension header
+  uint32_t uLastDatagramTick = 0;  // loop tick of the frame's last datagram, for the decode delay
 
   bool IsAudio() const { return byKind <= MEDIA_AUDIO_ULAW; }
 };

@@ -46,6 +46,7 @@ SocketGroup* CSocketManager::RegisterSocket(uint32_t dwGroupIp, uint16_t usPort,
     else
       pSocket->Open(localIps[i], usPort);
     pSocket->SetSendInterface(i);
+    if (!bIsCmdPort) pSocket->SetMediaHooks(&m_mediaHooks);
     pGroup->pSockets.push_back(std::move(pSocket));
   }
   return Enter(std::move(pGroup));

@@ -39,6 +39,10 @@ class CSocketManager final : private IMessageTarget {
   // Bound local address of the socket of the message number, or 0.
   uint32_t GetListenIp(UINT uMsg) const;
 
+  // Every media socket of the manager consults the filter and reports its drops to the sink.
+  void SetMediaFilter(IMediaFilter* pFilter) { m_mediaHooks.pFilter = pFilter; }
+  void SetMediaDropSink(IMediaDropSink* pDrops) { m_mediaHooks.pDrops = pDrops; }
+
   // Pause between hosts for sweep sockets registered from now on.
   void SetSweepStep(uint32_t uStep_ms) { m_uSweepStep_ms = uStep_ms; }
   HWND GetWindow() const { return m_hWnd; }
@@ -61,4 +65,5 @@ class CSocketManager final : private IMessageTarget {
   int m_nMode = CSocketBase::MODE_AUTO;
   uint32_t m_uSweepStep_ms;
   std::vector<std::unique_ptr<SocketGroup>> m_groups;
+  MediaSocketHooks m_mediaHooks;
 };

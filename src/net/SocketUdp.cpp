@@ -125,7 +125,10 @@ int CSocketUdp::ReceiveFrom(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, u
 }
 
 int CSocketUdp::ReceiveMediaPacket(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort) {
-  return ReceiveFrom(pBuffer, nSize, pdwAddress, pusPort);
+  auto read = [this](uint8_t* pDatagram, int nDatagramSize, uint32_t* pdwIp, uint16_t* pusFromPort) {
+    return ReceiveFrom(pDatagram, nDatagramSize, pdwIp, pusFromPort);
+  };
+  return m_reassembly.Receive(read, m_loop.GetTickCount(), pBuffer, nSize, pdwAddress, pusPort);
 }
 
 int CSocketUdp::SendTo(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort) {

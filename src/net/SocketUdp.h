@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "net/DatagramBatch.h"
+#include "net/MediaReassembly.h"
 #include "net/SocketBase.h"
 
 class CSocketUdp : public CSocketBase, private IMessageTarget {
@@ -32,9 +33,13 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
 
   // One datagram from the socket or the capture queue, by receive state; <= 0 when none.
   int ReceiveFrom(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort);
-  // Read operation of media sockets. Media frames are reassembled here once that layer exists;
-  // until then each datagram is delivered as it is.
+  // Read operation of media sockets: drains the socket into the reassembly tables and returns one
+  // complete frame (its length; 0 when none is ready) with its sender.
   int ReceiveMediaPacket(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort);
+  // The media filter and drop counters shared by the manager's media sockets.
+  void SetMediaHooks(MediaSocketHooks* pHooks) { m_reassembly.SetHooks(pHooks, m_usPort); }
+  // Tick of the last datagram of the frame ReceiveMediaPacket returned last.
+  uint32_t LastMediaFrameTick() const { return m_reassembly.LastFrameTick(); }
   // Bytes sent or -1.
   int SendTo(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort);
   static int SendToSocket(int hSocket, const uint8_t* pData, int nLength, uint32_t dwAddress,
@@ -63,4 +68,5 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   HWND m_hOwnerWnd = NULL_HWND;
   bool m_bJoined = false;
   CDatagramBatch m_batch;
+  CMediaReassembly m_reassembly;
 };

@@ -16,6 +16,7 @@
 #include "device/CameraTypes.h"
 #include "device/DeviceManager.h"
 #include "device/IDownloadRecordManager.h"
+#include "media/DownloadFrame.h"
 #include "device/NotifyManager.h"
 #include "device/WindowsManage.h"
 #include "platform/VirtualEventLoop.h"
@@ -84,11 +85,21 @@ class CFakeDownloads final : public IDownloadRecordManager {
   bool IsDownloading(uint32_t dwDVIPID) const override {
     return std::find(downloading.begin(), downloading.end(), dwDVIPID) != downloading.end();
   }
+  bool HasDownloading() const override { return !downloading.empty(); }
   void DownloadNext(uint32_t dwDVIPID) override { next.push_back(dwDVIPID); }
   void CheckTask() override { ++nChecks; }
+  void FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override {
+    fed.push_back({frame.ulCameraID, uSendSeq, frame.dwRecordTime, frame.ulRawLen, frame.byMediaType});
+  }
   std::vector<uint32_t> downloading;
   std::vector<uint32_t> next;
   int nChecks = 0;
+  struct Fed {
+    uint32_t ulCameraID, uSendSeq, dwRecordTime, ulRawLen;
+    uint8_t byMediaType;
+    bool operator==(const Fed&) const = default;
+  };
+  std::vector<Fed> fed;
 };
 
 // A discovery record as the online engine keeps it, last heard by unicast now.

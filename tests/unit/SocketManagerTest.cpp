@@ -112,7 +112,8 @@ TEST_F(SocketManagerTest, GroupDatagramReachesTheReceiverThroughEachInterfaceSoc
   ASSERT_TRUE(pGroup && pMedia);
   CPeerSocket camera(Ip(127, 0, 0, 50), 18408);
   ASSERT_TRUE(camera.Send("answer", kGroup, 18406));
-  ASSERT_TRUE(camera.Send("frame", kGroup, 18407));
+  // A media datagram: a whole frame in one segment (kind 0, sequence 1, offset 0).
+  ASSERT_TRUE(camera.Send(std::string("\0\0\0\1\0\0\0\0frame", 13), kGroup, 18407));
   WaitAndSwitchToSocketPath(pGroup, 3);
   WaitAndSwitchToSocketPath(pMedia, 3);
 

@@ -1,0 +1,33 @@
+#include "net/SegmentPool.h"
+
+#include "log/DebugLog.h"
+
+uint8_t* SegmentPool::GetSpace() {
+  if (m_freeBlocks.empty()) AddChunk();
+  uint8_t* pBlock = m_freeBlocks.back();
+  m_freeBlocks.pop_back();
+  return pBlock;
+}
+
+void SegmentPool::ReleaseSpace(uint8_t* pBlock) {
+  const auto address = reinterpret_cast<uintptr_t>(pBlock);
+  auto it = m_chunks.upper_bound(address);
+  if (it != m_chunks.begin()) {
+    --it;
+    const uintptr_t uFromStart = address - it->first;
+    if (uFromStart < kBlockSize * kChunkBlocks && uFromStart % kBlockSize == 0) {
+      m_freeBlocks.push_back(pBlock);
+      return;
+    }
+  }
+  DisabledTrace("ReleaseSpace:Not an valid memory handle");
+}
+
+void SegmentPool::AddChunk() {
+  auto pChunk = std::make_unique<uint8_t[]>(kBlockSize * kChunkBlocks);
+  uint8_t* pStart = pChunk.get();
+  m_chunks.emplace(reinterpret_cast<uintptr_t>(pStart), std::move(pChunk));
+  // Capacity for every block the pool owns, so releases never allocate.
+  m_freeBlocks.reserve(m_chunks.size() * kChunkBlocks);
+  for (size_t i = 0; i < kChunkBlocks; ++i) m_freeBlocks.push_back(pStart + i * kBlockSize);
+}
