@@ -37,7 +37,7 @@ class CCountingSink final : public IFrameSink {
   std::atomic<uint32_t> m_nWidth{0};
 };
 
-// The test server as a child whose stdout we read for "ready".
+// The test server as a child whose stdout we read for "ready"; the pipe stays open while it runs.
 pid_t StartServer() {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -56,7 +56,6 @@ pid_t StartServer() {
   ssize_t n;
   while (szOutput.find("ready") == std::string::npos && (n = read(fds[0], buffer, sizeof buffer)) > 0)
     szOutput.append(buffer, size_t(n));
-  close(fds[0]);
   return szOutput.find("ready") != std::string::npos ? pid : -1;
 }
 

@@ -11,6 +11,7 @@ Run it only inside an isolated network namespace (scripts/netns-run.sh). It need
 python3 with python3-gi and the GStreamer RTSP server (gir1.2-gst-rtsp-server-1.0).
 """
 import argparse
+import os
 import signal
 import sys
 
@@ -91,6 +92,10 @@ def main():
     for signum in (signal.SIGTERM, signal.SIGINT):
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signum, loop.quit)
     print("ready", flush=True)
+    # Whoever started us may stop reading once it has seen "ready".
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, sys.stdout.fileno())
+    os.close(devnull)
     loop.run()
     return 0
 
