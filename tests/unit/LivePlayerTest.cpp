@@ -111,23 +111,23 @@ TEST_P(FfmpegLivePlayerStream, PicturesSoundAndSnapshot) {
   const StreamCase& c = GetParam();
   CRtspServerProcess server({"--port", "8554", "--size", "640x360", "--audio", c.pszAudio, "--tone", "1000"});
   ASSERT_TRUE(server.WaitReady(15000));
-  CKeepingSink sink;
+  CKeepingSink sink(25);
   CPcmRecorder pcm;
   CFfmpegLivePlayer player({&sink, [&](const int16_t* p, size_t n, uint32_t r, uint32_t ch) { pcm.Add(p, n, r, ch); }});
   ASSERT_TRUE(player.Play(std::string("rtsp://127.0.0.1:8554/") + c.pszPath));
   EXPECT_TRUE(player.IsPlaying());
   EXPECT_TRUE(player.SetVolume(100));
   uint32_t nRate = 0, nChannels = 0;
-  ASSERT_TRUE(WaitFor([&] { return sink.Pictures().size() >= 40 && pcm.Samples(nRate, nChannels).size() > c.nRate * 2; },
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 40 && pcm.Samples(nRate, nChannels).size() > c.nRate * 2; },
                       20000))
-      << sink.Pictures().size() << " pictures, " << pcm.Samples(nRate, nChannels).size() << " samples over "
+      << sink.Count() << " pictures, " << pcm.Samples(nRate, nChannels).size() << " samples over "
       << player.GetStats().szTransport;
 
   const std::vector<KeptPicture> pictures = sink.Pictures();
   EXPECT_EQ(pictures.back().nWidth, c.nWidth);
   EXPECT_EQ(pictures.back().nHeight, c.nHeight);
   EXPECT_GT(Spread(pictures.back()), 20.0);
-  EXPECT_LT(Psnr(pictures[pictures.size() - 20].pixels.data(), pictures.back().pixels.data(),
+  EXPECT_LT(Psnr(pictures.front().pixels.data(), pictures.back().pixels.data(),
                  size_t(c.nWidth) * c.nHeight), 60.0);  // the picture moves
 
   const std::vector<int16_t> samples = pcm.Samples(nRate, nChannels);
@@ -168,7 +168,7 @@ TEST(FfmpegLivePlayer, NoServerShowsNothingAndEnds) {
   CFfmpegLivePlayer player({&sink, {}});
   ASSERT_TRUE(player.Play("rtsp://127.0.0.1:8555/main.h264"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(sink.Pictures().empty());
+  EXPECT_EQ(sink.Count(), 0u);
   EXPECT_FALSE(player.Snapshot("/nonexistent/none.png"));
   player.Stop();
   EXPECT_EQ(player.GetStats().szTransport, "");
@@ -186,11 +186,11 @@ TEST(LivePlayerChoice, FallsBackToFfmpegWhenLibvlcCannotPlayRtsp) {
 
 TEST(VlcLivePlayer, VideoCallbacksDeliverPicturesOfAFile) {
   // The RTSP options are refused here, so the callbacks are checked on a local file.
-  CKeepingSink sink;
+  CKeepingSink sink(5);
   std::unique_ptr<CVlcLivePlayer> pPlayer = CVlcLivePlayer::Create({&sink, {}}, {"--network-caching=300", "--no-audio"});
   ASSERT_NE(pPlayer, nullptr);
   ASSERT_TRUE(pPlayer->Play("file://" + MediaPath("h264_640x360.h264")));
-  ASSERT_TRUE(WaitFor([&] { return sink.Pictures().size() >= 5; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 5; }, 10000));
   const KeptPicture picture = sink.Pictures().back();
   EXPECT_EQ(picture.nWidth, 640u);
   EXPECT_EQ(picture.nHeight, 360u);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -123,8 +124,10 @@ struct KeptPicture {
   int64_t llTimestampUs = 0;
 };
 
+// Keeps copies of the pictures it is handed: all of them, or the last nKeep.
 class CKeepingSink final : public IFrameSink {
  public:
+  explicit CKeepingSink(size_t nKeep = SIZE_MAX) : m_nKeep(nKeep) {}
   void OnVideoPicture(const VideoPicture& picture) override {
     KeptPicture kept{picture.nWidth, picture.nHeight, {}, picture.llTimestampUs};
     for (uint32_t y = 0; y < picture.nHeight; ++y) {
@@ -132,16 +135,25 @@ class CKeepingSink final : public IFrameSink {
       kept.pixels.insert(kept.pixels.end(), pRow, pRow + size_t(picture.nWidth) * 4);
     }
     std::lock_guard lock(m_mutex);
+    ++m_nCount;
+    if (m_pictures.size() == m_nKeep) m_pictures.erase(m_pictures.begin());
     m_pictures.push_back(std::move(kept));
   }
   std::vector<KeptPicture> Pictures() const {
     std::lock_guard lock(m_mutex);
     return m_pictures;
   }
+  // Pictures handed over so far, kept or not.
+  size_t Count() const {
+    std::lock_guard lock(m_mutex);
+    return m_nCount;
+  }
 
  private:
+  const size_t m_nKeep;
   mutable std::mutex m_mutex;
   std::vector<KeptPicture> m_pictures;
+  size_t m_nCount = 0;
 };
 
 // PSNR of the colour bytes (alpha left out); 100 for identical pictures.
