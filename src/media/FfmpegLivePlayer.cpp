@@ -45,8 +45,8 @@ AVCodecContext* OpenDecoder(const AVStream& stream) {
 // streams, and the sound converter.
 class CFfmpegLivePlayer::CStream {
  public:
-  CStream(CFfmpegLivePlayer& player, int nFirstDataMs)
-      : m_player(player), m_llDeadlineUs(NowUs() + int64_t(nFirstDataMs) * 1000) {}
+  // Without data by the deadline the connection gives up.
+  CStream(CFfmpegLivePlayer& player, int64_t llDeadlineUs) : m_player(player), m_llDeadlineUs(llDeadlineUs) {}
   ~CStream() {
     avcodec_free_context(&m_pVideo);
     avcodec_free_context(&m_pAudio);
@@ -191,19 +191,26 @@ void CFfmpegLivePlayer::Run(std::string szUrl) {
     const char* pszTransport;
     int nFirstDataMs;
   };
-  for (const Attempt attempt : {Attempt{"udp", UDP_FIRST_DATA_MS}, Attempt{"tcp", 10000}}) {
-    if (IsAborted()) return;
-    CStream stream(*this, attempt.nFirstDataMs);
-    const bool bOpened = stream.Open(szUrl, attempt.pszTransport);
-    if (bOpened) {
-      {
-        std::lock_guard lock(m_mutex);
-        m_stats.szTransport = attempt.pszTransport;
+  for (const Attempt attempt : {Attempt{"udp", UDP_FIRST_DATA_MS}, Attempt{"tcp", TCP_FIRST_DATA_MS}}) {
+    // A server may refuse a new session while it still tears down the last one: ask again until
+    // the attempt's time is up.
+    const int64_t llDeadlineUs = NowUs() + int64_t(attempt.nFirstDataMs) * 1000;
+    bool bGotData = false;
+    while (!bGotData && !IsAborted() && NowUs() < llDeadlineUs) {
+      CStream stream(*this, llDeadlineUs);
+      if (stream.Open(szUrl, attempt.pszTransport)) {
+        {
+          std::lock_guard lock(m_mutex);
+          m_stats.szTransport = attempt.pszTransport;
+        }
+        VLOG(4, "CFfmpegLivePlayer::Run: %s over %s", szUrl.c_str(), attempt.pszTransport);
+        stream.Pump();
       }
-      VLOG(4, "CFfmpegLivePlayer::Run: %s over %s", szUrl.c_str(), attempt.pszTransport);
-      stream.Pump();
+      bGotData = stream.GotData();
+      for (int i = 0; i < RETRY_PAUSE_MS / 50 && !bGotData && !IsAborted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (stream.GotData() || IsAborted()) break;
+    if (bGotData || IsAborted()) break;
     VLOG(2, "CFfmpegLivePlayer::Run: no data from %s over %s", szUrl.c_str(), attempt.pszTransport);
   }
   VLOG(4, "CFfmpegLivePlayer::Run: end of %s", szUrl.c_str());

@@ -17,13 +17,15 @@ struct LivePlayerStats {
   uint32_t dwPictures = 0;
   uint32_t dwAudioFrames = 0;    // PCM samples per channel handed over
   uint32_t dwDecodeErrors = 0;
-  std::string szTransport;       // "udp" or "tcp" once data arrives
+  std::string szTransport;       // "udp" or "tcp" of the last connection made
 };
 
 class CFfmpegLivePlayer final : public ILivePlayer {
  public:
-  // Data must arrive this soon after connecting over UDP, or the player tries TCP.
+  // Data must arrive this soon over UDP, or the player tries TCP; over TCP, or it gives up.
   static constexpr int UDP_FIRST_DATA_MS = 3000;
+  static constexpr int TCP_FIRST_DATA_MS = 10000;
+  static constexpr int RETRY_PAUSE_MS = 500;
   static constexpr int BUFFER_US = 300000;
 
   explicit CFfmpegLivePlayer(const LivePlayerOutputs& outputs);

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "LogCapture.h"
 #include "MediaTestSupport.h"
 #include "NetTestSupport.h"
 #include "RtspServerProcess.h"
@@ -161,6 +162,19 @@ INSTANTIATE_TEST_SUITE_P(Rtsp, FfmpegLivePlayerStream,
                          ::testing::Values(StreamCase{"aac", "main.h264", 640, 360, 16000},
                                            StreamCase{"pcmu", "sub.h264", 320, 180, 8000},
                                            StreamCase{"aac", "main.h265", 640, 360, 16000}));
+
+TEST(FfmpegLivePlayer, FallsBackToTcpWhenUdpBringsNothing) {
+  REQUIRE_NETNS();
+  CLogCapture log(4);
+  CRtspServerProcess server({"--port", "8554", "--size", "320x240", "--audio", "none", "--tcp-only"});
+  ASSERT_TRUE(server.WaitReady(15000));
+  CKeepingSink sink(1);
+  CFfmpegLivePlayer player({&sink, {}});
+  ASSERT_TRUE(player.Play("rtsp://127.0.0.1:8554/main.h264"));
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 10; }, 20000)) << sink.Count() << " pictures\n" << log.Text();
+  EXPECT_EQ(player.GetStats().szTransport, "tcp");
+  EXPECT_EQ(sink.Pictures().back().nWidth, 320u);
+}
 
 TEST(FfmpegLivePlayer, NoServerShowsNothingAndEnds) {
   REQUIRE_NETNS();
