@@ -5,20 +5,24 @@ stream is the main picture at half size. Prints "ready" on stdout once it listen
 SIGTERM or SIGINT.
 
   rtsp_server.py --port P [--bind 127.0.0.x] [--size WxH] [--fps N] [--audio aac|pcmu|none]
-                 [--tone HZ]
+                 [--tone HZ] [--tcp-only]
+
+--tcp-only refuses RTP over UDP, as servers behind some firewalls do, so clients must use TCP.
 
 Run it only inside an isolated network namespace (scripts/netns-run.sh). It needs the system
 python3 with python3-gi and the GStreamer RTSP server (gir1.2-gst-rtsp-server-1.0).
 """
 import argparse
+import os
 import signal
 import sys
 
 import gi
 
 gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
-from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
 def parse_size(text):
@@ -37,6 +41,7 @@ def parse_args():
     parser.add_argument("--fps", type=int, default=25)
     parser.add_argument("--audio", choices=("aac", "pcmu", "none"), default="aac")
     parser.add_argument("--tone", type=float, default=1000.0)
+    parser.add_argument("--tcp-only", action="store_true")
     return parser.parse_args()
 
 
@@ -82,6 +87,8 @@ def main():
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch(f"( {video}{audio_branch(args.audio, args.tone)} )")
         factory.set_shared(True)
+        if args.tcp_only:
+            factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
         mounts.add_factory(path, factory)
 
     loop = GLib.MainLoop()
@@ -91,6 +98,10 @@ def main():
     for signum in (signal.SIGTERM, signal.SIGINT):
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signum, loop.quit)
     print("ready", flush=True)
+    # Whoever started us may stop reading once it has seen "ready".
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, sys.stdout.fileno())
+    os.close(devnull)
     loop.run()
     return 0
 

@@ -1,0 +1,17 @@
+#include "log/DebugLog.h"
+#include "media/FfmpegLivePlayer.h"
+#include "media/LivePlayer.h"
+#include "media/VlcLivePlayer.h"
+
+LivePlayerChoice CreateLivePlayer(const LivePlayerOutputs& outputs) {
+  LivePlayerChoice choice;
+  choice.pPlayer = CVlcLivePlayer::Create(outputs);
+  if (choice.pPlayer) {
+    choice.szReason = "libvlc accepts --network-caching=300 --no-rtsp-tcp";
+  } else {
+    choice.pPlayer = std::make_unique<CFfmpegLivePlayer>(outputs);
+    choice.szReason = "libvlc_new rejected --network-caching=300 --no-rtsp-tcp: no RTSP client in libvlc";
+  }
+  VLOG(3, "CreateLivePlayer: %s, %s", choice.pPlayer->BackendName(), choice.szReason.c_str());
+  return choice;
+}
