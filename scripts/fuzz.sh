@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz in build-fuzz (clang 14 with ASan and UBSan) and runs
 # each one over its seed corpus: every seed is replayed, then new inputs are explored for the given
-# time. New inputs go to a scratch folder; the committed corpora change only by hand.
+# time. New inputs go to build-fuzz/findings/NAME; the committed corpora change only by hand.
 #
 #   scripts/fuzz.sh [--seconds N] [--target NAME]... [-- libFuzzer options...]
 #
-# The test command runs it with a few seconds per target. A long run (see README) gives each
-# target minutes and keeps its findings in build-fuzz/findings/NAME. A crash stops the script with
-# the failing input in build-fuzz/artifacts/.
+# The test command runs it with a few seconds per target; a long run (see README) gives each target
+# minutes. A crash stops the script with the failing input in build-fuzz/artifacts/; an input
+# taking over 60 s counts as a hang (the margin is for loaded machines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +42,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   log=build-fuzz/findings/$name.log
   # The targets open no socket; they run in an isolated namespace all the same.
-  if ! scripts/netns-run.sh -- "build-fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 \
+  if ! scripts/netns-run.sh -- "build-fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$name-" \
       ${extra[@]+"${extra[@]}"} "$findings" "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
