@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build (warnings are errors) and the sanitizer
-# build of the core tests (its instrumented code draws false warnings from GCC, so they stay warnings).
+# Sets up, builds and runs every test: the normal build (warnings are errors), the sanitizer build
+# of the core tests (its instrumented code draws false warnings from GCC, so they stay warnings) and
+# a short run of every fuzz target, which is also the clang build of the core (warnings are errors).
 # Every test runs inside an isolated network namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,3 +15,5 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=OFF 
 cmake --build build-asan -j"$(nproc)" --target velmora_unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   scripts/netns-run.sh -- ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 -L unit
+
+scripts/fuzz.sh --seconds 5

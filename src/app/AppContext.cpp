@@ -23,6 +23,7 @@
 #include "net/SocketManager.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "platform/TextConv.h"
 #include "protocol/CmdMail.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngOffCmd.h"
@@ -59,13 +60,21 @@ CAppContext& CAppContext::Current() {
 }
 
 StartupResult CAppContext::Start(const StartupOptions& options) {
-  // A second copy ends silently.
+  // A second copy ends silently; a lock that cannot be taken at all is an error.
   if (options.bSingleInstance) {
     m_pLock = std::make_unique<CInstanceLock>(INSTANCE_LOCK_NAME, Paths::RuntimeDir());
-    if (!m_pLock->Acquired()) return StartupResult::AlreadyRunning;
+    if (!m_pLock->Acquired() && m_pLock->Error().empty()) return StartupResult::AlreadyRunning;
+    if (!m_pLock->Acquired()) {
+      m_szError = Utf8ToUtf16(m_pLock->Error());
+      return StartupResult::Failed;
+    }
   }
 
   if (!options.szConfigDir.empty()) Paths::SetConfigDirOverride(options.szConfigDir);
+  if (Paths::ConfigDir().empty()) {
+    m_szError = u"no settings folder: neither XDG_CONFIG_HOME nor a home folder is known";
+    return StartupResult::Failed;
+  }
   m_pConfig = std::make_unique<CConfigFileManager>(Paths::ConfigDir());
   SetLogLevel(options.nLogLevel >= 0 ? options.nLogLevel : m_pConfig->GetDebugLevel());
   SetProtocolKeys(m_pConfig->GetProtocolKeys());

@@ -5,6 +5,7 @@
 
 #include "cli/CameraSettings.h"
 #include "cli/DeviceInfoPrinter.h"
+#include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngOffCmd.h"
@@ -89,6 +90,7 @@ ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
     return {ApplyResult::Failed, "the camera did not report its Wi-Fi settings"};
   WifiInfo info = *run.device.pWifiInfo;
   WifiInput input;
+  const CWipeOnExit wipe(info, input.szKey);
   input.nNetworkType = info.stSettings.byNetworkType;
   input.szSsid.assign(info.stSettings.szSsid, strnlen(info.stSettings.szSsid, sizeof info.stSettings.szSsid));
   input.byKeyIndex = info.stSettings.byDefaultKeyIndex;
@@ -102,6 +104,7 @@ ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
     if (key == "channel") input.nAdhocChannel = std::atoi(text.c_str());
     if (key == "key") {
       std::optional<std::string> secret = SecretValue(text);
+      const CWipeOnExit wipeSecret(secret);
       if (!secret) return Refused("key=-: no key on standard input");
       input.szKey = *secret;
     }
@@ -131,6 +134,7 @@ ApplyResult ApplyThreeG(SettingRun& run, const std::vector<std::string>& values)
     return {ApplyResult::Failed, "the camera did not report its 3G settings"};
   ThreeGInfo info = *run.device.pThreeGInfo;
   ThreeGDialInput input;
+  const CWipeOnExit wipe(info, input.szPassword);
   input.bCustomDial = true;
   input.szAPN.assign(info.szAPN, strnlen(info.szAPN, sizeof info.szAPN));
   input.szTelNum.assign(info.szTelNum, strnlen(info.szTelNum, sizeof info.szTelNum));
@@ -143,6 +147,7 @@ ApplyResult ApplyThreeG(SettingRun& run, const std::vector<std::string>& values)
     if (key == "user") input.szAccount = text;
     if (key == "password") {
       std::optional<std::string> secret = SecretValue(text);
+      const CWipeOnExit wipeSecret(secret);
       if (!secret) return Refused("password=-: no password on standard input");
       input.szPassword = *secret;
     }

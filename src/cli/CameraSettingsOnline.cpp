@@ -8,6 +8,7 @@
 
 #include "cli/CameraSettings.h"
 #include "lang/TextIds.h"
+#include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
 #include "protocol/CmdNetwork.h"
 #include "protocol/CmdPatrol.h"
@@ -117,10 +118,11 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
   if (!values.empty()) return Refused("the passwords are read from standard input, old then new");
   std::optional<std::string> szOld = ReadSecretLine();
   std::optional<std::string> szNew = ReadSecretLine();
+  uint8_t oldPassword[PASSWORD_BYTES] = {}, newPassword[PASSWORD_BYTES] = {};
+  const CWipeOnExit wipe(szOld, szNew, oldPassword, newPassword);
   if (!szOld || !szNew) return Refused("standard input must hold the old and the new password, one per line");
   if (szOld->size() > PASSWORD_BYTES || szNew->size() > PASSWORD_BYTES)
     return Refused("a password has at most 16 characters");
-  uint8_t oldPassword[PASSWORD_BYTES] = {}, newPassword[PASSWORD_BYTES] = {};
   std::memcpy(oldPassword, szOld->data(), szOld->size());
   std::memcpy(newPassword, szNew->data(), szNew->size());
   // The camera's verifier stands in for the password a window would have stored.
@@ -136,8 +138,6 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
         dwResult = static_cast<uint32_t>(lParam);
         return true;
       });
-  std::memset(oldPassword, 0, sizeof oldPassword);
-  std::memset(newPassword, 0, sizeof newPassword);
   if (!bAnswered) return {ApplyResult::Failed, "the camera did not answer the password change"};
   if (dwResult != 0)
     return {ApplyResult::Failed, "the camera refused the password change (" + std::to_string(dwResult) + ")"};

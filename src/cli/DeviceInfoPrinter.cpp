@@ -137,21 +137,7 @@ std::string ScalarText(const InfoNode& node) {
   const std::string& szText = node.szText;
   bool bQuote = szText.empty();
   for (unsigned char c : szText) bQuote = bQuote || c <= ' ' || std::strchr("\"\\=,[]", c) != nullptr;
-  if (!bQuote) return szText;
-  std::string quoted = "\"";
-  for (unsigned char c : szText) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < ' ') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + '"';
+  return bQuote ? QuotedText(szText) : szText;
 }
 
 bool AllScalar(const InfoNode& node) {
@@ -204,6 +190,23 @@ void PrintDevice(FILE* out, const InfoNode& device, int nDepth) {
 }
 
 }  // namespace
+
+std::string QuotedText(std::string_view szText) {
+  std::string quoted = "\"";
+  for (unsigned char c : szText) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < ' ') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + '"';
+}
 
 void WriteDeviceInfo(CJsonWriter& json, const DeviceInfo& device, const std::vector<std::string>& missing) {
   InfoNode root;

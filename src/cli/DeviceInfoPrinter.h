@@ -32,3 +32,6 @@ void WriteCameraFlags(CJsonWriter& json, const CameraItem& item);
 // "single", "parent" or "child".
 const char* CameraKindName(const CameraItem& item);
 std::string CameraSerial(const CameraItem& item);
+// A text from a camera made safe for a terminal: in double quotes, with quotes and backslashes
+// escaped by a backslash and control characters as \xHH.
+std::string QuotedText(std::string_view szText);

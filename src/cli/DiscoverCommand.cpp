@@ -34,12 +34,13 @@ void WriteCamera(CJsonWriter& json, const CameraItem& item, CSocketManager& sock
 }
 
 void PrintCamera(const CameraItem& item, CSocketManager& sockets, int nDepth) {
-  std::printf("%*s%s  %-6s  %-9s  %s%s  %s:%u  \"%s\"  serial %s  via %s\n", 2 * nDepth, "",
+  // Name and serial come from the network: quoted and escaped, so they cannot drive the terminal.
+  std::printf("%*s%s  %-6s  %-9s  %s%s  %s:%u  %s  serial %s  via %s\n", 2 * nDepth, "",
               CameraIdHex(item.dwDVIPID).c_str(), CameraKindName(item),
               item.bUseEncryptedProtocol ? "encrypted" : "plain",
               item.bAnsweredByMulticast ? "multicast" : "", item.bAnsweredByUnicast ? " unicast" : "",
-              DottedIp(item.dwIP).c_str(), item.usPort, Utf16ToUtf8(item.szName).c_str(),
-              CameraSerial(item).c_str(), DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
+              DottedIp(item.dwIP).c_str(), item.usPort, QuotedText(Utf16ToUtf8(item.szName)).c_str(),
+              QuotedText(CameraSerial(item)).c_str(), DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
   for (const CameraItem& child : item.children) PrintCamera(child, sockets, nDepth + 1);
 }
 

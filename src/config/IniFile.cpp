@@ -43,13 +43,16 @@ std::optional<CIniFile::Entry> ParseEntry(std::string_view szLine) {
 }  // namespace
 
 CIniFile CIniFile::Load(const std::filesystem::path& path) {
-  CIniFile ini;
   std::ifstream file(path, std::ios::binary);
-  if (!file) return ini;
+  if (!file) return {};
   std::string szText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return ini;
+  if (file.bad()) return {};
+  return Parse(szText);
+}
+
+CIniFile CIniFile::Parse(std::string_view text) {
+  CIniFile ini;
   ini.m_bLoaded = true;
-  std::string_view text = szText;
   if (text.starts_with(kByteOrderMark)) {
     ini.m_bByteOrderMark = true;
     text.remove_prefix(kByteOrderMark.size());

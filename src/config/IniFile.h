@@ -19,6 +19,8 @@ class CIniFile {
 
   // Reads the file; a file that cannot be read gives an empty document whose IsLoaded() is false.
   static CIniFile Load(const std::filesystem::path& path);
+  // The document of a file's whole text.
+  static CIniFile Parse(std::string_view text);
   bool IsLoaded() const { return m_bLoaded; }
 
   // Value of the key with the spaces around it removed; nullopt when section or key is absent.

@@ -21,9 +21,9 @@ void DeviceInfo::SetVersion(const char* pszVersion, size_t nLength) {
 
 void DeviceInfo::PrintInfo() const {
   if (GetLogLevel() < 4) return;
-  WriteDebugLog(4, "DeviceInfo::PrintInfo: ulSequenceId[0]:%d, ulSequenceId[1]:%d, pszEncryptedSourceId:%s",
-                static_cast<int>(ulSequenceId[0]), static_cast<int>(ulSequenceId[1]),
-                VerifierText(pszEncryptedSourceId).c_str());
+  // Without the password challenge and verifier, which together allow an offline password search.
+  WriteDebugLog(4, "DeviceInfo::PrintInfo: id:%d, HasPassword():%d", static_cast<int>(dwDVIPID),
+                stPasswordInfo.HasPassword() ? 1 : 0);
 }
 
 void CopyItemToDevice(DeviceInfo& device, const CameraItem& item, const DeviceFinder& finder) {

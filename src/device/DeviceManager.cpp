@@ -170,12 +170,9 @@ void CDeviceManager::CheckExistCmd(DeviceInfo& device) {
   if (dwNow - m_dwLastSearchTick < RECENT_SEARCH_MS) VLOG(5, "CDeviceManager::CheckExistCmd: end } < 10000");
   const uint32_t dwLimit =
       (IsDownloading(device.dwDVIPID) ? MISSED_SEARCHES_DOWNLOADING : MISSED_SEARCHES) * m_dwSearchPeriod + 1;
-  if (device.bAnsweredByUnicast && dwNow > device.dwLastUnicastTick &&
-      dwNow - device.dwLastUnicastTick > dwLimit)
-    device.bAnsweredByUnicast = 0;
-  if (device.bAnsweredByMulticast && dwNow > device.dwLastMulticastTick &&
-      dwNow - device.dwLastMulticastTick > dwLimit)
-    device.bAnsweredByMulticast = 0;
+  // Differences of the tick counter stay right across its wrap.
+  if (device.bAnsweredByUnicast && dwNow - device.dwLastUnicastTick > dwLimit) device.bAnsweredByUnicast = 0;
+  if (device.bAnsweredByMulticast && dwNow - device.dwLastMulticastTick > dwLimit) device.bAnsweredByMulticast = 0;
   if (device.bAnsweredByUnicast || device.bAnsweredByMulticast) return;
 
   VLOG(5, "CDeviceManager::CheckExistCmd: beg { !! id:%d", static_cast<int>(device.dwDVIPID));

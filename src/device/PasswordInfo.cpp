@@ -3,16 +3,11 @@
 #include <cstring>
 
 #include "log/DebugLog.h"
+#include "platform/SecureWipe.h"
 #include "protocol/Des.h"
 #include "protocol/ProtocolKeyStore.h"
 
 namespace {
-
-// Key material must not stay on the stack.
-void Wipe(uint8_t* p, size_t n) {
-  volatile uint8_t* pv = p;
-  for (size_t i = 0; i < n; ++i) pv[i] = 0;
-}
 
 uint32_t ReadLittleEndian(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -34,18 +29,8 @@ void ComputePasswordProof(const uint8_t* pBlock, const uint8_t* pPassword, bool 
       for (uint8_t& b : key) b = static_cast<uint8_t>(b << 1);
     }
     DesEncryptBlock(DesSetKey(key), pBlock, pProof + half * DES_BLOCK_BYTES);
-    Wipe(key, sizeof key);
+    SecureWipe(key, sizeof key);
   }
-}
-
-std::string VerifierText(const uint8_t* pVerifier) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string szText;
-  for (size_t i = 0; i < CAMERA_VERIFIER_BYTES; ++i) {
-    szText += kDigits[pVerifier[i] >> 4];
-    szText += kDigits[pVerifier[i] & 0x0F];
-  }
-  return szText;
 }
 
 bool PasswordInfo::HasPassword() const {
@@ -62,7 +47,7 @@ bool PasswordInfo::TestPassword(const uint8_t* pPassword) const {
   uint8_t proof[PASSWORD_BYTES];
   ComputePasswordProof(block, pPassword, bEncryptVersion != 0, proof);
   const bool bMatch = std::memcmp(proof, pszEncryptedSourceId, CAMERA_VERIFIER_BYTES) == 0;
-  Wipe(proof, sizeof proof);
+  SecureWipe(proof, sizeof proof);
   return bMatch;
 }
 
@@ -82,14 +67,13 @@ void PasswordInfo::ComputeEncryptedID() {
   WriteLittleEndian(ReadLittleEndian(block) + keys.proofAddend1, block);
   WriteLittleEndian(ReadLittleEndian(block + 4) + keys.proofAddend2, block + 4);
   ComputePasswordProof(block, pszInputPassword, bEncryptVersion != 0, pbEncryptedID);
-  Wipe(block, sizeof block);
+  SecureWipe(block, sizeof block);
 }
 
 void PasswordInfo::PrintInfo() const {
   if (GetLogLevel() < 4) return;
-  WriteDebugLog(4,
-                "PasswordInfo::PrintInfo: bEncryptVersion:%d, HasPassword():%d, ulSequenceId[0]:%d, "
-                "ulSequenceId[1]:%d, pszEncryptedSourceId:%s",
-                bEncryptVersion, HasPassword() ? 1 : 0, static_cast<int>(ulSequenceId[0]),
-                static_cast<int>(ulSequenceId[1]), VerifierText(pszEncryptedSourceId).c_str());
+  // The challenge and the verifier stay out of the log: together they allow an offline search for
+  // the password.
+  WriteDebugLog(4, "PasswordInfo::PrintInfo: bEncryptVersion:%d, HasPassword():%d", bEncryptVersion,
+                HasPassword() ? 1 : 0);
 }

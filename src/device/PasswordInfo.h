@@ -15,9 +15,6 @@ constexpr size_t PASSWORD_CHALLENGE_BYTES = 8;
 void ComputePasswordProof(const uint8_t* pBlock, const uint8_t* pPassword, bool bEncryptVersion,
                           uint8_t* pProof);
 
-// The 16 verifier bytes in hex, for the record dumps.
-std::string VerifierText(const uint8_t* pVerifier);
-
 struct PasswordInfo {
   uint32_t ulSequenceId[2] = {};                                 // the challenge, wire byte order
   uint8_t pszEncryptedSourceId[CAMERA_VERIFIER_BYTES + 1] = {};  // the verifier

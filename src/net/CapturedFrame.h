@@ -12,6 +12,6 @@ struct CapturedDatagram {
   uint16_t usDestPort;       // host order
 };
 
-// The capture filter guarantees IPv4 and UDP. Frames whose captured bytes end before the
-// announced payload, with a bad header length, or with a UDP length over 1500 are dropped.
+// The capture filter guarantees IPv4 and UDP. IP fragments, frames whose captured bytes end before
+// the announced payload, with a bad header length, or with a UDP length over 1500 are dropped.
 std::optional<CapturedDatagram> ReadCapturedFrame(const uint8_t* pFrame, size_t nCaptured);

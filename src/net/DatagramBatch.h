@@ -7,8 +7,8 @@
 class CDatagramBatch {
  public:
   static constexpr int kBatchSize = 16;
-  // Longer datagrams are cut to this size, as a read into a buffer of this size would cut them;
-  // every reader of the program reads into a buffer of at most this size per datagram.
+  // Longest datagram kept; longer ones, and those longer than the reader's buffer, are dropped
+  // with a log line rather than handed on cut.
   static constexpr int kSlotSize = 2560;
 
   CDatagramBatch();
@@ -16,7 +16,7 @@ class CDatagramBatch {
 
   // 0 accepts every interface; otherwise the socket must have IP_PKTINFO on.
   void SetInterfaceFilter(unsigned uIfIndex) { m_uIfIndex = uIfIndex; }
-  // Copies the next datagram (at most nSize bytes), refilling from the socket when the batch is
+  // Copies the next datagram that fits in nSize bytes, refilling from the socket when the batch is
   // used up; -1 when nothing is waiting. Address and port in host order.
   int Read(int hSocket, uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort);
   // Forgets datagrams read from the socket but not handed out.

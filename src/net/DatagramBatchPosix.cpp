@@ -62,12 +62,16 @@ int CDatagramBatch::Read(int hSocket, uint8_t* pBuffer, int nSize, uint32_t* pdw
         continue;
       }
       const Storage& s = *m_pStorage;
-      int nLength = std::min<int>(int(s.msgs[i].msg_len), kSlotSize);
-      int nCopy = std::clamp(nLength, 0, std::max(nSize, 0));
-      std::memcpy(pBuffer, s.data[i], size_t(nCopy));
+      const int nLength = int(s.msgs[i].msg_len);
+      // A cut datagram would be parsed as a shorter one: dropped whole.
+      if ((s.msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 || nLength > nSize) {
+        VLOG(2, "CDatagramBatch::Read: datagram longer than %d bytes dropped", std::min(nSize, kSlotSize));
+        continue;
+      }
+      std::memcpy(pBuffer, s.data[i], size_t(nLength));
       if (pdwAddress != nullptr) *pdwAddress = ntohl(s.from[i].sin_addr.s_addr);
       if (pusPort != nullptr) *pusPort = ntohs(s.from[i].sin_port);
-      return nCopy;
+      return nLength;
     }
     if (!Refill(hSocket)) return -1;
   }

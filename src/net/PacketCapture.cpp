@@ -93,8 +93,10 @@ bool CPacketCapture::OpenAdapter(const char* pszName, const char* pszDescription
     return false;
   }
   char szAddress[16];
-  char szFilter[64];
-  std::snprintf(szFilter, sizeof szFilter, "ip and udp and !(src %s)", IpToText(dwAddress, szAddress));
+  char szFilter[96];
+  // Fragments are left to the socket, which sees the datagram whole.
+  std::snprintf(szFilter, sizeof szFilter, "ip and udp and ip[6:2] & 0x3fff = 0 and !(src %s)",
+                IpToText(dwAddress, szAddress));
   bpf_program program;
   if (pcap_compile(pHandle, &program, szFilter, 1, htonl(dwNetmask)) != 0) {
     DisabledTrace("Unable to compile the packet filter. Check the syntax.");
@@ -151,11 +153,12 @@ bool CPacketCapture::Stop() {
   bool bAllEnded = true;
   for (auto& [dwAddress, pAdapter] : m_mapAdapters) pcap_breakloop(pAdapter->pHandle);
   for (auto& [dwAddress, pAdapter] : m_mapAdapters) {
+    const CaptureAdapter* pWaited = pAdapter.get();
     bool bExited;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       bExited = m_threadExited.wait_for(lock, std::chrono::milliseconds(kStopWait_ms),
-                                        [&] { return pAdapter->bExited; });
+                                        [pWaited] { return pWaited->bExited; });
     }
     if (!bExited) {
       // The thread still uses the adapter: leave both to it rather than close under its feet.

@@ -1,6 +1,7 @@
 #include "net/SocketBase.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +21,15 @@ CSocketBase::~CSocketBase() {
 
 bool CSocketBase::CreateSocket() {
   if (m_hSocket >= 0) return true;
-  m_hSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int hSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  // With a standard stream closed the socket could get its number: 0 stands for a captured
+  // datagram in read notifications, and output meant for the terminal would go to the network.
+  if (hSocket >= 0 && hSocket <= STDERR_FILENO) {
+    const int hMoved = fcntl(hSocket, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(hSocket);
+    hSocket = hMoved;
+  }
+  m_hSocket = hSocket;
   return m_hSocket >= 0;
 }
 

@@ -1,12 +1,23 @@
 #include "platform/EventLoop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 CEventLoop::CEventLoop() : m_loopThread(std::this_thread::get_id()) {}
 
 CEventLoop::~CEventLoop() = default;
 
+// A programming error that would corrupt the loop's state or hand a dangling pointer to a
+// window; the log sits above this layer, so the report goes to stderr.
+void CEventLoop::RequireLoopThread(const char* pszCaller) const {
+  if (IsLoopThread()) return;
+  std::fprintf(stderr, "CEventLoop::%s: called outside the loop thread\n", pszCaller);
+  std::abort();
+}
+
 HWND CEventLoop::CreateWindow(IMessageTarget* pTarget) {
+  RequireLoopThread("CreateWindow");
   HWND hWnd = m_nextHandle++;
   m_windows[hWnd] = pTarget;
   return hWnd;
@@ -27,9 +38,8 @@ LRESULT CEventLoop::Deliver(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT CEventLoop::SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (IsLoopThread()) return Deliver(hWnd, uMsg, wParam, lParam);
-  PostMessage(hWnd, uMsg, wParam, lParam);
-  return 0;
+  RequireLoopThread("SendMessage");
+  return Deliver(hWnd, uMsg, wParam, lParam);
 }
 
 void CEventLoop::PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -41,6 +51,7 @@ void CEventLoop::PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 }
 
 void CEventLoop::SetTimer(HWND hWnd, uintptr_t uId, uint32_t uElapse_ms) {
+  RequireLoopThread("SetTimer");
   uint32_t period = uElapse_ms == 0 ? 1 : uElapse_ms;
   m_timers[{hWnd, uId}] = Timer{NowMs() + period, period};
   Wake();
@@ -49,6 +60,7 @@ void CEventLoop::SetTimer(HWND hWnd, uintptr_t uId, uint32_t uElapse_ms) {
 void CEventLoop::KillTimer(HWND hWnd, uintptr_t uId) { m_timers.erase({hWnd, uId}); }
 
 void CEventLoop::WatchSocket(int fd, HWND hWnd, UINT uMsg) {
+  RequireLoopThread("WatchSocket");
   m_sockets[fd] = SocketWatch{hWnd, uMsg};
   Wake();
 }

@@ -28,12 +28,16 @@ class CEventLoop {
   CEventLoop(const CEventLoop&) = delete;
   CEventLoop& operator=(const CEventLoop&) = delete;
 
+  // Windows, timers and socket watches belong to the loop thread: called from another thread they
+  // end the program with a report on stderr.
+
   // Windows. Messages for a destroyed window are dropped.
   HWND CreateWindow(IMessageTarget* pTarget);
   void DestroyWindow(HWND hWnd);
   bool IsWindow(HWND hWnd) const;
 
-  // On the loop thread the target runs at once; from another thread the message is queued.
+  // The target runs at once; only the loop thread may send, since a parameter may point to a
+  // record on the sender's stack. Other threads post.
   LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Thread-safe; delivered in order on the loop thread.
   void PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -50,7 +54,7 @@ class CEventLoop {
   uint32_t GetTickCount() const { return static_cast<uint32_t>(NowMs()); }
   virtual uint64_t NowMs() const = 0;
 
-  bool IsLoopThread() const { return std::this_thread::get_id() == m_loopThread; }
+  bool IsLoopThread() const { return std::this_thread::get_id() == m_loopThread.load(); }
 
   // Runs until Quit (the poll and Qt backends); the virtual backend advances on request.
   virtual void Run() = 0;
@@ -75,7 +79,7 @@ class CEventLoop {
   bool HasPosted();
   // Called when a message was posted or the timer list changed, possibly from another thread.
   virtual void Wake() {}
-  void AdoptCurrentThread() { m_loopThread = std::this_thread::get_id(); }
+  void AdoptCurrentThread() { m_loopThread.store(std::this_thread::get_id()); }
 
  private:
   struct Posted {
@@ -89,8 +93,9 @@ class CEventLoop {
     uint32_t periodMs;
   };
   LRESULT Deliver(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void RequireLoopThread(const char* pszCaller) const;
 
-  std::thread::id m_loopThread;
+  std::atomic<std::thread::id> m_loopThread;
   std::map<HWND, IMessageTarget*> m_windows;
   HWND m_nextHandle = 1;
   std::map<std::pair<HWND, uintptr_t>, Timer> m_timers;

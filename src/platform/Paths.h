@@ -1,5 +1,6 @@
 #pragma once
-// Where the program finds its settings and writes its logs.
+// Where the program finds its settings and writes its logs. The per-user folders come from the XDG
+// variables or the user's home folder; without either they are empty, never a shared folder.
 #include <filesystem>
 
 namespace Paths {

@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,10 +12,18 @@ namespace {
 fs::path g_configOverride;
 fs::path g_logOverride;
 
+// The user's own home folder: HOME, else the account's entry; empty when neither names one. Never a
+// shared folder such as /tmp, where another user could plant files or links first.
+fs::path HomeDir() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  const passwd* pUser = getpwuid(getuid());
+  return pUser && pUser->pw_dir && *pUser->pw_dir ? fs::path(pUser->pw_dir) : fs::path();
+}
+
 fs::path XdgDir(const char* var, const char* fallbackUnderHome) {
   if (const char* v = std::getenv(var); v && *v) return fs::path(v) / "velmora";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / fallbackUnderHome / "velmora";
+  fs::path home = HomeDir();
+  return home.empty() ? home : home / fallbackUnderHome / "velmora";
 }
 }  // namespace
 
@@ -41,7 +50,7 @@ fs::path LogDir() {
   if (access(dir.c_str(), W_OK) == 0) return dir;
   fs::path state = XdgDir("XDG_STATE_HOME", ".local/state");
   std::error_code ec;
-  fs::create_directories(state, ec);
+  if (!state.empty()) fs::create_directories(state, ec);
   return state;
 }
 
@@ -51,7 +60,7 @@ fs::path RuntimeDir() {
   if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v && access(v, W_OK) == 0) return v;
   fs::path dir = XdgDir("XDG_STATE_HOME", ".local/state");
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (!dir.empty()) fs::create_directories(dir, ec);
   return dir;
 }
 }  // namespace Paths

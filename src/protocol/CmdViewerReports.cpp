@@ -231,5 +231,5 @@ void ReadPresetList(CPacket& body, PresetList& list) {
   list.byHeaderByte = Byte(dwHeader, 3);
   list.byNameLength = byNameLength;
   list.usCount = usCount;
-  for (auto& [dwNumber, szName] : entries) list.mapNames[dwNumber] = std::move(szName);
+  list.mapNames = std::move(entries);
 }

@@ -44,5 +44,5 @@ ViewerWordsReport ReadReport0101(CPacket& sub);
 // 0x400: every whole word, at most 64.
 ViewerWordsReport ReadReport0400(CPacket& sub);
 
-// Preset list from its header word on: fills the kept list of the camera.
+// Preset list from its header word on: replaces the names of the list; a list cut short changes nothing.
 void ReadPresetList(CPacket& body, PresetList& list);

@@ -142,6 +142,10 @@ void CEngCmd::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, u
 
 void CEngCmd::DispatchDatagram(std::span<const uint8_t> received, uint32_t dwAddress, uint16_t usPort,
                                bool bMulticast, bool bEncrypted, UINT uMsg) {
+  if (received.empty()) {
+    VLOG(5, "CEngCmd::DispatchDatagram: empty datagram dropped");
+    return;
+  }
   std::array<uint8_t, COMMAND_BUFFER_SIZE> datagram;
   const size_t n = std::min(received.size(), datagram.size());
   std::memcpy(datagram.data(), received.data(), n);

@@ -10,11 +10,15 @@ constexpr int CATEGORY_TYPE_M = 2;
 constexpr int CATEGORY_TYPE_HD = 3;
 }  // namespace
 
+// Preset lists and capabilities are kept only for cameras that answered discovery, so reports
+// under made-up ids cannot make the engine keep anything; those are passed on for the event only.
 void CEngCmd::ResCmd_PresetList(const DatagramContext& ctx, uint8_t byEvent) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
-  PresetList& list = m_presetLists[ctx.dwDVIPID];
+  PresetList list;
   ReadPresetList(body, list);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&list));
+  const bool bKept = m_cameras.FindAnswering(ctx.dwDVIPID) != nullptr;
+  PresetList* pList = bKept ? &(m_presetLists[ctx.dwDVIPID] = std::move(list)) : &list;
+  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(pList));
 }
 
 void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEvent) {
@@ -22,7 +26,8 @@ void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEve
   CapabilityInfo cap = ReadCapability(sub);
   cap.dwDVIPID = ctx.dwDVIPID;
   cap.dwCameraUIType = m_categoryLookup ? static_cast<uint32_t>(m_categoryLookup(cap.dwCameraType)) : 0;
-  CapabilityInfo& kept = m_capabilities[ctx.dwDVIPID] = cap;
+  const bool bKept = m_cameras.FindAnswering(ctx.dwDVIPID) != nullptr;
+  CapabilityInfo& kept = bKept ? (m_capabilities[ctx.dwDVIPID] = cap) : cap;
   TraceOut(0, "void CEngCmd::ResViewer_ReportCapacity id:%d bSupportHD1080p:%d \n", ctx.dwDVIPID,
            kept.bSupportHD1080p);
   TraceOut(0, "void CEngCmd::ResViewer_ReportCapacity %d %d %d \n", kept.dwCameraType, kept.dwCameraSubType,

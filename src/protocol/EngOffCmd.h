@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "net/SocketManager.h"
@@ -18,9 +19,9 @@
 #include "protocol/OffCmdRecords.h"
 #include "protocol/OffCmdRequests.h"
 
-// Events of the offline engine; wParam is always 0. Records "kept" stay valid until the next answer
-// for the same camera replaces them; all other pointers only during the event. Answers passed on
-// unparsed arrive as a RawAnswer (EngCmdEvents.h).
+// Events of the offline engine; wParam is always 0. Records "kept" stay at their address while the
+// engine lives, overwritten by later answers for the same camera; all other pointers only during
+// the event. Answers passed on unparsed arrive as a RawAnswer (EngCmdEvents.h).
 enum OffCmdEvent : uint8_t {
   OFF_EVT_NET_PARAM = 0,   // the kept NetParam
   OFF_EVT_DSERVER = 1,     // DServerInfo
@@ -74,6 +75,10 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   int Cmd_FirmSendReq(const char* szSerial, const uint8_t* pData, size_t nLength);
   int Cmd_FirmWrite(const char* szSerial);
 
+  // One received datagram, as the socket layer hands it in; fuzzing and benchmarks feed the
+  // receive path through it without sockets.
+  void DispatchDatagram(std::span<const uint8_t> datagram, uint32_t dwAddress, uint16_t usPort);
+
   // Kept records by the first 20 bytes of the serial number; null when none arrived yet.
   const NetParam* FindNetParam(const char* szSerial) const;
   const WifiInfo* FindWifiInfo(const char* szSerial) const;
@@ -111,12 +116,22 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   void ResCmd_Result(const DatagramContext& ctx, uint8_t byEvent);
   void ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent);
 
+  // Kept answers by the first 20 bytes of the serial number. A record stays at its address once
+  // made (devices point at it) and is overwritten by later answers.
   template <typename Record>
-  static Record* FindRecord(const std::vector<std::unique_ptr<Record>>& records, const char* szSerial) {
-    for (const auto& pRecord : records)
-      if (std::strncmp(pRecord->szSerial, szSerial, OFF_SERIAL_WIRE) == 0) return pRecord.get();
-    return nullptr;
+  using RecordIndex = std::unordered_map<std::string, std::unique_ptr<Record>>;
+  static std::string SerialKey(const char* szSerial) {
+    return std::string(szSerial, strnlen(szSerial, OFF_SERIAL_WIRE));
   }
+  template <typename Record>
+  static Record* FindRecord(const RecordIndex<Record>& records, const char* szSerial) {
+    auto it = records.find(SerialKey(szSerial));
+    return it == records.end() ? nullptr : it->second.get();
+  }
+  // The record to overwrite with a camera's answer, made on its first one; null when no discovered
+  // camera has the serial number, so answers nobody asked for are not kept.
+  template <typename Record>
+  Record* KeptRecord(RecordIndex<Record>& records, const char* szSerial, const char* pszHandler);
   static void LogSurvey(const WifiInfo& info);
 
   CSocketManager& m_sockets;
@@ -126,8 +141,8 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   SocketGroup* m_pUnicast = nullptr;
   uint32_t m_dwSendGroup = 0;
   std::string m_szCdmaCredential;
-  // Collections of answers, one record per serial number; they only grow.
-  std::vector<std::unique_ptr<NetParam>> m_netParams;
-  std::vector<std::unique_ptr<WifiInfo>> m_wifiInfos;
-  std::vector<std::unique_ptr<ThreeGInfo>> m_threeGInfos;
+  // Answers of discovered cameras, one record per serial number.
+  RecordIndex<NetParam> m_netParams;
+  RecordIndex<WifiInfo> m_wifiInfos;
+  RecordIndex<ThreeGInfo> m_threeGInfos;
 };

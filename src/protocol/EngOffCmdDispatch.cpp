@@ -27,8 +27,13 @@ const CEngOffCmd::CmdEntry CEngOffCmd::s_dispatchTable[] = {
 
 void CEngOffCmd::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort,
                            SocketGroup* pGroup, UINT /*uMsg*/) {
-  if (nLength <= 0 || (pGroup != m_pGroup && pGroup != m_pUnicast)) return;
-  DispatchCmd(pData, static_cast<size_t>(nLength), dwAddress, usPort);
+  if (pGroup != m_pGroup && pGroup != m_pUnicast) return;
+  DispatchDatagram({pData, static_cast<size_t>(std::max(nLength, 0))}, dwAddress, usPort);
+}
+
+void CEngOffCmd::DispatchDatagram(std::span<const uint8_t> datagram, uint32_t dwAddress, uint16_t usPort) {
+  if (datagram.empty()) return;
+  DispatchCmd(datagram.data(), datagram.size(), dwAddress, usPort);
 }
 
 void CEngOffCmd::OnScanFinished(int /*nFlag*/, SocketGroup* /*pGroup*/) {}
@@ -55,14 +60,24 @@ void CEngOffCmd::DispatchCmd(const uint8_t* pData, size_t nLength, uint32_t dwAd
   }
 }
 
+template <typename Record>
+Record* CEngOffCmd::KeptRecord(RecordIndex<Record>& records, const char* szSerial, const char* pszHandler) {
+  if (Record* pKept = FindRecord(records, szSerial)) return pKept;
+  if (m_cameras.FindCameraBySerial(szSerial) == nullptr) {
+    VLOG(2, "%s: answer for the unknown serial %.20s dropped", pszHandler, szSerial);
+    return nullptr;
+  }
+  return records.emplace(SerialKey(szSerial), std::make_unique<Record>()).first->second.get();
+}
+
 void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
   NetParam* pKept;
   try {
     CPacket body(ctx.pBody, ctx.nBodyLength);
     NetParam answer{};
     ReadNetParamAnswer(body, answer);
-    pKept = FindRecord(m_netParams, answer.szSerial);
-    if (pKept == nullptr) pKept = m_netParams.emplace_back(std::make_unique<NetParam>()).get();
+    pKept = KeptRecord(m_netParams, answer.szSerial, "CEngOffCmd::ResCmd_GetParam");
+    if (pKept == nullptr) return;
     *pKept = answer;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_GetParam: catch(...)");
@@ -99,7 +114,7 @@ void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent) {
 }
 
 void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  const WifiInfo* pKept;
+  WifiInfo* pKept;
   try {
     CPacket body(ctx.pBody, ctx.nBodyLength);
     auto pWork = std::make_unique<WifiInfo>();
@@ -108,15 +123,9 @@ void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent
            static_cast<int>(ctx.nBodyLength));
       return;
     }
-    pKept = pWork.get();
-    WifiInfo* pOld = FindRecord(m_wifiInfos, pWork->szSerial);
-    if (pOld != nullptr && pOld->dwSize >= pWork->dwSize) {
-      *pOld = *pWork;
-      pKept = pOld;
-    } else {
-      std::erase_if(m_wifiInfos, [pOld](const auto& p) { return p.get() == pOld; });
-      m_wifiInfos.push_back(std::move(pWork));
-    }
+    pKept = KeptRecord(m_wifiInfos, pWork->szSerial, "CEngOffCmd::ResCmd_WifiQueryRes");
+    if (pKept == nullptr) return;
+    *pKept = *pWork;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_WifiQueryRes: catch(...)");
     return;
@@ -142,8 +151,8 @@ void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) 
     CPacket body(ctx.pBody, ctx.nBodyLength);
     ThreeGInfo answer{};
     ReadThreeGAnswer(body, m_szCdmaCredential, answer);
-    pKept = FindRecord(m_threeGInfos, answer.szSerial);
-    if (pKept == nullptr) pKept = m_threeGInfos.emplace_back(std::make_unique<ThreeGInfo>()).get();
+    pKept = KeptRecord(m_threeGInfos, answer.szSerial, "CEngOffCmd::ResCmd_3GQueryRes");
+    if (pKept == nullptr) return;
     *pKept = answer;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_3GQueryRes: catch(...)");

@@ -58,8 +58,11 @@ void CMSCmd::Pump() {
   const uint32_t dwNow = m_loop.GetTickCount();
   for (auto& [dwDVIPID, transfer] : m_transfers) {
     if (transfer.queue.empty()) continue;
-    // Unsigned on purpose: the tick counter wraps.
-    if (!(transfer.queue.front().dwLastSendTime + RESEND_INTERVAL_MS < dwNow)) continue;
+    // A first send counts from tick 0; resends use differences, which stay right across the
+    // counter's wrap.
+    const PendingRequest& head = transfer.queue.front();
+    const uint32_t dwSince = head.nSendCount == 0 ? dwNow : dwNow - head.dwLastSendTime;
+    if (dwSince <= RESEND_INTERVAL_MS) continue;
     SendHead(transfer, dwNow);
   }
 }

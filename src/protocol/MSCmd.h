@@ -74,7 +74,7 @@ class CMSCmd final : public CEngBase {
   struct PendingRequest {
     uint32_t dwTransferSeq = 0;
     int nSendCount = 0;
-    uint32_t dwLastSendTime = 0;  // GetTickCount of the last send, 0 before the first
+    uint32_t dwLastSendTime = 0;  // GetTickCount of the last send; only read once nSendCount > 0
     std::vector<uint8_t> packet;
   };
   struct CameraTransfer {

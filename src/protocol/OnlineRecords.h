@@ -179,7 +179,7 @@ struct ViewerWordsReport {
   std::vector<uint8_t> block;
 };
 
-// Preset list (class 0x0F), kept per camera. Later lists overwrite and add entries.
+// Preset list (class 0x0F), kept per camera. A later list replaces the previous one.
 struct PresetList {
   uint32_t dwPresetInfo = 0;                 // the header word as received
   uint8_t byHeaderByte = 0;                  // header bits 24-31

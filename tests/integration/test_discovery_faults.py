@@ -133,6 +133,20 @@ class DiscoveryFaultsTest(unittest.TestCase):
             self.assertGreater(stats[label]["truncated"], 0, label)
         self.assertGreater(stats["foreign"]["answers"], 0)
 
+    def test_text_output_escapes_control_characters_in_names(self):
+        # ESC [ 2 J (clear screen), BEL, a quote and a backslash in a camera's name.
+        scenario = ("[camera]\nlabel = rogue\naddress = 127.0.0.20\nid = 0A000014\n"
+                    "namehex = 1B5B324A07225C41\nunicast = no\n")
+        camsim = h.Camsim(scenario)
+        try:
+            code, out, err = h.run_velmoractl("discover", "--expect", "1", "--wait", "20")
+        finally:
+            camsim.stop()
+        self.assertEqual((code, err), (0, ""))
+        self.assertNotIn("\x1b", out)
+        self.assertNotIn("\x07", out)
+        self.assertIn(r'"\x1B[2J\x07\"\\A"', out)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

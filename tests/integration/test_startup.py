@@ -1,9 +1,11 @@
 """velmoractl start-up: a UDP port that is taken ends the run with the bind error naming the port,
-a second copy ends silently, and a bad command line is refused."""
+a second copy ends silently, a lock file that cannot be created is reported, and a bad command line
+is refused."""
 import json
 import os
 import socket
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +55,14 @@ class StartupTest(unittest.TestCase):
         code, out, err = h.run_velmoractl("discover", "--wait", "0", "--json", runtime_dir=first.runtime_dir)
         self.assertEqual(code, 0, err)
         self.assertEqual(json.loads(out), {"cameras": []})
+
+    def test_lock_file_that_cannot_be_created_is_reported(self):
+        # A runtime "folder" that is a plain file: the lock file cannot be created in it.
+        with tempfile.NamedTemporaryFile() as not_a_folder:
+            code, out, err = h.run_velmoractl("discover", "--wait", "0", runtime_dir=not_a_folder.name)
+        self.assertEqual((code, out), (EXIT_STARTUP_FAILED, ""), err)
+        self.assertIn("lock file", err)
+        self.assertIn("Not a directory", err)
 
     def test_bad_command_line(self):
         # (arguments, text the message must contain); --interface 127.0.0.1 comes first unless replaced.

@@ -192,7 +192,7 @@ TEST(CmdViewerReportsTest, ShortSubReportsThrow) {
   EXPECT_THROW(ReadWords(d, 4), CParserException);
 }
 
-TEST(CmdViewerReportsTest, PresetListFillsTheKeptMap) {
+TEST(CmdViewerReportsTest, PresetListReplacesTheKeptMap) {
   // Header: kept byte 0x01, name length 8, two presets.
   std::vector<uint8_t> bytes = Words({0x01080002, 3});
   for (char c : std::string("Gate\0\0\0\0", 8)) bytes.push_back(static_cast<uint8_t>(c));
@@ -207,7 +207,7 @@ TEST(CmdViewerReportsTest, PresetListFillsTheKeptMap) {
   EXPECT_EQ(list.usCount, 2);
   EXPECT_EQ(list.mapNames.at(3), "Gate");
   EXPECT_EQ(list.mapNames.at(7), " ");
-  EXPECT_EQ(list.mapNames.at(9), "Old");
+  EXPECT_EQ(list.mapNames.count(9), 0u) << "a name of the previous list kept";
 
   // A list cut inside its second entry changes nothing.
   bytes.resize(bytes.size() - 3);

@@ -131,6 +131,29 @@ TEST_F(DebugLogFileTest, LongMessageIsCutToTheLineBuffer) {
   EXPECT_EQ(szLine.substr(kTimePrefixShape.size()), "1" + std::string(258, 'x'));
 }
 
+TEST_F(DebugLogFileTest, LogFileIsPrivateAndNeverOpenedThroughALink) {
+  // Links under the names of the next few seconds' log files point at a file of someone else.
+  const fs::path victim = m_dir.path / "victim";
+  std::ofstream(victim) << "untouched";
+  const fs::path links = m_dir.path / "links";
+  fs::create_directory(links);
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t < now + 10; ++t)
+    fs::create_symlink(victim, links / ("DebugInfo." + std::to_string(t) + ".log"));
+  Paths::SetLogDirOverride(links);
+  SetLogLevel(1);
+  WriteDebugLog(1, "through a link");
+  EXPECT_EQ(ReadFile(victim), "untouched");
+
+  DebugLogTest::Reset();
+  Paths::SetLogDirOverride(m_dir.path / "own");
+  fs::create_directory(m_dir.path / "own");
+  WriteDebugLog(1, "own file");
+  const fs::directory_iterator files(m_dir.path / "own");
+  ASSERT_NE(files, fs::directory_iterator{});
+  EXPECT_EQ(fs::status(files->path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(DebugLogFileTest, RollsOverToAFileWithALaterName) {
   SetLogLevel(1);
   WriteDebugLog(1, "first file");

@@ -86,6 +86,18 @@ TEST(DeviceInfoTest, SingleCameraCopyTakesKindFlagsAndChallenge) {
   EXPECT_EQ(tree.m_nLookups, 0);
 }
 
+// The copy's dumps at level 4 name the camera but not its password challenge or verifier.
+TEST(DeviceInfoTest, CopyDumpsLeaveOutTheChallengeAndVerifier) {
+  DeviceTree tree;
+  DeviceInfo& device = tree.Add();
+  CLogCapture log(5);
+  CopyItemToDevice(device, Camera(7, 0x11223344, 0x5A), tree.Finder());
+  EXPECT_TRUE(log.Contains("DeviceInfo::PrintInfo: id:7, HasPassword():1"));
+  EXPECT_FALSE(log.Contains(std::to_string(0x11223344)));
+  EXPECT_FALSE(log.Contains(std::to_string(0x11223345)));
+  EXPECT_FALSE(log.Contains("5A5A"));
+}
+
 // A new answer overwrites the discovery part and the challenge, never what was stored since.
 TEST(DeviceInfoTest, RepeatedCopyKeepsStoredAnswersAndPassword) {
   DeviceTree tree;

@@ -51,6 +51,21 @@ TEST_F(DeviceManagerTest, SilentCameraGoesAbsentOnlyAfterTwoSearchPeriodsAndOneM
   EXPECT_TRUE(Manager().HasValidDevice());
 }
 
+TEST_F(DeviceManagerTest, SilentCameraGoesAbsentAlsoAcrossTheTickCounterWrap) {
+  // The camera answers 9 s before the 32-bit millisecond counter wraps.
+  const uint64_t wrap_ms = uint64_t(1) << 32;
+  m_loop.Advance(wrap_ms - 10000 - m_loop.NowMs());
+  Start();
+  Manager().SearchDevices(10000);
+  m_loop.Advance(999);
+  DeviceInfo* pCamera = Discover(Camera(0x0A, u"Idle", "IDLE-01", Now()));
+  ASSERT_NE(pCamera, nullptr);
+  m_loop.Advance(20001);
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), 0u);
+  m_loop.Advance(1000);
+  EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), std::vector<void*>{pCamera});
+}
+
 TEST_F(DeviceManagerTest, QueryPlanAsksFourPassesPerPresenceAndAgainOnSelection) {
   Start();
   ASSERT_TRUE(DiscoverOverNetwork(CAMERA_ID, "Porch"));

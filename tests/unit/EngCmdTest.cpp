@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/AppContext.h"
@@ -265,6 +267,9 @@ TEST_F(EngCmdTest, ViewerReportsRouteByClassAndSubCommand) {
   CUdp camera(CAMERA_IP, 8102);
   const uint32_t group = inet_network("236.5.7.23");
   std::vector<uint32_t> seen;  // capability type, preset count, time format, then its lParam
+  camera.Send(Datagram(0x81, DiscoveryBody("Porch", false)), group, 8101);
+  Pump();
+  m_sink.events.clear();
   m_sink.onEvent = [&](const Event& e) {
     if (e.byEvent == EVT_CAPABILITY)
       seen.push_back(reinterpret_cast<const CapabilityInfo*>(e.lParam)->dwCameraType);
@@ -286,6 +291,37 @@ TEST_F(EngCmdTest, ViewerReportsRouteByClassAndSubCommand) {
   EXPECT_EQ(Eng().GetCapability(CAMERA_ID)->dwCameraUIType, 0u);  // no camera-type table wired
 }
 
+// Reports under an id that never answered discovery are passed on but not kept; a camera's later
+// preset list replaces its earlier one.
+TEST_F(EngCmdTest, OnlyDiscoveredCamerasHaveReportsKeptAndAPresetListReplacesTheLast) {
+  Start();
+  CUdp camera(CAMERA_IP, 8102);
+  const uint32_t group = inet_network("236.5.7.23");
+  auto presetList = [](uint8_t byNumber, char cName) {
+    // class 0x0F, two unused bytes, header: names of 8 bytes, one preset; the preset.
+    std::vector<uint8_t> body = {0x0F, 0, 0, 0x00, 0x08, 0x00, 0x01, 0, 0, 0, byNumber};
+    body.push_back(static_cast<uint8_t>(cName));
+    body.insert(body.end(), 7, 0);
+    return body;
+  };
+  for (uint8_t by = 1; by <= 3; ++by) camera.Send(Datagram(0x08, presetList(by, 'S')), group, 8101);
+  camera.Send(Datagram(0x08, ViewerReport(0x40, {0, 20u << 19, 0, 0})), group, 8101);
+  Pump();
+  ASSERT_EQ(m_sink.events.size(), 4u) << "reports are still passed on";
+  EXPECT_EQ(Eng().GetPresetList(CAMERA_ID), nullptr);
+  EXPECT_EQ(Eng().GetCapability(CAMERA_ID), nullptr);
+
+  camera.Send(Datagram(0x81, DiscoveryBody("Porch", false)), group, 8101);
+  Pump();
+  camera.Send(Datagram(0x08, presetList(5, 'A')), group, 8101);
+  Pump();
+  camera.Send(Datagram(0x08, presetList(6, 'B')), group, 8101);
+  Pump();
+  const PresetList* pList = Eng().GetPresetList(CAMERA_ID);
+  ASSERT_NE(pList, nullptr);
+  EXPECT_EQ(pList->mapNames, (std::map<uint32_t, std::string>{{6, "B"}}));
+}
+
 // The sensor report goes out as the 9900 or the 9P031 event by the category that the camera-type
 // table gives the camera's type, and not at all for a type it does not list.
 TEST_F(EngCmdTest, SensorReportFollowsTheCategoryOfTheCameraType) {
@@ -304,6 +340,8 @@ TEST_F(EngCmdTest, SensorReportFollowsTheCategoryOfTheCameraType) {
     uint32_t dwCategory;
     int nEvent;  // -1: none
   } cases[] = {{20, 1, EVT_SENSOR_9900}, {40, 2, EVT_SENSOR_9P031}, {50, 3, EVT_SENSOR_9P031}, {33, 0, -1}};
+  camera.Send(Datagram(0x81, DiscoveryBody("Porch", false)), group, 8101);
+  Pump();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dwType);
     m_sink.events.clear();
@@ -460,4 +498,13 @@ TEST_F(EngCmdTest, EveryAnswerRaisesItsEventAndNothingWhenCutShort) {
   std::vector<uint8_t> raised;
   for (const Event& e : m_sink.events) raised.push_back(e.byEvent);
   EXPECT_EQ(raised, expected);
+}
+
+// The public receive entry takes any span, the empty one (whose data pointer is null) included.
+TEST(EngCmdDispatchTest, EmptyDatagramIsDropped) {
+  CVirtualEventLoop loop;
+  CSocketManager sockets(loop);
+  CEngCmd engine(loop, sockets, false);
+  for (bool bEncrypted : {false, true}) engine.DispatchDatagram({}, CAMERA_IP, 8101, true, bEncrypted, 0);
+  EXPECT_EQ(engine.DatagramsDispatched(), 0u);
 }

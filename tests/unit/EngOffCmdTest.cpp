@@ -126,6 +126,7 @@ class EngOffCmdTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
+  AddCamera(kSerial, 0x42, true, false, false);
   EXPECT_EQ(m_pEngine->Cmd_WifiQuery(kSerial), 48);
   std::optional<PeerDatagram> request = m_pGroupListener->Receive(2000);
   ASSERT_TRUE(request);
@@ -143,7 +144,7 @@ TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
   EXPECT_EQ(m_sink.events[0].lParam, reinterpret_cast<LPARAM>(pFirst));
   EXPECT_EQ(pFirst->dwSize, longAnswer.size() + 64);
 
-  // A shorter answer (0xab) reuses the kept block, a longer one replaces it.
+  // Later answers overwrite the kept block in place: a device may point at it.
   Answer(0xab, WifiAnswer(kSerial, false, false, {}));
   Pump();
   ASSERT_EQ(m_sink.events.size(), 2u);
@@ -154,9 +155,39 @@ TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
   Answer(0xa9, WifiAnswer(kSerial, true, true, {SurveyEntry("Cafe", 4, 3)}));
   Pump();
   ASSERT_EQ(m_sink.events.size(), 3u);
-  const WifiInfo* pSecond = m_pEngine->FindWifiInfo(kSerial);
-  EXPECT_EQ(m_sink.events[2].lParam, reinterpret_cast<LPARAM>(pSecond));
-  EXPECT_EQ(pSecond->bySurveyCount, 1);
+  EXPECT_EQ(m_pEngine->FindWifiInfo(kSerial), pFirst);
+  EXPECT_EQ(m_sink.events[2].lParam, reinterpret_cast<LPARAM>(pFirst));
+  EXPECT_EQ(pFirst->bySurveyCount, 1);
+
+  // One byte longer than the first answer: still the same block.
+  Answer(0xa9, WifiAnswer(kSerial, true, true, {SurveyEntry("Cafe", 4, 3), SurveyEntry("Lab", 0, 0)}, 1));
+  Pump();
+  ASSERT_EQ(m_sink.events.size(), 4u);
+  EXPECT_EQ(m_pEngine->FindWifiInfo(kSerial), pFirst);
+  EXPECT_EQ(pFirst->dwSize, longAnswer.size() + 1 + 64);
+}
+
+// Answers for serial numbers no discovered camera has are not kept, whatever their number; answers
+// of discovered cameras are.
+TEST_F(EngOffCmdTest, AnswersForUndiscoveredSerialsAreNotKept) {
+  AddCamera(kSerial, 0x42, true, false, false);
+  const Bytes threeG = Wire().Text("SPOOFED-0001", 32).U8s({2, 1, 0}).b;
+  Wire net;
+  net.Text("SPOOFED-0002", 20).U8s({1, 0}).U32(9).U8s({0, 1}).U32(CAMERA_IP).U8(1).Fill(0, 3);
+  net.U32s({0, CAMERA_IP, 0xFF000000}).Fill(0, 16).Fill(0, 64);
+  for (int i = 0; i < 3; ++i) {
+    Answer(0xa9, WifiAnswer(("SPOOFED-W" + std::to_string(i)).c_str(), false, true, {}));
+    Answer(0xb1, threeG);
+    Answer(0x81, net.b);
+  }
+  Answer(0xa9, WifiAnswer(kSerial, false, true, {}));
+  Pump();
+  ASSERT_EQ(m_sink.events.size(), 1u);
+  EXPECT_EQ(m_sink.events[0].byEvent, OFF_EVT_WIFI);
+  EXPECT_NE(m_pEngine->FindWifiInfo(kSerial), nullptr);
+  for (const char* pszSerial : {"SPOOFED-W0", "SPOOFED-W2"}) EXPECT_EQ(m_pEngine->FindWifiInfo(pszSerial), nullptr);
+  EXPECT_EQ(m_pEngine->FindThreeGInfo("SPOOFED-0001"), nullptr);
+  EXPECT_EQ(m_pEngine->FindNetParam("SPOOFED-0002"), nullptr);
 }
 
 TEST_F(EngOffCmdTest, RequestPathFollowsHowTheCameraAnswered) {
@@ -197,6 +228,7 @@ TEST_F(EngOffCmdTest, RequestPathFollowsHowTheCameraAnswered) {
 }
 
 TEST_F(EngOffCmdTest, AnswersRaiseTheirEventsAndBadOnesAreDropped) {
+  AddCamera(kSerial, 0x42, true, false, false);
   Wire net;  // network parameters: no PPPoE address, the address in use, static
   net.Text(kSerial, 20).U8s({1, 0}).U32(9).U8s({0, 1}).U32(CAMERA_IP).U8(1).Fill(0, 3);
   net.U32s({0, CAMERA_IP, 0xFF000000}).Fill(0, 16).Fill(0, 64);

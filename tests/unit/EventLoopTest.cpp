@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -131,17 +134,41 @@ TEST(PollEventLoop, PostFromAnotherThreadWakesTheLoop) {
   EXPECT_EQ(target.log[0].wParam, 7u);
 }
 
-TEST(PollEventLoop, SendFromAnotherThreadIsDeliveredOnTheLoopThread) {
+TEST(PollEventLoop, IsLoopThreadMayBeAskedFromAnyThreadWhileTheLoopStarts) {
   CPollEventLoop loop;
-  CRecorder target(loop);
-  HWND hWnd = loop.CreateWindow(&target);
-  std::thread::id deliveredOn;
-  target.onMessage = [&](UINT, WPARAM) {
-    deliveredOn = std::this_thread::get_id();
-    loop.Quit();
+  std::atomic<bool> bStop{false};
+  std::atomic<int> nOnLoopThread{0};
+  std::thread asker([&] {
+    for (int i = 0; i < 100000 && !bStop; ++i) nOnLoopThread += loop.IsLoopThread() ? 1 : 0;
+  });
+  for (int i = 0; i < 20; ++i) loop.RunFor(1);  // each run takes the current thread as the loop thread
+  bStop = true;
+  asker.join();
+  EXPECT_EQ(nOnLoopThread, 0);
+  EXPECT_TRUE(loop.IsLoopThread());
+}
+
+// Windows, timers, socket watches and synchronous sends belong to the loop thread: a send from
+// another thread must not turn into a post, since its parameter may point to the sender's stack.
+TEST(PollEventLoopDeathTest, LoopThreadOnlyCallsFromAnotherThreadEndTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* pszName;
+    std::function<void(CEventLoop&, HWND)> call;
   };
-  std::thread sender([&] { loop.SendMessage(hWnd, WM_USER, 0, 0); });
-  loop.RunFor(10000);
-  sender.join();
-  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+  const Case cases[] = {
+      {"CreateWindow", [](CEventLoop& l, HWND) { l.CreateWindow(nullptr); }},
+      {"SetTimer", [](CEventLoop& l, HWND h) { l.SetTimer(h, 1, 100); }},
+      {"WatchSocket", [](CEventLoop& l, HWND h) { l.WatchSocket(0, h, WM_USER); }},
+      {"SendMessage", [](CEventLoop& l, HWND h) { l.SendMessage(h, WM_USER, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    CPollEventLoop loop;
+    CRecorder target(loop);
+    HWND hWnd = loop.CreateWindow(&target);
+    EXPECT_DEATH(std::thread([&] { c.call(loop, hWnd); }).join(),
+                 std::string("CEventLoop::") + c.pszName + ": called outside the loop thread");
+    c.call(loop, hWnd);  // on the loop thread: fine
+  }
 }

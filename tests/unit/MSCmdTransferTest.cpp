@@ -169,3 +169,21 @@ TEST_F(MSCmdTransferTest, EnvelopesAreRoutedByCodeAndShortSequencesThrow) {
   EXPECT_THROW(m_engine.OnEnvelope(ctx, 0xD9), CParserException);
   EXPECT_THROW(m_engine.OnEnvelope(ctx, 0x59), CParserException);
 }
+
+TEST(MSCmdTickWrapTest, ResendsKeepTheirPaceAcrossTheTickCounterWrap) {
+  // The first send lies this many ms before the 32-bit millisecond counter wraps; the pump then
+  // runs 100 ms later (too early for a resend) and 1000 ms later (due).
+  for (const uint64_t before_ms : {900u, 500u}) {
+    SCOPED_TRACE(before_ms);
+    CVirtualEventLoop loop((uint64_t(1) << 32) - before_ms);
+    CEnvelopeRecorder recorder(loop);
+    CMSCmd engine(loop, recorder);
+    engine.SendGetRecDate(CAM_A);
+    loop.Advance(100);
+    engine.Pump();
+    EXPECT_EQ(recorder.ReliableSends(CAM_A).size(), 1u);
+    loop.Advance(900);
+    engine.Pump();
+    EXPECT_EQ(recorder.ReliableSends(CAM_A).size(), 2u);
+  }
+}

@@ -84,6 +84,7 @@ class CPeerSocket {
   CPeerSocket& operator=(const CPeerSocket&) = delete;
 
   bool IsBound() const { return m_bBound; }
+  int Handle() const { return m_hSocket; }
   bool JoinGroup(uint32_t dwGroup, uint32_t dwInterfaceIp) {
     ip_mreq mreq{};
     mreq.imr_multiaddr.s_addr = htonl(dwGroup);

@@ -28,6 +28,13 @@ std::vector<uint8_t> Frame(const std::string& szPayload, int nOptionWords = 0, i
   return frame;
 }
 
+// The frame with the IPv4 flags and fragment offset word set.
+std::vector<uint8_t> Fragment(std::vector<uint8_t> frame, uint16_t usFlagsOffset) {
+  frame[14 + 6] = uint8_t(usFlagsOffset >> 8);
+  frame[14 + 7] = uint8_t(usFlagsOffset);
+  return frame;
+}
+
 }  // namespace
 
 TEST(CapturedFrame, ReadsOnlyWhatWasCaptured) {
@@ -51,6 +58,10 @@ TEST(CapturedFrame, ReadsOnlyWhatWasCaptured) {
       {"udp length below its header", Frame("hello", 0, 7), 0, -1},
       {"udp length beyond the frame", Frame("hello", 0, 14), 0, -1},
       {"ihl below 20 bytes", Frame("hello", -1), 0, -1},
+      {"don't fragment", Fragment(Frame("hello"), 0x4000), 0, 5},
+      {"first fragment, more follow", Fragment(Frame("hello"), 0x2000), 0, -1},
+      {"later fragment, more follow", Fragment(Frame("hello"), 0x2000 | 185), 0, -1},
+      {"last fragment", Fragment(Frame("hello"), 185), 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pszName);

@@ -139,8 +139,9 @@ TEST_F(RenewalTest, ForcedComputationIgnoresAMissingVerifier) {
   EXPECT_EQ(0, std::memcmp(info.pbEncryptedID, FromHex<16>(kRenewedProof).data(), PASSWORD_BYTES));
 }
 
-// The dump shows the challenge and the verifier, never the password or the proof.
-TEST_F(RenewalTest, PrintInfoLeavesOutThePasswordAndTheProof) {
+// The dump leaves out the password, the proof, and the challenge and verifier (together they
+// allow an offline password search).
+TEST_F(RenewalTest, PrintInfoLeavesOutEverythingThePasswordCanBeFoundFrom) {
   const Bytes8 challenge = FromHex<8>("FFFFFFFF01020304");
   Bytes16 verifier{};
   ComputePasswordProof(challenge.data(), Password("secret").data(), false, verifier.data());
@@ -149,15 +150,23 @@ TEST_F(RenewalTest, PrintInfoLeavesOutThePasswordAndTheProof) {
 
   CLogCapture log(5);
   info.PrintInfo();
-  EXPECT_TRUE(
-      log.Contains("PasswordInfo::PrintInfo: bEncryptVersion:0, HasPassword():1, ulSequenceId[0]:-1, "
-                   "ulSequenceId[1]:67305985, pszEncryptedSourceId:" +
-                   VerifierText(verifier.data())));
-  EXPECT_FALSE(log.Contains("secret"));
-  EXPECT_FALSE(log.Contains("736563726574"));
-  const std::string szRawProof(reinterpret_cast<const char*>(info.pbEncryptedID), 8);
-  EXPECT_FALSE(log.Contains(szRawProof));
-  EXPECT_FALSE(log.Contains("D4710C25") || log.Contains("d4710c25"));
+  EXPECT_TRUE(log.Contains("PasswordInfo::PrintInfo: bEncryptVersion:0, HasPassword():1"));
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string szVerifierHex;
+  for (uint8_t by : verifier) szVerifierHex += {kDigits[by >> 4], kDigits[by & 0x0F]};
+  const struct {
+    const char* pszWhat;
+    std::string szText;
+  } secrets[] = {
+      {"password", "secret"},
+      {"password in hex", "736563726574"},
+      {"raw proof", std::string(reinterpret_cast<const char*>(info.pbEncryptedID), 8)},
+      {"proof in hex", "D4710C25"},
+      {"challenge words", "67305985"},
+      {"verifier in hex", szVerifierHex},
+  };
+  for (const auto& secret : secrets) EXPECT_FALSE(log.Contains(secret.szText)) << secret.pszWhat;
+  EXPECT_FALSE(log.Contains("d4710c25"));
 }
 
 }  // namespace
