@@ -29,7 +29,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8
 
 inline std::vector<int16_t> ToSamples(const uint8_t* pData, size_t nLength) {
   std::vector<int16_t> samples(nLength / 2);
-  std::memcpy(samples.data(), pData, samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), pData, samples.size() * 2);
   return samples;
 }
 inline std::vector<int16_t> ToSamples(const std::vector<uint8_t>& bytes) {
@@ -38,7 +38,7 @@ inline std::vector<int16_t> ToSamples(const std::vector<uint8_t>& bytes) {
 
 inline std::vector<uint8_t> ToBytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> bytes(samples.size() * 2);
-  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
   return bytes;
 }
 
