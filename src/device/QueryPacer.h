@@ -35,8 +35,6 @@ class CQueryPacer {
   void Cancel(const DeviceInfo& device);
   void OnTick();
 
-  size_t WaitingPasses() const { return m_queue.size(); }
-
  private:
   struct Pass {
     uint32_t dwDVIPID;
