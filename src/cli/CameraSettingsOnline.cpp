@@ -106,7 +106,9 @@ ApplyResult ApplyTimeFormat(SettingRun& run, const std::vector<std::string>& val
     return Refused("the time format is a number");
   if (Validation error = ValidateTimeFormat(static_cast<unsigned>(n)))
     return RefusedText(error->dwTextId, error->args);
-  Eng().Cmd_SetTimeFormat(run.device.dwDVIPID, static_cast<uint8_t>(n));
+  // The byte also carries the time-display switch, which a new format must not turn back on.
+  if (!FetchTimeFormat(run)) return {ApplyResult::Failed, "the camera did not report its time format"};
+  Eng().Cmd_SetTimeFormat(run.device.dwDVIPID, TimeFormatByte(run.device.bTimeFormat, static_cast<uint8_t>(n)));
   return {};
 }
 
@@ -162,6 +164,10 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
                       pairs, szError))
     return Refused(szError);
   if (!FetchRtsp(run)) return {ApplyResult::Failed, "the camera did not report its RTSP settings"};
+  // Both stream words carry the rate-control flag of the camera's video report.
+  const bool bVideoReport = FetchFlag(run, &QueryDoneFlags::bCmdGetVideoReport,
+                                      [&] { return Eng().Cmd_LoadConfig(run.device.dwDVIPID); });
+  if (!bVideoReport) return {ApplyResult::Failed, "the camera did not report its video settings"};
   RtspReport rtsp = run.device.stRtspReport;
   const bool bMain = values[0] == "main";
   for (const auto& [key, text] : pairs) {
@@ -185,7 +191,7 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
       rtsp.bEnableAuthenticate = n != 0;
     }
   }
-  Eng().Cmd_ViewerCommand(run.device.dwDVIPID, ViewerSetRtsp(rtsp, rtsp.bMainRateFlag != 0));
+  Eng().Cmd_ViewerCommand(run.device.dwDVIPID, ViewerSetRtsp(rtsp, run.device.stVideoReport.byRateControl != 0));
   return {};
 }
 

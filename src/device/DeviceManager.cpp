@@ -51,8 +51,9 @@ CDeviceManager::CDeviceManager(CEventLoop& loop, CWindowsManage& windows, CEngCm
       m_engOffCmd(engOffCmd),
       m_msCmd(msCmd),
       m_notify(notify),
-      m_pDownload(pDownload) {
-  m_hWnd = m_windows.RegisterWindow(u"DeviceMangager", this);
+      m_pDownload(pDownload),
+      m_hWnd(m_windows.RegisterWindow(u"DeviceMangager", this)),
+      m_pacer(loop, m_hWnd, TR_QUERY_PACE, *this, engCmd, engOffCmd) {
   if (m_hWnd == NULL_HWND) ASSERT_REPORT("CDeviceManager: no window");
   SubscribeEngines();
   m_loop.SetTimer(m_hWnd, TR_CHECK_EXIST, CHECK_EXIST_PERIOD_MS);
@@ -182,9 +183,21 @@ void CDeviceManager::CheckExistCmd(DeviceInfo& device) {
   VLOG(5, "CDeviceManager::CheckExistCmd: end }");
 }
 
-void CDeviceManager::CheckBasicCmd(DeviceInfo& device) {
-  const DeviceInfo* pParent = device.enCameraType == CHILD ? GetParentDevice(device.dwDVIPID) : nullptr;
-  RunQueryPlan(device, pParent, m_engCmd, m_engOffCmd);
+// The pass goes out as the pacing budget allows, after the passes waiting already.
+void CDeviceManager::CheckBasicCmd(const DeviceInfo& device) { m_pacer.Queue(device); }
+
+// A camera whose plan is still open after its passes (answers lost in a burst or on a busy
+// network) gets one more pass at each search, as long as it stays present.
+void CDeviceManager::ReopenIncompletePlans() {
+  const auto reopen = [](DeviceInfo& device, const DeviceInfo* pParent) {
+    if (device.stQueryDone.uPassCount >= QUERY_PLAN_MAX_PASSES && !IsQueryPlanComplete(device, pParent))
+      device.stQueryDone.uPassCount = QUERY_PLAN_MAX_PASSES - 1;
+  };
+  for (const auto& [dwKey, pDevice] : m_mapDevices) {
+    if (!pDevice->bIsExist) continue;
+    reopen(*pDevice, nullptr);
+    for (const auto& pChild : pDevice->vecChild) reopen(*pChild, pDevice.get());
+  }
 }
 
 // --- timers -----------------------------------------------------------------------------------
@@ -218,6 +231,7 @@ void CDeviceManager::HandleTimer(uintptr_t uId) {
   switch (uId) {
     case TR_USER_SCAN:
       Search();
+      ReopenIncompletePlans();
       break;
     case TR_CHECK_EXIST:
       for (const auto& [dwKey, pDevice] : m_mapDevices) {
@@ -253,6 +267,9 @@ void CDeviceManager::HandleTimer(uintptr_t uId) {
       break;
     case TR_DOWNLOAD_CHECK:
       if (m_pDownload != nullptr) m_pDownload->CheckTask();
+      break;
+    case TR_QUERY_PACE:
+      m_pacer.OnTick();
       break;
     default:
       ASSERT_REPORT("CDeviceManager::HandleTimer: uId:%d", static_cast<int>(uId));
@@ -305,8 +322,9 @@ void CDeviceManager::SelectDevice(uint32_t dwDVIPID, uint32_t dwCameraType, uint
     m_msCmd.SendPlaybackSetupA(dwDVIPID, dwFlag);
     m_msCmd.SendPlaybackSetupB(dwDVIPID, dwFlag);
   }
+  // The selected camera's plan goes ahead of the waiting ones.
   pDevice->stQueryDone.uPassCount = 0;
-  CheckBasicCmd(*pDevice);
+  m_pacer.QueueFirst(*pDevice);
   m_notify.Notify(enPlayType == PT_REALTIME ? DWORD_NOTIFYID_CAMERA_SELECT_REALTIME
                                             : DWORD_NOTIFYID_CAMERA_SELECT_PLAYBACK,
                   pDevice);

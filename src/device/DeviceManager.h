@@ -8,6 +8,7 @@
 #include <span>
 
 #include "device/IDeviceManager.h"
+#include "device/QueryPacer.h"
 #include "device/WindowsManage.h"
 
 class CEngBase;
@@ -26,6 +27,7 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   static constexpr uintptr_t TR_DOWNLOAD_HEARTBEAT = 9;
   static constexpr uintptr_t TR_RECORD_PUMP = 10;
   static constexpr uintptr_t TR_CAMINFO_REFLESH = 11;
+  static constexpr uintptr_t TR_QUERY_PACE = 12;  // runs while the query plan's requests are paced
   static constexpr uintptr_t TR_DOWNLOAD_CHECK = 16;
 
   // pDownload may be null: then no camera is downloading.
@@ -93,7 +95,8 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   void HandleTimer(uintptr_t uId);
   void Search();
   void CheckExistCmd(DeviceInfo& device);
-  void CheckBasicCmd(DeviceInfo& device);
+  void CheckBasicCmd(const DeviceInfo& device);
+  void ReopenIncompletePlans();
   void SendDownloadHeartbeats();
   void StartVideo();
   void StopVedio();
@@ -154,6 +157,7 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   DeviceMap m_mapDevices;
   DeviceInfo* m_pDevice = nullptr;
   HWND m_hWnd = NULL_HWND;
+  CQueryPacer m_pacer;
   // The period the main window asks for; used by the existence check before the first search too.
   uint32_t m_dwSearchPeriod = 10000;
   uint32_t m_enPlayType = 0;

@@ -104,7 +104,7 @@ const QueryStep kSteps[] = {
     {28, "Cmd_GetRecordNasInfo", &QueryDoneFlags::bCmdGetRecordNas, StepCondition::NotParent, StepLog::NoId,
      [](const QueryEngines& e, const DeviceInfo& d) { e.online.Cmd_GetRecordNasInfo(d.dwDVIPID); }},
 };
-static_assert(std::size(kSteps) == 28);
+static_assert(std::size(kSteps) == QUERY_PLAN_STEPS);
 
 bool Applies(StepCondition enCondition, const DeviceInfo& device, const DeviceInfo* pParent) {
   const QueryDoneFlags& done = device.stQueryDone;
@@ -185,13 +185,17 @@ bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent) {
   return true;
 }
 
-void RunQueryPlan(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd) {
-  if (device.stQueryDone.uPassCount >= QUERY_PLAN_MAX_PASSES) return;
+size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd,
+                         size_t nStep, size_t& nBudget) {
   const QueryEngines engines{engCmd, engOffCmd};
-  for (const QueryStep& step : kSteps) {
+  for (; nStep < QUERY_PLAN_STEPS; ++nStep) {
+    const QueryStep& step = kSteps[nStep];
     if (device.stQueryDone.*step.pFlag != 0 || !Applies(step.enCondition, device, pParent)) continue;
+    if (nBudget == 0) return nStep;
     step.Send(engines, device);
     LogStep(step, device.dwDVIPID);
+    --nBudget;
   }
   ++device.stQueryDone.uPassCount;
+  return QUERY_PLAN_STEPS;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The fixed plan of questions the device manager asks a present camera until every answer is
 // stored: 28 steps in order, each waiting for one query-done flag and taken only under its
-// condition. A camera is asked at most four passes per presence (and again after a selection).
+// condition. A camera is asked at most four passes per presence, again after a selection, and one
+// more at each search while its plan is still open.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +13,7 @@ class CEngCmd;
 class CEngOffCmd;
 
 constexpr uint32_t QUERY_PLAN_MAX_PASSES = 4;
+constexpr size_t QUERY_PLAN_STEPS = 28;
 
 // Sensor family by the camera-type category (CapabilityInfo::dwCameraUIType): category 1 (TYPE_D)
 // has the 9900 sensor, categories 2 and 3 (TYPE_M, TYPE_HD) the 9P031; other categories neither.
@@ -32,6 +35,9 @@ std::vector<QueryStepStatus> QueryPlanStatus(const DeviceInfo& device, const Dev
 // Every step that applies now, and whose answer can be stored, has its answer.
 bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent);
 
-// One pass (CheckBasicCmd): unless four passes have run, sends the request of every applicable
-// step whose answer is missing, then counts the pass.
-void RunQueryPlan(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd);
+// Part of a pass, for a pass spread over several ticks: from the step at index nStep (0-based, plan
+// order) on, sends the request of every applicable step whose answer is missing while nBudget
+// allows, one request each. Returns the index to go on from; QUERY_PLAN_STEPS when the pass has
+// reached the end of the plan, which counts the pass. Whether passes are left is the caller's test.
+size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd,
+                         size_t nStep, size_t& nBudget);

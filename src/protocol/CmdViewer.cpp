@@ -113,6 +113,11 @@ ViewerCommandBody ViewerSetTimeFormat(uint8_t byFormat) {
   return BuildViewerCommand(VIEWER_TIME_FORMAT, TIME_FORMAT_SET, byFormat);
 }
 
+uint8_t TimeFormatByte(uint8_t byCurrent, uint8_t byFormatIndex) {
+  constexpr uint8_t TIME_HIDDEN = 0x80;
+  return static_cast<uint8_t>((byCurrent & TIME_HIDDEN) | (byFormatIndex & ~TIME_HIDDEN));
+}
+
 ViewerCommandBody ViewerControlMotionTime(uint32_t dwOperation, uint32_t dwStart, uint32_t dwEnd) {
   return BuildViewerCommand(VIEWER_MOTION_TIME, dwOperation, dwStart, dwEnd);
 }

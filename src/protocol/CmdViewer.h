@@ -124,6 +124,9 @@ ViewerCommandBody ViewerGetVolume();
 ViewerCommandBody ViewerMicDialog();
 ViewerCommandBody ViewerGetTimeFormat();
 ViewerCommandBody ViewerSetTimeFormat(uint8_t byFormat);
+// The time-format byte that chooses another display format: bits 0-6 the format, bit 7 (time not
+// shown on the video) kept from the camera's byte.
+uint8_t TimeFormatByte(uint8_t byCurrent, uint8_t byFormatIndex);
 ViewerCommandBody ViewerControlMotionTime(uint32_t dwOperation, uint32_t dwStart, uint32_t dwEnd);
 ViewerCommandBody ViewerQuaryAutoScan();
 ViewerCommandBody ViewerControlRTSP(uint32_t dwOperation, uint32_t dwEnable, uint32_t dwMain, uint32_t dwSub,

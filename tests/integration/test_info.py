@@ -51,6 +51,7 @@ children = 2
 
 [child]
 name = Hall
+videoformat = 2
 timeformat = 0x81
 sdcapacity = 3000
 
@@ -96,7 +97,9 @@ CASES = [
      (), 0),
     ("VMR-0021-C01", "child",
      {"id": "4E565201", "name": "Hall", "timeFormat.value": 0x81, "timeFormat.timeShown": False,
-      "sdInfo.capacityMB": 3000, "videoReport.frameRate": 30},
+      "sdInfo.capacityMB": 3000, "videoReport.frameRate": 30,
+      # a channel takes its recorder's category (TYPE_M), so its format is not forced to 1
+      "videoReport.videoFormat": 2},
      CAMERA_WIDE, 0),
 ]
 

@@ -30,6 +30,8 @@ wifi = yes
 presets = 4
 preset = 1 Door
 wifienable = no
+timeformat = 0x81
+ratecontrol = 1
 wifissid = HomeNet
 wifiscan = HomeNet:0:0:90:11|Cafe:7:4:60:6
 3gapn = cmnet
@@ -84,10 +86,13 @@ ROUND_TRIPS = [
     ("name", ["Front", "Door"], None, {"": "Front Door"}),
     ("name", ["Küche 東"], None, {"": "Küche 東"}),
     ("clock", ["2027-03-04 05:06:07"], None, {"cameraDate": "2027-03-04", "cameraTime": clock_near}),
-    ("time-format", ["3"], None, {"value": 3, "format": 3, "timeShown": True}),
+    # A new format keeps the hidden clock hidden.
+    ("time-format", ["3"], None, {"value": 0x83, "format": 3, "timeShown": False}),
     ("rtsp", ["main", "resolution=5", "fps=20", "bitrate=800"], None,
      {"main.resolution": 5, "main.frameRate": 20, "main.bitrateKbps": 800, "main.videoFormat": 1,
-      "sub.resolution": 4, "sub.frameRate": 15, "sub.bitrateKbps": 256, "authentication": True}),
+      "sub.resolution": 4, "sub.frameRate": 15, "sub.bitrateKbps": 256, "authentication": True,
+      # the rate-control flag of the video report, in both stream words
+      "main.rateControl": True, "sub.rateControl": True}),
     ("rtsp", ["sub", "fps=10", "auth=0"], None,
      {"sub.frameRate": 10, "sub.bitrateKbps": 256, "main.frameRate": 20, "main.bitrateKbps": 800,
       "authentication": False}),

@@ -147,3 +147,13 @@ TEST(CmdViewerTest, BcdClockWords) {
     EXPECT_EQ(BcdDateWord(c.t), c.dwDate);
   }
 }
+
+// A new display format keeps the camera's time-display switch (bit 7) as it is.
+TEST(CmdViewerTest, TimeFormatByteKeepsTheTimeDisplaySwitch) {
+  const struct {
+    uint8_t byCurrent;
+    uint8_t byFormat;
+    uint8_t byExpected;
+  } cases[] = {{0x00, 3, 0x03}, {0x81, 3, 0x83}, {0x85, 0, 0x80}, {0x02, 5, 0x05}};
+  for (const auto& c : cases) EXPECT_EQ(TimeFormatByte(c.byCurrent, c.byFormat), c.byExpected) << int(c.byCurrent);
+}

@@ -83,6 +83,7 @@ struct ChannelSettings {
   uint16_t usBitrate = 1000;
   uint8_t byVideoFormat = 1;
   uint8_t byVideoStandard = 0;  // 1 PAL
+  uint8_t byRateControl = 0;
   bool bMainChannel = true;
 
   MailSettings mail;

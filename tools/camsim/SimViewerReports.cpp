@@ -75,7 +75,7 @@ SimAnswer PresetList(const CameraSettings& s) {
 SimAnswer VideoReport(const ChannelSettings& c) {
   uint32_t fps = c.byFrameRate & 0x1Fu;
   uint32_t w1 = fps | (c.byResolution & 0x0Fu) << 5 | uint32_t{c.usBitrate} << 9 | fps << 27;
-  uint32_t w2 = (c.byVideoFormat & 0x0Fu) | (c.byVideoStandard & 0x0Fu) << 4;
+  uint32_t w2 = (c.byVideoFormat & 0x0Fu) | (c.byVideoStandard & 0x0Fu) << 4 | (c.byRateControl & 0x0Fu) << 8;
   return Report(kVideoReport, {0, w1, w2, c.byFrameRate, 0, c.bMainChannel ? 1u : 0u});
 }
 
