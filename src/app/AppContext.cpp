@@ -156,12 +156,19 @@ CDeviceManager& CAppContext::DeviceManager() {
   return *m_pDeviceManager;
 }
 
+void CAppContext::SetSoundDevices(std::unique_ptr<ISoundDevices> pDevices) {
+  if (m_pAudioEngine) ASSERT_REPORT("sound devices replaced after the audio engine was made");
+  m_pSoundDevices = std::move(pDevices);
+}
+
+ISoundDevices& CAppContext::SoundDevices() {
+  if (!m_pSoundDevices) m_pSoundDevices = std::make_unique<CSoundDevices>(m_loop);
+  return *m_pSoundDevices;
+}
+
 // Created on first use; its sound devices open only when listening or talking starts.
 CAudioEngine& CAppContext::AudioEngine() {
-  if (!m_pAudioEngine) {
-    m_pSoundDevices = std::make_unique<CSoundDevices>(m_loop);
-    m_pAudioEngine = std::make_unique<CAudioEngine>(*m_pSoundDevices);
-  }
+  if (!m_pAudioEngine) m_pAudioEngine = std::make_unique<CAudioEngine>(SoundDevices());
   return *m_pAudioEngine;
 }
 

@@ -28,11 +28,11 @@ class CEngMedia;
 class CMediaDataValid;
 
 struct StartupOptions {
-  std::string szConfigDir;               // empty: the default settings folder
-  std::vector<uint32_t> localIpFilter;   // empty: the settings file's list, else every interface
-  int nLogLevel = -1;                    // -1: the settings file's level
-  bool bNoCapture = false;               // sockets only, no packet capture receiver
-  bool bSingleInstance = true;           // take the single-instance lock
+  std::string szConfigDir;              // empty: the default settings folder
+  std::vector<uint32_t> localIpFilter;  // empty: the settings file's list, else every interface
+  int nLogLevel = -1;                   // -1: the settings file's level
+  bool bNoCapture = false;              // sockets only, no packet capture receiver
+  bool bSingleInstance = true;          // take the single-instance lock
 };
 
 enum class StartupResult {
@@ -70,6 +70,10 @@ class CAppContext {
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
   CAudioEngine& AudioEngine();
+  // The PulseAudio devices unless others were set. Others may be set only before the audio engine
+  // is first used (a front end that talks from a file, or also writes what it plays).
+  ISoundDevices& SoundDevices();
+  void SetSoundDevices(std::unique_ptr<ISoundDevices> pDevices);
   uint32_t LocalIp() const { return m_ulLocalIp; }
 
  private:
