@@ -28,11 +28,11 @@ class CEngMedia;
 class CMediaDataValid;
 
 struct StartupOptions {
-  std::string szConfigDir;              // empty: the default settings folder
-  std::vector<uint32_t> localIpFilter;  // empty: the settings file's list, else every interface
-  int nLogLevel = -1;                   // -1: the settings file's level
-  bool bNoCapture = false;              // sockets only, no packet capture receiver
-  bool bSingleInstance = true;          // take the single-instance lock
+  std::string szConfigDir;               // empty: the default settings folder
+  std::vector<uint32_t> localIpFilter;   // empty: the settings file's list, else every interface
+  int nLogLevel = -1;                    // -1: the settings file's level
+  bool bNoCapture = false;               // sockets only, no packet capture receiver
+  bool bSingleInstance = true;           // take the single-instance lock
 };
 
 enum class StartupResult {
