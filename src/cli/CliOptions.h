@@ -43,4 +43,8 @@ constexpr const char* USAGE =
     "  get CAMERA SETTING [--wait SECONDS] [--json]\n"
     "  set CAMERA SETTING VALUE... [--wait SECONDS] [--json]\n"
     "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--wait SECONDS] [--json]\n"
+    "  talk CAMERA (--wav FILE | --tone HZ) [--seconds S] [--password-stdin]\n"
+    "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
+    "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
+    "  snapshot CAMERA FILE.png [--stream main|sub] [--wait SECONDS] [--password-stdin]\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";

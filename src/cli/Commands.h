@@ -27,3 +27,7 @@ std::optional<CommandRun> ParseInfo(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseGet(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseSet(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseTalk(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseListen(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseWatch(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseSnapshot(const std::vector<std::string>& args);

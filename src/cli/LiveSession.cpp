@@ -1,0 +1,156 @@
+#include "cli/LiveSession.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/AudioEngine.h"
+#include "cli/CliOptions.h"
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/PasswordGate.h"
+#include "device/CameraSelection.h"
+#include "device/CameraTypes.h"
+#include "device/DeviceManager.h"
+#include "device/NotifyManager.h"
+#include "media/EngMedia.h"
+#include "protocol/EngCmd.h"
+
+namespace {
+constexpr uint32_t SLICE_MS = 20;
+constexpr unsigned MAX_SECONDS = 3600;
+
+LivePlayerChoice NoLivePlayer(const LivePlayerOutputs&) {
+  return {nullptr, "no live player: own media stream"};
+}
+}  // namespace
+
+std::optional<LiveCommandOptions> ParseLiveCommand(const char* szCommand,
+                                                   const std::vector<std::string>& args, size_t nValues,
+                                                   const std::vector<std::string>& ownOptions) {
+  std::vector<std::string> valueOptions = ownOptions;
+  valueOptions.push_back("--wait");
+  CCommandArgs cmd(args, valueOptions, {"--json", "--password-stdin"});
+  if (!cmd.Ok()) {
+    std::fprintf(stderr, "velmoractl: %s: %s\n", szCommand, cmd.Error().c_str());
+    return std::nullopt;
+  }
+  if (cmd.Positional().size() != 1 + nValues) {
+    std::fprintf(stderr, "velmoractl: %s: %s\n", szCommand,
+                 cmd.Positional().empty()                ? "no CAMERA given"
+                 : cmd.Positional().size() < 1 + nValues ? "missing value"
+                                                         : "too many values");
+    return std::nullopt;
+  }
+  LiveCommandOptions options;
+  options.target = CCameraTarget(cmd.Positional().front());
+  options.values.assign(cmd.Positional().begin() + 1, cmd.Positional().end());
+  options.bJson = cmd.Flag("--json");
+  options.bPasswordStdin = cmd.Flag("--password-stdin");
+  if (auto wait = cmd.Value("--wait");
+      wait && !ParseUnsignedText("--wait", *wait, MAX_SECONDS, options.uWait_s))
+    return std::nullopt;
+  for (const std::string& name : ownOptions)
+    if (auto value = cmd.Value(name)) options.options[name] = *value;
+  return options;
+}
+
+std::optional<unsigned> SecondsOption(const LiveCommandOptions& options, const char* szName,
+                                      unsigned uFallback) {
+  auto it = options.options.find(szName);
+  if (it == options.options.end()) return uFallback;
+  unsigned uSeconds = 0;
+  if (!ParseUnsignedText(szName, it->second, MAX_SECONDS, uSeconds)) return std::nullopt;
+  if (uSeconds == 0) {
+    std::fprintf(stderr, "velmoractl: %s: at least 1 second\n", szName);
+    return std::nullopt;
+  }
+  return uSeconds;
+}
+
+void CCountingFrameSink::OnVideoPicture(const VideoPicture& picture) {
+  std::lock_guard lock(m_mutex);
+  ++m_dwPictures;
+  m_nWidth = picture.nWidth;
+  m_nHeight = picture.nHeight;
+}
+
+uint32_t CCountingFrameSink::Pictures() const {
+  std::lock_guard lock(m_mutex);
+  return m_dwPictures;
+}
+
+uint32_t CCountingFrameSink::Width() const {
+  std::lock_guard lock(m_mutex);
+  return m_nWidth;
+}
+
+uint32_t CCountingFrameSink::Height() const {
+  std::lock_guard lock(m_mutex);
+  return m_nHeight;
+}
+
+CLiveSession::CLiveSession(CAppContext& app, CPollEventLoop& loop, const LiveCommandOptions& options,
+                           bool bLivePlayer)
+    : m_app(app),
+      m_loop(loop),
+      m_options(options),
+      m_bLivePlayer(bLivePlayer),
+      m_session(app, loop, options.uWait_s) {}
+
+CLiveSession::~CLiveSession() {
+  EndSelection();
+  m_pContainer.reset();
+}
+
+int CLiveSession::Prepare() {
+  m_pDevice = m_session.FindCamera(m_options.target);
+  if (m_pDevice == nullptr) return EXIT_NOT_FOUND;
+  if (const int nGate = PasswordGate(m_session.Devices(), *m_pDevice, m_options.bPasswordStdin);
+      nGate != EXIT_OK)
+    return nGate;
+  // The stream port, the stream formats and the camera type come with the query plan's answers.
+  if (!m_session.WaitForQueryPlan(*m_pDevice))
+    std::fprintf(stderr, "velmoractl: the camera did not give every answer in time; going on\n");
+  return EXIT_OK;
+}
+
+void CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
+  m_pContainer = std::make_unique<CVideoContainer>(VideoContainerParts{
+      m_loop, m_app.DeviceManager(), m_app.NotifyManager(), m_app.EngCmd(), m_app.EngMedia(),
+      m_app.AudioEngine(), m_app.SoundDevices(), m_pictures,
+      m_bLivePlayer ? LivePlayerFactory(CreateLivePlayer) : LivePlayerFactory(NoLivePlayer)});
+  m_pContainer->SetLiveSource(enSource);
+  m_pContainer->Init();
+  std::string szName = szStream;
+  m_app.NotifyManager().Notify(DWORD_NOTIFYID_CAMERA_STREAM, szName.data());
+  SelectCamera(m_session.Devices(), *m_pDevice, PT_REALTIME);
+  m_bSelected = true;
+}
+
+bool CLiveSession::StartOwnStream() {
+  const auto proof =
+      std::span<const uint8_t, PASSWORD_BYTES>(m_pDevice->stPasswordInfo.pbEncryptedID, PASSWORD_BYTES);
+  return m_app.EngCmd().Cmd_StartVideo(proof, m_pDevice->dwDVIPID, StreamKindFromPlayType(PT_REALTIME),
+                                       false);
+}
+
+void CLiveSession::EndSelection() {
+  if (!m_bSelected) return;
+  m_bSelected = false;
+  m_session.Devices().CancelSelectDevice();
+  RunFor(200);  // the stop requests leave
+}
+
+void CLiveSession::RunFor(uint32_t uDuration_ms, const std::function<bool()>& done,
+                          const std::function<void()>& fnEverySecond) {
+  const uint64_t startMs = m_loop.NowMs();
+  const uint64_t endMs = startMs + uDuration_ms;
+  uint64_t nextSecondMs = startMs + 1000;
+  while (m_loop.NowMs() < endMs && !(done && done())) {
+    m_loop.RunFor(static_cast<uint32_t>(std::min<uint64_t>(SLICE_MS, endMs - m_loop.NowMs())));
+    if (fnEverySecond && m_loop.NowMs() >= nextSecondMs) {
+      nextSecondMs += 1000;
+      fnEverySecond();
+    }
+  }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// What the live commands (talk, listen, watch, snapshot) share: their command line, finding the
+// camera and passing its password test, the video container, the live-view selection and the
+// request for the camera's own media stream, and a bounded run of the event loop.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliSession.h"
+#include "media/RtspUrl.h"
+#include "media/VideoContainer.h"
+
+struct LiveCommandOptions {
+  CCameraTarget target{""};
+  std::vector<std::string> values;  // positional arguments after CAMERA
+  unsigned uWait_s = 15;            // to find the camera and get its answers
+  bool bPasswordStdin = false;
+  bool bJson = false;
+  std::map<std::string, std::string> options;  // the command's own valued options
+};
+
+// Parses "CAMERA [VALUE...] [--wait S] [--password-stdin] [--json] [own options]"; prints the
+// reason and returns nothing on a bad command line.
+std::optional<LiveCommandOptions> ParseLiveCommand(const char* szCommand,
+                                                   const std::vector<std::string>& args, size_t nValues,
+                                                   const std::vector<std::string>& ownOptions);
+// A number of seconds in 1..3600 (the option's value or the fallback); prints the reason when bad.
+std::optional<unsigned> SecondsOption(const LiveCommandOptions& options, const char* szName,
+                                      unsigned uFallback);
+
+// Pictures the container draws; a command that wants them counts or keeps them.
+class CCountingFrameSink final : public IFrameSink {
+ public:
+  void OnVideoPicture(const VideoPicture& picture) override;
+  uint32_t Pictures() const;
+  uint32_t Width() const;
+  uint32_t Height() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  uint32_t m_dwPictures = 0;
+  uint32_t m_nWidth = 0, m_nHeight = 0;
+};
+
+class CLiveSession {
+ public:
+  // bLivePlayer: the container plays the camera's RTSP stream on selection; otherwise the live view
+  // shows nothing of its own (the command asks for the camera's own media stream instead).
+  CLiveSession(CAppContext& app, CPollEventLoop& loop, const LiveCommandOptions& options, bool bLivePlayer);
+  ~CLiveSession();
+
+  // Finds the camera, waits for its answers and passes the password test; EXIT_OK or the exit code.
+  int Prepare();
+  // Creates the container, gives it the stream name as the device lists do, and selects the camera
+  // for live view; the container is then in mode 1.
+  void SelectLive(LiveSource enSource, const std::string& szStream = RTSP_MAIN_STREAM);
+  // The live stream of the camera's own media (start video with the live view's stream kind).
+  bool StartOwnStream();
+  // Ends the selection: the device manager stops the video and the container stops sound.
+  void EndSelection();
+  // Runs the loop for the time or until done() holds; fnEverySecond runs once a second.
+  void RunFor(uint32_t uDuration_ms, const std::function<bool()>& done = {},
+              const std::function<void()>& fnEverySecond = {});
+
+  DeviceInfo& Device() { return *m_pDevice; }
+  CVideoContainer& Container() { return *m_pContainer; }
+  CCountingFrameSink& Pictures() { return m_pictures; }
+  CAppContext& App() { return m_app; }
+  CPollEventLoop& Loop() { return m_loop; }
+
+ private:
+  CAppContext& m_app;
+  CPollEventLoop& m_loop;
+  const LiveCommandOptions& m_options;
+  const bool m_bLivePlayer;
+  CCliSession m_session;
+  DeviceInfo* m_pDevice = nullptr;
+  CCountingFrameSink m_pictures;
+  std::unique_ptr<CVideoContainer> m_pContainer;
+  bool m_bSelected = false;
+};

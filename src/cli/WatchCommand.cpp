@@ -1,0 +1,171 @@
+// velmoractl watch: receives the camera's own live media stream through the media engine, decodes
+// its video, writes the video as received and the decoded sound, and prints the stream's health.
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "audio/SoundDevices.h"
+#include "audio/WavTeeDevices.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+#include "cli/LiveSession.h"
+#include "cli/StreamHealthPrinter.h"
+#include "device/NotifyManager.h"
+#include "media/ElementaryStreamWriter.h"
+#include "media/EngMedia.h"
+#include "media/VideoSession.h"
+#include "protocol/EngCmd.h"
+
+namespace {
+constexpr unsigned WATCH_SECONDS = 10;
+
+struct WatchRequest {
+  LiveCommandOptions live;
+  unsigned uSeconds = WATCH_SECONDS;
+  std::string szVideo;  // empty: not written
+  std::string szAudio;  // empty: the sound is neither decoded nor written
+};
+
+// Carries the decode session's figures into the media engine's health record of the stream.
+class CDecodeHealth {
+ public:
+  CDecodeHealth(CEngMedia& media, uint32_t dwCameraIp) : m_media(media), m_dwCameraIp(dwCameraIp) {}
+
+  void Update(const CVideoSession* pSession) {
+    if (pSession == nullptr) return;
+    const std::optional<StreamHealth> stream = LiveStream();
+    if (!stream) return;
+    const VideoSessionStats stats = pSession->GetStats();
+    CStreamHealthTable& table = m_media.Health();
+    for (; m_dwErrorsReported < stats.dwDecodeErrors; ++m_dwErrorsReported)
+      table.OnDecodeError(stream->dwSenderIp, stream->usSenderPort, StreamRole::Live);
+    if (stats.llLastDelayUs >= 0)
+      table.OnDecoded(stream->dwSenderIp, stream->usSenderPort, StreamRole::Live,
+                      static_cast<uint32_t>(stats.llLastDelayUs / 1000));
+  }
+  // The camera's live stream.
+  std::optional<StreamHealth> LiveStream() const {
+    for (const StreamHealth& health : m_media.GetStreamHealth())
+      if (health.enRole == StreamRole::Live && health.dwSenderIp == m_dwCameraIp) return health;
+    return std::nullopt;
+  }
+
+ private:
+  CEngMedia& m_media;
+  const uint32_t m_dwCameraIp;
+  uint32_t m_dwErrorsReported = 0;
+};
+
+void PrintReport(const WatchRequest& request, const DeviceInfo& device,
+                 const std::optional<StreamHealth>& stream, uint32_t dwPictures,
+                 const CElementaryStreamWriter& video, double dAudioSeconds) {
+  if (request.live.bJson) {
+    CJsonWriter json;
+    json.BeginObject().Value("camera", CameraIdHex(device.dwDVIPID)).Value("seconds", int(request.uSeconds));
+    json.Value("pictures", dwPictures);
+    if (!request.szVideo.empty())
+      json.BeginObject("video")
+          .Value("file", request.szVideo)
+          .Value("frames", video.Frames())
+          .Value("bytes", int64_t(video.Bytes()))
+          .EndObject();
+    if (!request.szAudio.empty())
+      json.BeginObject("audio")
+          .Value("file", request.szAudio)
+          .Value("milliseconds", int64_t(dAudioSeconds * 1000))
+          .EndObject();
+    if (stream) {
+      json.BeginArray("streams");
+      WriteStreamHealth(json, *stream);
+      json.EndArray();
+    } else {
+      json.BeginArray("streams").EndArray();
+    }
+    json.EndObject();
+    std::printf("%s\n", json.Text().c_str());
+    return;
+  }
+  if (stream)
+    std::printf("%s\n", StreamHealthLine(*stream).c_str());
+  else
+    std::printf("no media arrived from %s\n", CameraIdHex(device.dwDVIPID).c_str());
+  std::printf("pictures decoded: %u\n", unsigned(dwPictures));
+  if (!request.szVideo.empty())
+    std::printf("wrote %s: %u frames, %llu bytes\n", request.szVideo.c_str(), unsigned(video.Frames()),
+                static_cast<unsigned long long>(video.Bytes()));
+  if (!request.szAudio.empty())
+    std::printf("wrote %s: %.2f s of sound\n", request.szAudio.c_str(), dAudioSeconds);
+}
+
+int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request) {
+  CWavTeeDevices* pAudio = nullptr;
+  if (!request.szAudio.empty()) {
+    // The file only: watching plays nothing.
+    auto pDevices =
+        std::make_unique<CWavTeeDevices>(std::make_unique<CSoundDevices>(loop), request.szAudio, nullptr);
+    pAudio = pDevices.get();
+    app.SetSoundDevices(std::move(pDevices));
+  }
+  CElementaryStreamWriter video;
+  if (!request.szVideo.empty() && !video.Open(request.szVideo)) {
+    std::fprintf(stderr, "velmoractl: watch: cannot write %s\n", request.szVideo.c_str());
+    return EXIT_REFUSED;
+  }
+
+  CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
+  if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
+  DeviceInfo& device = live.Device();
+  live.SelectLive(LiveSource::OwnStream);
+  if (!request.szVideo.empty())
+    live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
+  if (pAudio != nullptr) {
+    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
+    device.bListenFromCam = 1;
+    app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);
+  }
+  live.StartOwnStream();
+
+  CDecodeHealth health(app.EngMedia(), device.dwIP);
+  const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
+  live.RunFor(request.uSeconds * 1000, {}, [&] {
+    health.Update(live.Container().Display().Session());
+    if (!bTerminal) return;
+    if (const std::optional<StreamHealth> stream = health.LiveStream())
+      std::printf("%s\n", StreamHealthLine(*stream).c_str());
+    std::fflush(stdout);
+  });
+  if (CVideoSession* pSession = live.Container().Display().Session()) pSession->WaitIdle(1000);
+  health.Update(live.Container().Display().Session());
+  const std::optional<StreamHealth> stream = health.LiveStream();
+  const uint32_t dwPictures = live.Pictures().Pictures();
+  live.EndSelection();
+
+  bool bWritten = true;
+  if (!request.szVideo.empty()) bWritten = video.Close();
+  double dAudioSeconds = 0;
+  if (pAudio != nullptr && pAudio->Wav().IsOpen()) {
+    const uint32_t ulRate = pAudio->Wav().Format().BytesPerSecond();
+    dAudioSeconds = ulRate ? double(pAudio->Wav().DataBytes()) / ulRate : 0.0;
+    bWritten = pAudio->Finish() && bWritten;
+  }
+  PrintReport(request, device, stream, dwPictures, video, dAudioSeconds);
+  if (!bWritten) {
+    std::fprintf(stderr, "velmoractl: watch: a file could not be written\n");
+    return EXIT_REFUSED;
+  }
+  return stream ? EXIT_OK : EXIT_INCOMPLETE;
+}
+}  // namespace
+
+std::optional<CommandRun> ParseWatch(const std::vector<std::string>& args) {
+  std::optional<LiveCommandOptions> live =
+      ParseLiveCommand("watch", args, 0, {"--seconds", "--video", "--audio"});
+  if (!live) return std::nullopt;
+  std::optional<unsigned> seconds = SecondsOption(*live, "--seconds", WATCH_SECONDS);
+  if (!seconds) return std::nullopt;
+  WatchRequest request{*live, *seconds, "", ""};
+  if (auto it = live->options.find("--video"); it != live->options.end()) request.szVideo = it->second;
+  if (auto it = live->options.find("--audio"); it != live->options.end()) request.szAudio = it->second;
+  return [request](CAppContext& app, CPollEventLoop& loop) { return RunWatch(app, loop, request); };
+}
