@@ -28,12 +28,21 @@ int RunListen(CAppContext& app, CPollEventLoop& loop, const ListenRequest& reque
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   live.SelectLive(LiveSource::Rtsp);
   DeviceInfo& device = live.Device();
-  app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
   device.bListenFromCam = 1;
   app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);  // the speaker switch
-  live.StartOwnStream();
-  live.RunFor(request.uSeconds * 1000);
-  const int nCodec = app.AudioEngine().GetListenCodec();
+  const auto startSound = [&] {
+    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
+    live.StartOwnStream();
+  };
+  startSound();
+  live.SetRestartAction(startSound);
+  // The codec of the sound played; a restart of the video stops the player until the next frame.
+  int nCodec = AUDIO_CODEC_NONE;
+  const auto noteCodec = [&] {
+    if (app.AudioEngine().GetListenCodec() != AUDIO_CODEC_NONE) nCodec = app.AudioEngine().GetListenCodec();
+  };
+  live.RunFor(request.uSeconds * 1000, {}, noteCodec);
+  noteCodec();
   live.EndSelection();
 
   if (!request.szWav.empty() && devices.Wav().IsOpen()) {

@@ -99,7 +99,12 @@ CLiveSession::CLiveSession(CAppContext& app, CPollEventLoop& loop, const LiveCom
 
 CLiveSession::~CLiveSession() {
   EndSelection();
+  if (m_pContainer) m_app.NotifyManager().RemoveNotify(DWORD_NOTIFYID_VIDEO_START, this);
   m_pContainer.reset();
+}
+
+void CLiveSession::NotifySink(uint32_t /*dwNotifyID*/, void* /*pData*/) {
+  if (m_bSelected) m_bRestarted = true;
 }
 
 int CLiveSession::Prepare() {
@@ -123,6 +128,7 @@ void CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) 
   m_pContainer->Init();
   std::string szName = szStream;
   m_app.NotifyManager().Notify(DWORD_NOTIFYID_CAMERA_STREAM, szName.data());
+  m_app.NotifyManager().RegisterNotify(DWORD_NOTIFYID_VIDEO_START, this);  // after the container's
   SelectCamera(m_session.Devices(), *m_pDevice, PT_REALTIME);
   m_bSelected = true;
 }
@@ -148,6 +154,10 @@ void CLiveSession::RunFor(uint32_t uDuration_ms, const std::function<bool()>& do
   uint64_t nextSecondMs = startMs + 1000;
   while (m_loop.NowMs() < endMs && !(done && done())) {
     m_loop.RunFor(static_cast<uint32_t>(std::min<uint64_t>(SLICE_MS, endMs - m_loop.NowMs())));
+    if (m_bRestarted) {
+      m_bRestarted = false;
+      if (m_fnRestart) m_fnRestart();
+    }
     if (fnEverySecond && m_loop.NowMs() >= nextSecondMs) {
       nextSecondMs += 1000;
       fnEverySecond();

@@ -47,7 +47,7 @@ class CCountingFrameSink final : public IFrameSink {
   uint32_t m_nWidth = 0, m_nHeight = 0;
 };
 
-class CLiveSession {
+class CLiveSession final : private INotifySink {
  public:
   // bLivePlayer: the container plays the camera's RTSP stream on selection; otherwise the live view
   // shows nothing of its own (the command asks for the camera's own media stream instead).
@@ -63,6 +63,10 @@ class CLiveSession {
   bool StartOwnStream();
   // Ends the selection: the device manager stops the video and the container stops sound.
   void EndSelection();
+  // What to do again after the device manager restarted the selected camera's video (it does so
+  // when a camera-port answer comes in): the restart stops the camera's streams and its sound
+  // channels and the container's listening and talking. Run from RunFor.
+  void SetRestartAction(std::function<void()> fnRestart) { m_fnRestart = std::move(fnRestart); }
   // Runs the loop for the time or until done() holds; fnEverySecond runs once a second.
   void RunFor(uint32_t uDuration_ms, const std::function<bool()>& done = {},
               const std::function<void()>& fnEverySecond = {});
@@ -74,6 +78,8 @@ class CLiveSession {
   CPollEventLoop& Loop() { return m_loop; }
 
  private:
+  void NotifySink(uint32_t dwNotifyID, void* pData) override;
+
   CAppContext& m_app;
   CPollEventLoop& m_loop;
   const LiveCommandOptions& m_options;
@@ -83,4 +89,6 @@ class CLiveSession {
   CCountingFrameSink m_pictures;
   std::unique_ptr<CVideoContainer> m_pContainer;
   bool m_bSelected = false;
+  bool m_bRestarted = false;
+  std::function<void()> m_fnRestart;
 };

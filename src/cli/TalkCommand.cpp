@@ -46,9 +46,13 @@ int RunTalk(CAppContext& app, CPollEventLoop& loop, const TalkRequest& request) 
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   live.SelectLive(LiveSource::Rtsp);
   DeviceInfo& device = live.Device();
-  app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, false, true);
   device.bSpeakToCam = 1;
-  app.NotifyManager().Notify(DWORD_NOTIFYID_SPEAK_TO_CAMERA, nullptr);  // the talk switch
+  const auto startTalk = [&] {
+    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, false, true);
+    app.NotifyManager().Notify(DWORD_NOTIFYID_SPEAK_TO_CAMERA, nullptr);  // the talk switch
+  };
+  startTalk();
+  live.SetRestartAction(startTalk);
   const int nCodec = app.AudioEngine().GetTalkCodec();
   if (nCodec == AUDIO_CODEC_NONE) {
     const std::string& szError = devices.State().szError;

@@ -34,6 +34,10 @@ class CDecodeHealth {
 
   void Update(const CVideoSession* pSession) {
     if (pSession == nullptr) return;
+    if (pSession != m_pSession) {  // a restarted video has a new session
+      m_pSession = pSession;
+      m_dwErrorsReported = 0;
+    }
     const std::optional<StreamHealth> stream = LiveStream();
     if (!stream) return;
     const VideoSessionStats stats = pSession->GetStats();
@@ -54,7 +58,8 @@ class CDecodeHealth {
  private:
   CEngMedia& m_media;
   const uint32_t m_dwCameraIp;
-  uint32_t m_dwErrorsReported = 0;
+  const CVideoSession* m_pSession = nullptr;
+  uint32_t m_dwErrorsReported = 0;  // of the current session
 };
 
 void PrintReport(const WatchRequest& request, const DeviceInfo& device,
@@ -120,11 +125,15 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
   if (!request.szVideo.empty())
     live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
   if (pAudio != nullptr) {
-    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
     device.bListenFromCam = 1;
     app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);
   }
-  live.StartOwnStream();
+  const auto startStream = [&] {
+    if (pAudio != nullptr) app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
+    live.StartOwnStream();
+  };
+  startStream();
+  live.SetRestartAction(startStream);
 
   CDecodeHealth health(app.EngMedia(), device.dwIP);
   const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
