@@ -3,6 +3,7 @@
 // on, and the speaker switch turning the live player's volume.
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "DeviceManagerTestSupport.h"
 #include "audio/AudioEngine.h"
@@ -94,11 +95,44 @@ class CNoPictures final : public IFrameSink {
   void OnVideoPicture(const VideoPicture&) override {}
 };
 
-class CNoSound final : public ISoundDevices {
+// Players that note their format, the bytes they are given and the thread that gave them.
+struct SoundLog {
+  std::vector<std::pair<uint32_t, uint16_t>> opened;  // rate, channels
+  std::vector<uint8_t> written;
+  bool bOffLoopThread = false;
+};
+
+class CRecordingSoundPlayer final : public ISoundPlayer {
  public:
-  std::unique_ptr<ISoundPlayer> CreatePlayer() override { return nullptr; }
+  CRecordingSoundPlayer(SoundLog& log, CEventLoop& loop) : m_log(log), m_loop(loop) {}
+  bool Open(HWND, int, uint32_t ulRate, uint16_t, uint16_t usChannels) override {
+    m_log.opened.push_back({ulRate, usChannels});
+    return true;
+  }
+  void Write(std::span<const uint8_t> pcm) override {
+    m_log.bOffLoopThread |= !m_loop.IsLoopThread();
+    m_log.written.insert(m_log.written.end(), pcm.begin(), pcm.end());
+  }
+  void Close() override {}
+  std::string DeviceName() const override { return "recording"; }
+
+ private:
+  SoundLog& m_log;
+  CEventLoop& m_loop;
+};
+
+class CRecordingSound final : public ISoundDevices {
+ public:
+  CRecordingSound(SoundLog& log, CEventLoop& loop) : m_log(log), m_loop(loop) {}
+  std::unique_ptr<ISoundPlayer> CreatePlayer() override {
+    return std::make_unique<CRecordingSoundPlayer>(m_log, m_loop);
+  }
   std::unique_ptr<ISoundRecorder> CreateRecorder(IRecordDataSink&) override { return nullptr; }
   std::unique_ptr<IVolumeControl> CreateVolumeControl(VolumeKind) override { return nullptr; }
+
+ private:
+  SoundLog& m_log;
+  CEventLoop& m_loop;
 };
 
 class VideoContainerTest : public DeviceManagerTest {
@@ -113,7 +147,8 @@ class VideoContainerTest : public DeviceManagerTest {
     m_media.emplace(m_loop, m_sockets, Manager(), m_engCmd, m_msCmd, m_hub, nullptr, *m_filter);
     m_container.emplace(
         VideoContainerParts{m_loop, Manager(), m_hub, m_engCmd, *m_media, m_audio, m_sound, m_pictures,
-                            [this](const LivePlayerOutputs&) {
+                            [this](const LivePlayerOutputs& outputs) {
+                              m_outputs = outputs;
                               return LivePlayerChoice{std::make_unique<CRecordingPlayer>(m_player), "test"};
                             }});
     m_container->Init();
@@ -140,9 +175,11 @@ class VideoContainerTest : public DeviceManagerTest {
   std::optional<CMediaDataValid> m_filter;
   std::optional<CEngMedia> m_media;
   CRecordingAudio m_audio;
-  CNoSound m_sound;
+  SoundLog m_soundLog;
+  CRecordingSound m_sound{m_soundLog, m_loop};
   CNoPictures m_pictures;
   PlayerLog m_player;
+  LivePlayerOutputs m_outputs;
   std::optional<CVideoContainer> m_container;
 };
 
@@ -285,4 +322,24 @@ TEST_F(VideoContainerTest, SnapshotGoesToTheGivenPath) {
   m_container->SetSnapshotPath("/tmp/velmora-test-snapshot.png");
   m_hub.Notify(DWORD_NOTIFYID_CAMERA_IMAGE_164, nullptr);
   EXPECT_EQ(m_player.snapshots, std::vector<std::string>{"/tmp/velmora-test-snapshot.png"});
+}
+
+// The live player's sound, handed over on the player's thread, is played on the loop thread in its
+// own format; a new format opens a new player.
+TEST_F(VideoContainerTest, RtspSoundIsPlayedOnTheLoopThread) {
+  SelectLive();
+  ASSERT_TRUE(m_outputs.fnPcm);
+  const std::vector<int16_t> stereo(2 * 480, 1000), mono(160, -7);
+  std::thread player([&] {
+    m_outputs.fnPcm(stereo.data(), 480, 48000, 2);
+    m_outputs.fnPcm(stereo.data(), 480, 48000, 2);
+  });
+  player.join();
+  EXPECT_TRUE(m_soundLog.written.empty()) << "nothing is played before the loop runs";
+  m_loop.RunUntil([&] { return m_soundLog.written.size() == 2 * stereo.size() * 2; }, 2000);
+  EXPECT_EQ(m_soundLog.written.size(), 2 * stereo.size() * 2);
+  std::thread([&] { m_outputs.fnPcm(mono.data(), 160, 8000, 1); }).join();
+  m_loop.RunUntil([&] { return m_soundLog.opened.size() == 2; }, 2000);
+  EXPECT_EQ(m_soundLog.opened, (std::vector<std::pair<uint32_t, uint16_t>>{{48000, 2}, {8000, 1}}));
+  EXPECT_FALSE(m_soundLog.bOffLoopThread);
 }
