@@ -10,12 +10,15 @@ class CWavTeePlayer final : public ISoundPlayer {
     Close();
     const PcmFormat format{ulSampleRate, usBits, usChannels};
     CWavWriter& wav = m_devices.m_wav;
-    if (!wav.IsOpen()) wav.Open(m_devices.m_szWavPath, format);
+    const bool bWithFile = !m_devices.m_szWavPath.empty();
+    if (bWithFile && !wav.IsOpen()) wav.Open(m_devices.m_szWavPath, format);
     m_bToFile = wav.IsOpen() && wav.Format().ulSampleRate == ulSampleRate &&
                 wav.Format().usBitsPerSample == usBits && wav.Format().usChannels == usChannels;
     m_bToOutput = m_pOutput->Open(hWnd, nDevice, ulSampleRate, usBits, usChannels);
     if (!m_bToOutput)
-      m_devices.NoticeOnce("no sound output could be opened: the sound is only written to the file");
+      m_devices.NoticeOnce(bWithFile
+                               ? "no sound output could be opened: the sound is only written to the file"
+                               : "no sound output could be opened");
     return m_bToFile || m_bToOutput;
   }
   void Write(std::span<const uint8_t> pcm) override {

@@ -1,7 +1,7 @@
 #pragma once
-// Sound devices whose players also write what they play into one WAV file. The file is written
-// even when the real output cannot be opened (no sound server): that is reported once through the
-// notice callback, and the player then writes the file alone.
+// Sound devices whose players also write what they play into one WAV file (none for an empty
+// path). The file is written even when the real output cannot be opened (no sound server): that is
+// reported once through the notice callback, and the player then writes the file alone.
 #include <functional>
 #include <memory>
 #include <string>
