@@ -26,7 +26,7 @@ int RunListen(CAppContext& app, CPollEventLoop& loop, const ListenRequest& reque
 
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
-  live.SelectLive(LiveSource::Rtsp);
+  if (const int nCode = live.SelectLive(LiveSource::Rtsp); nCode != EXIT_OK) return nCode;
   DeviceInfo& device = live.Device();
   device.bListenFromCam = 1;
   app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);  // the speaker switch

@@ -119,18 +119,23 @@ int CLiveSession::Prepare() {
   return EXIT_OK;
 }
 
-void CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
+int CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
   m_pContainer = std::make_unique<CVideoContainer>(VideoContainerParts{
       m_loop, m_app.DeviceManager(), m_app.NotifyManager(), m_app.EngCmd(), m_app.EngMedia(),
       m_app.AudioEngine(), m_app.SoundDevices(), m_pictures,
       m_bLivePlayer ? LivePlayerFactory(CreateLivePlayer) : LivePlayerFactory(NoLivePlayer)});
   m_pContainer->SetLiveSource(enSource);
-  m_pContainer->Init();
+  const bool bInit = m_pContainer->Init();
+  m_app.NotifyManager().RegisterNotify(DWORD_NOTIFYID_VIDEO_START, this);  // after the container
+  if (!bInit) {
+    std::fprintf(stderr, "velmoractl: %s\n", m_pContainer->InitError().c_str());
+    return EXIT_STARTUP_FAILED;
+  }
   std::string szName = szStream;
   m_app.NotifyManager().Notify(DWORD_NOTIFYID_CAMERA_STREAM, szName.data());
-  m_app.NotifyManager().RegisterNotify(DWORD_NOTIFYID_VIDEO_START, this);  // after the container's
   SelectCamera(m_session.Devices(), *m_pDevice, PT_REALTIME);
   m_bSelected = true;
+  return EXIT_OK;
 }
 
 bool CLiveSession::StartOwnStream() {

@@ -57,8 +57,9 @@ class CLiveSession final : private INotifySink {
   // Finds the camera, waits for its answers and passes the password test; EXIT_OK or the exit code.
   int Prepare();
   // Creates the container, gives it the stream name as the device lists do, and selects the camera
-  // for live view; the container is then in mode 1.
-  void SelectLive(LiveSource enSource, const std::string& szStream = RTSP_MAIN_STREAM);
+  // for live view; the container is then in mode 1. EXIT_OK, or EXIT_STARTUP_FAILED (the reason
+  // printed) when the media sockets could not be opened.
+  int SelectLive(LiveSource enSource, const std::string& szStream = RTSP_MAIN_STREAM);
   // The live stream of the camera's own media (start video with the live view's stream kind).
   bool StartOwnStream();
   // Ends the selection: the device manager stops the video and the container stops sound.

@@ -16,7 +16,7 @@ int RunSnapshot(CAppContext& app, CPollEventLoop& loop, const SnapshotRequest& r
   const std::string& szPath = request.live.values.front();
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/true);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
-  live.SelectLive(LiveSource::Rtsp, request.szStream);
+  if (const int nCode = live.SelectLive(LiveSource::Rtsp, request.szStream); nCode != EXIT_OK) return nCode;
   CVideoContainer& container = live.Container();
   if (container.Player() == nullptr || !container.Player()->IsPlaying()) {
     std::fprintf(stderr, "velmoractl: snapshot: cannot play %s\n", container.RtspUrl().c_str());

@@ -44,7 +44,7 @@ int RunTalk(CAppContext& app, CPollEventLoop& loop, const TalkRequest& request) 
 
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
-  live.SelectLive(LiveSource::Rtsp);
+  if (const int nCode = live.SelectLive(LiveSource::Rtsp); nCode != EXIT_OK) return nCode;
   DeviceInfo& device = live.Device();
   device.bSpeakToCam = 1;
   const auto startTalk = [&] {

@@ -121,7 +121,7 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   DeviceInfo& device = live.Device();
-  live.SelectLive(LiveSource::OwnStream);
+  if (const int nCode = live.SelectLive(LiveSource::OwnStream); nCode != EXIT_OK) return nCode;
   if (!request.szVideo.empty())
     live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
   if (pAudio != nullptr) {

@@ -1,14 +1,13 @@
 #include "media/VideoContainer.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "audio/AudioEngine.h"
 #include "device/CameraTypes.h"
 #include "device/NotifyManager.h"
 #include "log/DebugLog.h"
+#include "log/Exceptions.h"
 #include "media/EngMedia.h"
 #include "media/RtspUrl.h"
+#include "platform/TextConv.h"
 #include "protocol/EngCmd.h"
 
 namespace {
@@ -38,14 +37,19 @@ CVideoContainer::~CVideoContainer() {
   g_pContainer = nullptr;
 }
 
-void CVideoContainer::Init() {
-  if (m_bInit) return;
+bool CVideoContainer::Init() {
+  if (m_bInit) return m_szInitError.empty();
   m_bInit = true;
   for (uint32_t dwId : kNotifyIds) m_parts.notify.RegisterNotify(dwId, this);
-  if (!m_parts.media.IsInit())
-    m_parts.media.Init(m_hWnd, [](MediaFrame* pFrame) {
-      if (g_pContainer != nullptr && pFrame != nullptr) g_pContainer->OnMediaFrame(*pFrame);
-    });
+  try {
+    if (!m_parts.media.IsInit())
+      m_parts.media.Init(m_hWnd, [](MediaFrame* pFrame) {
+        if (g_pContainer != nullptr && pFrame != nullptr) g_pContainer->OnMediaFrame(*pFrame);
+      });
+  } catch (const CExceptionBase& e) {
+    m_szInitError = Utf16ToUtf8(e.Message());
+    VLOG(1, "CDlgVlcVideoPane::OnInitDialog: media engine: %s", m_szInitError.c_str());
+  }
   m_parts.audio.SetSendCallback([this](std::span<const uint8_t> block) { SendAudioData(block); });
   LivePlayerOutputs outputs;
   outputs.pFrameSink = &m_parts.frameSink;
@@ -55,6 +59,7 @@ void CVideoContainer::Init() {
   LivePlayerChoice choice = m_parts.fnCreatePlayer(outputs);
   m_pPlayer = std::move(choice.pPlayer);
   m_szPlayerReason = std::move(choice.szReason);
+  return m_szInitError.empty();
 }
 
 void CVideoContainer::NotifySink(uint32_t dwNotifyID, void* pData) {

@@ -59,8 +59,10 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   CVideoContainer& operator=(const CVideoContainer&) = delete;
 
   // Registers with the hub, initialises the media engine with the media callback, gives the audio
-  // engine the send callback and creates the live player.
-  void Init();
+  // engine the send callback and creates the live player. False, with the reason in InitError, when
+  // the media engine's sockets could not be opened; the rest is done all the same.
+  bool Init();
+  const std::string& InitError() const { return m_szInitError; }
 
   // The media engine's frames: audio kinds to FeedAudioData, the others to FeedVideoData.
   void OnMediaFrame(const MediaFrame& frame);
@@ -133,6 +135,7 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   COwnStreamDisplay m_display;
   std::unique_ptr<ILivePlayer> m_pPlayer;
   std::string m_szPlayerReason;
+  std::string m_szInitError;
   std::function<void(const MediaFrame&)> m_fnVideoObserver;
 
   // RTSP sound: filled by the player's thread, played on the loop thread.

@@ -6,6 +6,7 @@ camsim sent and the health record counts what is missing), snapshot (a PNG of th
 the password test that refuses before anything is asked of the camera."""
 import json
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -193,6 +194,13 @@ talkfile = {cls.path(label + '.talk')}
         self.assertEqual([n for n, unit in enumerate(written) if unit not in sent], [],
                          "frames written that camsim never sent")
         self.assertGreater(stream["framesLostTotal"] + stream["sequenceGaps"], 0, stream)
+
+    def test_media_port_in_use_ends_with_the_reason(self):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as busy:
+            busy.bind(("0.0.0.0", 8103))
+            code, out, err = self.run_ctl("watch", CAMERAS["watch264"][0], "--seconds", "1")
+        self.assertEqual(code, 1, err)
+        self.assertIn("8103", err)
 
     @unittest.skipUnless(os.path.exists(RTSP_SCRIPT), "no RTSP server script")
     def test_snapshot_of_the_rtsp_picture(self):

@@ -151,7 +151,7 @@ class VideoContainerTest : public DeviceManagerTest {
                               m_outputs = outputs;
                               return LivePlayerChoice{std::make_unique<CRecordingPlayer>(m_player), "test"};
                             }});
-    m_container->Init();
+    ASSERT_TRUE(m_container->Init());
     CameraRequests();
   }
   void TearDown() override {
