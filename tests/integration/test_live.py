@@ -1,6 +1,6 @@
 """velmoractl's live commands against camsim: talk (a tone reaches the camera's talk file in the
 camera's codec and decodes to its pitch), listen (the camera's sound, played on a private sound
-server and written to a WAV file, also with no sound server at all), watch (the video written as
+server, read back from its output, and written to a WAV file, also with no sound server at all), watch (the video written as
 received decodes to the pictures camsim sent; under datagram faults every frame written is one that
 camsim sent and the health record counts what is missing), snapshot (a PNG of the RTSP picture), and
 the password test that refuses before anything is asked of the camera."""
@@ -48,10 +48,16 @@ def pcm_of(path, *input_options, rate):
 
 
 def tone_frequency(pcm, rate):
-    """The frequency of a 16-bit mono tone by its rising zero crossings, the first 100 ms skipped."""
-    samples = struct.unpack(f"<{len(pcm) // 2}h", pcm)[rate // 10:]
-    rising = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
-    return rising * rate / max(1, len(samples))
+    """The frequency of a 16-bit mono tone from the median distance of its rising zero crossings, so
+    that silence around it or a gap in it does not count; 0 with less than a second of tone."""
+    samples = struct.unpack(f"<{len(pcm) // 2}h", pcm)
+    rising = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
+    gaps = sorted(b - a for a, b in zip(rising, rising[1:]))
+    if len(gaps) < 1000:
+        return 0
+    # The crossings fall on whole samples: the mean of the middle half keeps the fraction.
+    middle = gaps[len(gaps) // 4:3 * len(gaps) // 4]
+    return rate * len(middle) / sum(middle)
 
 
 def picture_md5s(path, fmt):
@@ -129,11 +135,14 @@ talkfile = {cls.path(label + '.talk')}
 
     def test_listen_writes_the_cameras_tone(self):
         for label in ("aac", "ulaw", "gsm"):
-            with self.subTest(camera=label), PulseServer():
+            with self.subTest(camera=label), PulseServer() as pulse:
                 wav = self.path(label + ".heard.wav")
-                code, out, err = self.run_ctl("listen", CAMERAS[label][0], "--seconds", "3", "--wav", wav)
+                listen = h.Velmoractl("listen", CAMERAS[label][0], "--seconds", "4", "--wav", wav)
+                played = pulse.record_output(3.5)  # what the sound server's output plays meanwhile
+                code, out, err = listen.finish(timeout_s=90)
                 self.assertEqual(code, 0, err)
                 self.assertNotIn("no sound output", err)
+                self.assertAlmostEqual(tone_frequency(played, 16000), 1000, delta=20)
                 rate = 16000 if label == "aac" else 8000
                 pcm = pcm_of(wav, rate=rate)
                 self.assertGreater(len(pcm), rate * 2)  # at least a second
