@@ -130,10 +130,10 @@ TEST_F(DeviceManagerPacingTest, PlanStillOpenAfterItsPassesIsAskedAgainAtEachSea
 
   // Every answer but the clock settings came in; the camera keeps answering discovery.
   AnswerAllBut(*pDevice, &QueryDoneFlags::bCmdGetNTP);
-  std::vector<const char*> missing;
+  std::vector<std::string> missing;
   for (const QueryStepStatus& step : QueryPlanStatus(*pDevice, nullptr))
     if (!step.bDone) missing.push_back(step.pszRequest);
-  ASSERT_EQ(missing, (std::vector<const char*>{"Cmd_GetNTP"}));
+  ASSERT_EQ(missing, std::vector<std::string>{"Cmd_GetNTP"});
   ASSERT_TRUE(DiscoverOverNetwork(FIRST_ID, "Porch"));
   CameraRequests();
 
