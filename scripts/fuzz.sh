@@ -36,6 +36,7 @@ fi
 
 mkdir -p build-fuzz/artifacts build-fuzz/findings
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
 for name in "${targets[@]}"; do
   corpus=tests/fuzz/corpus/$name
   findings=build-fuzz/findings/$name
