@@ -7,6 +7,7 @@
 #include "log/DebugLog.h"
 #include "media/FfmpegLog.h"
 #include "media/PngSnapshot.h"
+#include "media/SteadyClock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,12 +16,6 @@ extern "C" {
 }
 
 namespace {
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 AVCodecContext* OpenDecoder(const AVStream& stream) {
   const AVCodec* pCodec = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -98,7 +93,7 @@ class CFfmpegLivePlayer::CStream {
  private:
   static int Interrupted(void* pOpaque) {
     const auto* pThis = static_cast<const CStream*>(pOpaque);
-    return pThis->m_player.IsAborted() || (!pThis->m_bGotData && NowUs() > pThis->m_llDeadlineUs);
+    return pThis->m_player.IsAborted() || (!pThis->m_bGotData && SteadyNowUs() > pThis->m_llDeadlineUs);
   }
 
   void Decode(AVCodecContext& decoder, const AVPacket& packet, AVRational timeBase, bool bVideo) {
@@ -131,9 +126,10 @@ class CFfmpegLivePlayer::CStream {
     if (!m_pResampler) {
       AVChannelLayout layout{};
       if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0) return false;
-      const bool bReady = swr_alloc_set_opts2(&m_pResampler, &layout, AV_SAMPLE_FMT_S16, frame.sample_rate, &layout,
-                                              AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) >= 0 &&
-                          swr_init(m_pResampler) >= 0;
+      const bool bReady =
+          swr_alloc_set_opts2(&m_pResampler, &layout, AV_SAMPLE_FMT_S16, frame.sample_rate, &layout,
+                              AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) >= 0 &&
+          swr_init(m_pResampler) >= 0;
       av_channel_layout_uninit(&layout);
       if (!bReady) return false;
     }
@@ -194,9 +190,9 @@ void CFfmpegLivePlayer::Run(std::string szUrl) {
   for (const Attempt attempt : {Attempt{"udp", UDP_FIRST_DATA_MS}, Attempt{"tcp", TCP_FIRST_DATA_MS}}) {
     // A server may refuse a new session while it still tears down the last one: ask again until
     // the attempt's time is up.
-    const int64_t llDeadlineUs = NowUs() + int64_t(attempt.nFirstDataMs) * 1000;
+    const int64_t llDeadlineUs = SteadyNowUs() + int64_t(attempt.nFirstDataMs) * 1000;
     bool bGotData = false;
-    while (!bGotData && !IsAborted() && NowUs() < llDeadlineUs) {
+    while (!bGotData && !IsAborted() && SteadyNowUs() < llDeadlineUs) {
       CStream stream(*this, llDeadlineUs);
       if (stream.Open(szUrl, attempt.pszTransport)) {
         {

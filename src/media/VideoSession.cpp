@@ -7,18 +7,13 @@
 #include "media/FfmpegLog.h"
 #include "media/KeyFrameSize.h"
 #include "media/PngSnapshot.h"
+#include "media/SteadyClock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 namespace {
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // H.265 parameter sets (types 32-34 with layer 0, temporal id 1) at the first start code;
 // anything else behind the extension header is taken as H.264.
@@ -161,7 +156,7 @@ void CVideoSession::Enqueue(const uint8_t* pData, size_t nLen, bool bKey) {
       ++m_stats.dwDroppedFrames;
       return;
     }
-    m_queue.push_back({std::vector<uint8_t>(pData, pData + nLen), bKey, NowUs()});
+    m_queue.push_back({std::vector<uint8_t>(pData, pData + nLen), bKey, SteadyNowUs()});
     m_nQueuedBytes += nLen;
   }
   m_changed.notify_all();
@@ -225,11 +220,13 @@ void CVideoSession::Deliver(AVFrame& frame) {
     ++m_stats.dwDecodeErrors;
     return;
   }
-  const int64_t llAddedUs = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-  m_sink.OnVideoPicture({converted.nWidth, converted.nHeight, converted.nStride, converted.pPixels, llAddedUs});
+  const int64_t llAddedUs =
+      frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+  m_sink.OnVideoPicture(
+      {converted.nWidth, converted.nHeight, converted.nStride, converted.pPixels, llAddedUs});
   std::lock_guard lock(m_mutex);
   ++m_stats.dwPictures;
-  m_stats.llLastDelayUs = NowUs() - llAddedUs;
+  m_stats.llLastDelayUs = SteadyNowUs() - llAddedUs;
   if (!m_pLastPicture) m_pLastPicture = av_frame_alloc();
   if (m_pLastPicture) {
     av_frame_unref(m_pLastPicture);

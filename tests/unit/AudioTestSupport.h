@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "MediaTestSupport.h"
+
 namespace AudioTest {
 
-inline std::filesystem::path MediaFile(const char* pszName) {
-  return std::filesystem::path(VELMORA_MEDIA_DIR) / pszName;
-}
+inline std::filesystem::path MediaFile(const char* pszName) { return mediatest::MediaPath(pszName); }
 
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using mediatest::ReadFile;
 
 inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
   std::ofstream out(path, std::ios::binary);

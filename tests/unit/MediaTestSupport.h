@@ -2,6 +2,8 @@
 // Shared by the media tests: media datagrams (segment header and payload), recognisable payloads,
 // and the encoded test media of the build folder.
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +19,8 @@ inline std::string Payload(size_t n, uint8_t bySeed) {
 }
 
 // Segment header: kind (0 whole, 1 final, other non-final), ignored byte, sequence, offset in 256-byte units.
-inline std::string Segment(uint8_t bySegment, uint16_t usSeq, uint32_t uOffsetUnits, const std::string& szPayload) {
+inline std::string Segment(uint8_t bySegment, uint16_t usSeq, uint32_t uOffsetUnits,
+                           const std::string& szPayload) {
   std::string s;
   s += char(bySegment);
   s += '\0';
@@ -69,10 +72,19 @@ class CBitWriter {
   size_t m_nBits = 0;
 };
 
-inline std::string MediaFile(const std::string& szName) {
+// A file of the encoded test media; the environment's VELMORA_MEDIA_DIR overrides the build's.
+inline std::string MediaPath(const std::string& szName) {
   const char* pszDir = std::getenv("VELMORA_MEDIA_DIR");
-  std::string szPath = std::string(pszDir != nullptr ? pszDir : VELMORA_MEDIA_DIR) + "/" + szName;
-  std::ifstream file(szPath, std::ios::binary);
+  return std::string(pszDir != nullptr ? pszDir : VELMORA_MEDIA_DIR) + "/" + szName;
+}
+
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string MediaFile(const std::string& szName) {
+  std::ifstream file(MediaPath(szName), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

@@ -6,14 +6,15 @@
 #include <stdio.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "MediaTestSupport.h"
 #include "media/FrameSink.h"
 
 extern "C" {
@@ -21,22 +22,6 @@ extern "C" {
 }
 
 namespace mediatest {
-
-inline std::string MediaPath(const std::string& szName) {
-  const char* pszDir = std::getenv("VELMORA_MEDIA_DIR");
-  return std::string(pszDir ? pszDir : VELMORA_MEDIA_DIR) + "/" + szName;
-}
-
-inline std::vector<uint8_t> ReadFile(const std::string& szPath) {
-  std::vector<uint8_t> data;
-  if (FILE* pFile = fopen(szPath.c_str(), "rb")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pFile)) > 0) data.insert(data.end(), buffer, buffer + n);
-    fclose(pFile);
-  }
-  return data;
-}
 
 struct StreamFrame {
   std::vector<uint8_t> data;
@@ -56,8 +41,8 @@ inline std::vector<StreamFrame> SplitStream(const std::vector<uint8_t>& stream, 
     bFlush = nLeft == 0;
     uint8_t* pOut = nullptr;
     int nOut = 0;
-    const int nUsed = av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE,
-                                       AV_NOPTS_VALUE, 0);
+    const int nUsed =
+        av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     p += nUsed;
     nLeft -= nUsed;
     // The MPEG-4 parser tells key frames by their picture type only.
@@ -188,8 +173,10 @@ inline PictureMeans MeansOf(const KeptPicture& picture) {
 
 // Width and height of an image file as ffprobe reads them, "WxH".
 inline std::string ProbeSize(const std::string& szPath) {
-  std::vector<uint8_t> out = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
-                                        "-of csv=s=x:p=0 '" + szPath + "'");
+  std::vector<uint8_t> out = RunCommand(
+      "ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+      "-of csv=s=x:p=0 '" +
+      szPath + "'");
   std::string szSize(out.begin(), out.end());
   while (!szSize.empty() && (szSize.back() == '\n' || szSize.back() == '\r')) szSize.pop_back();
   return szSize;
