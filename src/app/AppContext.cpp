@@ -82,7 +82,7 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
   ChooseLanguage();
   SetLocalIpFilter(options.localIpFilter.empty() ? m_pConfig->GetInterfaceFilter() : options.localIpFilter);
   SetPacketCaptureEnabled(!options.bNoCapture);
-  m_ulLocalIp = ChooseLocalIp();
+  m_ulLocalIp = ChooseLocalIp(options);
 
   try {
     CreateEngines();
@@ -138,11 +138,17 @@ void CAppContext::ChooseLanguage() {
   GetLanguageTable().LoadLanguage(static_cast<uint16_t>(nLanguageId));
 }
 
-// Headless: the stored interface index (an index past the list gives address 0). The network-card
-// choice of the GUI happens before start-up and is stored the same way.
-uint32_t CAppContext::ChooseLocalIp() {
+// The stored interface index (an index past the list gives address 0). With several interfaces and
+// a stored address that is not the one at the stored index, the front end may choose instead.
+uint32_t CAppContext::ChooseLocalIp(const StartupOptions& options) {
+  const std::vector<uint32_t> addresses = CSocketBase::GetLocalIPs();
+  const auto addressAt = [&](int nIndex) {
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < addresses.size() ? addresses[nIndex] : 0;
+  };
   const int nIndex = m_pConfig->GetNetworkCardIndex();
-  return nIndex < 0 ? 0 : CSocketBase::LocalIpAt(static_cast<size_t>(nIndex));
+  if (addresses.size() > 1 && addressAt(nIndex) != m_pConfig->GetLocalIp() && options.fnChooseNetworkCard)
+    return addressAt(options.fnChooseNetworkCard(addresses, nIndex));
+  return addressAt(nIndex);
 }
 
 CNotifyManager& GetNotifyManager() { return CAppContext::Current().NotifyManager(); }

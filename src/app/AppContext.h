@@ -3,6 +3,7 @@
 // and managers. The accessors of those objects (CEngCmd::Instance() and the like) return the
 // members of the current context, so a test builds a fresh context on a virtual-time loop.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ struct StartupOptions {
   int nLogLevel = -1;                    // -1: the settings file's level
   bool bNoCapture = false;               // sockets only, no packet capture receiver
   bool bSingleInstance = true;           // take the single-instance lock
+  // Asked for the interface index when there are several interfaces and the stored address is not
+  // the one at the stored index (a desktop front end shows its network-card dialog); returns the
+  // index to use. Unset: the stored index.
+  std::function<int(const std::vector<uint32_t>& addresses, int nStoredIndex)> fnChooseNetworkCard;
 };
 
 enum class StartupResult {
@@ -79,7 +84,7 @@ class CAppContext {
  private:
   void CreateEngines();
   void ChooseLanguage();
-  uint32_t ChooseLocalIp();
+  uint32_t ChooseLocalIp(const StartupOptions& options);
 
   CEventLoop& m_loop;
   CAppContext* m_pPrevious;

@@ -1,73 +1,33 @@
 #include "cli/CliOptions.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <charconv>
 
-namespace {
-bool ParseIpv4(const std::string& text, uint32_t& ulIp) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-  ulIp = ntohl(a.s_addr);
-  return true;
-}
-
-bool ParseInt(const std::string& text, int& n) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-}  // namespace
+#include "app/StartupArgs.h"
 
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& szError) {
   CliOptions options;
-  int i = 1;
-  auto value = [&](const std::string& name) -> std::optional<std::string> {
-    if (i + 1 >= argc) {
-      szError = "option " + name + " needs a value";
-      return std::nullopt;
-    }
-    return std::string(argv[++i]);
-  };
-  for (; i < argc; ++i) {
-    std::string arg = argv[i];
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) break;
-    if (arg == "--interface") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      uint32_t ulIp = 0;
-      if (!ParseIpv4(*v, ulIp)) {
-        szError = "--interface: not an IPv4 address: " + *v;
+    switch (ParseStartupArg(args, i, options.startup, szError)) {
+      case StartupArgResult::Taken:
+        continue;
+      case StartupArgResult::Bad:
         return std::nullopt;
-      }
-      options.startup.localIpFilter.push_back(ulIp);
-    } else if (arg == "--config-dir") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      options.startup.szConfigDir = *v;
-    } else if (arg == "--log-level") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      if (!ParseInt(*v, options.startup.nLogLevel) || options.startup.nLogLevel < 0) {
-        szError = "--log-level: not a level: " + *v;
-        return std::nullopt;
-      }
-    } else if (arg == "--no-capture") {
-      options.startup.bNoCapture = true;
-    } else if (arg == "--help") {
-      szError = "";
-      return std::nullopt;
-    } else {
-      szError = "unknown option: " + arg;
-      return std::nullopt;
+      case StartupArgResult::NotStartupOption:
+        break;
     }
+    szError = arg == "--help" ? "" : "unknown option: " + arg;
+    return std::nullopt;
   }
-  if (i >= argc) {
+  if (i >= args.size()) {
     szError = "no command given";
     return std::nullopt;
   }
-  options.szCommand = argv[i++];
-  options.args.assign(argv + i, argv + argc);
+  options.szCommand = args[i++];
+  options.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return options;
 }
 

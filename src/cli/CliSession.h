@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/AppContext.h"
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 #include "device/DeviceInfo.h"
 #include "device/IDeviceManager.h"
 #include "device/NotifyIds.h"

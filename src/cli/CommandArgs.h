@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 #include "cli/CliOptions.h"
 
 struct CameraCommandOptions {

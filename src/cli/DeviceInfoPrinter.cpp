@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 #include "cli/DeviceInfoPrinterTree.h"
 #include "device/QueryPlan.h"
 #include "platform/TextConv.h"

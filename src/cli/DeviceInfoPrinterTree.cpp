@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 #include "platform/TextConv.h"
 
 namespace {

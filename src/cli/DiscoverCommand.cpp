@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/DeviceInfoPrinter.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 
 namespace {
 // JSON keys of the loss causes, in the order of MediaDrop.

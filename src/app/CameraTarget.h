@@ -1,5 +1,5 @@
 #pragma once
-// The CAMERA argument of velmoractl: a dotted IPv4 address, a camera id (8 hex digits, the id's
+// A camera named on a command line: a dotted IPv4 address, a camera id (8 hex digits, the id's
 // wire bytes) or a serial number.
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/CameraTarget.h"
+#include "app/CameraTarget.h"
 
 #include <arpa/inet.h>
 
