@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/SecureWipe.h"
+
 const DeviceInfo& PasswordSource(const IDeviceManager& devices, const DeviceInfo& device) {
   if (device.enCameraType == CHILD) {
     if (const DeviceInfo* pParent = devices.GetParentDevice(device.dwDVIPID)) return *pParent;
@@ -23,6 +25,16 @@ bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_
   if (bPassed) devices.SetPassword(password);
   std::fill(password.begin(), password.end(), uint8_t{0});
   return bPassed;
+}
+
+void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {
+  DeviceInfo* pSource = &device;
+  if (device.enCameraType == CHILD) {
+    if (DeviceInfo* pParent = devices.GetParentDevice(device.dwDVIPID)) pSource = pParent;
+  }
+  PasswordInfo& info = pSource->stPasswordInfo;
+  SecureWipe(info.pszInputPassword, sizeof info.pszInputPassword);
+  SecureWipe(info.pbEncryptedID, sizeof info.pbEncryptedID);
 }
 
 void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType) {

@@ -15,5 +15,8 @@ bool NeedsPassword(const IDeviceManager& devices, const DeviceInfo& device);
 // Tests the password (at most 16 bytes, zero-padded) and stores it through the device manager when
 // it passes. False, and nothing stored, for a wrong or too long password.
 bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_view szPassword);
+// Forgets the password stored for the camera (in its recorder's record for a child camera), so the
+// next selection asks again.
+void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device);
 // Ends the current selection and selects the camera with the play type (1 live, 2 or 3 playback).
 void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType);

@@ -1,0 +1,85 @@
+// velmora: the desktop program.
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/CameraTarget.h"
+#include "app/LanguageSwitch.h"
+#include "config/ConfigFileManager.h"
+#include "device/DeviceManager.h"
+#include "platform/TextConv.h"
+#include "ui/QtEventLoop.h"
+#include "ui/VelmoraOptions.h"
+#include "ui/main/CameraAutoSelect.h"
+#include "ui/main/DlgMain.h"
+#include "ui/main/DlgNetworkAdapter.h"
+#include "ui/main/LiveSelect.h"
+#include "ui/main/NotifyCatchAll.h"
+#include "ui/main/ScreenshotTour.h"
+
+namespace {
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_STARTUP_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_ALREADY_RUNNING = 3;
+
+// Several interfaces and a stored choice that no longer fits: the user picks one (0 when cancelled).
+int ChooseNetworkCard(const std::vector<uint32_t>& addresses, int) {
+  CDlgNetworkAdapter dialog(nullptr, GetConfigFileManager(), addresses);
+  return dialog.exec() == QDialog::Accepted ? dialog.ChosenIndex() : 0;
+}
+
+void ShowStartupError(const std::u16string& szText) {
+  std::fprintf(stderr, "velmora: %s\n", Utf16ToUtf8(szText).c_str());
+  CDlgMessageBox box(nullptr, /*bCancel=*/false);
+  box.SetText(szText);
+  box.exec();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string szError;
+  std::optional<VelmoraOptions> options = ParseVelmoraOptions(argc, argv, szError);
+  if (!options) {
+    if (!szError.empty()) std::fprintf(stderr, "velmora: %s\n", szError.c_str());
+    std::fputs(VELMORA_USAGE, stderr);
+    return EXIT_USAGE;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("velmora");
+  QApplication::setWindowIcon(QIcon(":/velmora/velmora.svg"));
+  CQtEventLoop loop;
+  CAppContext app(loop);
+  options->startup.fnChooseNetworkCard = ChooseNetworkCard;
+  switch (app.Start(options->startup)) {
+    case StartupResult::AlreadyRunning:
+      return EXIT_ALREADY_RUNNING;
+    case StartupResult::Failed:
+      ShowStartupError(app.ErrorText());
+      return EXIT_STARTUP_FAILED;
+    case StartupResult::Started:
+      break;
+  }
+  if (options->wLanguageId != 0) SwitchLanguage(options->wLanguageId);
+
+  CNotifyCatchAll catchAll(app.NotifyManager());
+  CDlgMain main(MainWindowParts{app.DeviceManager(), app.NotifyManager(), /*pDownloads=*/nullptr, {}, {}});
+  std::unique_ptr<CCameraAutoSelect> pAutoSelect;
+  if (!options->szCamera.empty()) {
+    pAutoSelect = std::make_unique<CCameraAutoSelect>(
+        app.DeviceManager(), app.NotifyManager(), CCameraTarget(options->szCamera), [&](DeviceInfo& device) {
+          SelectLive(app.DeviceManager(), app.NotifyManager(), device, MakePasswordPrompt(&main));
+        });
+  }
+  QObject::connect(&main, &QDialog::finished, [&loop] { loop.Quit(); });
+  main.show();
+  if (!options->szScreenshotDir.empty()) {
+    StartScreenshotTour(main, QString::fromStdString(options->szScreenshotDir), [&] {
+      return pAutoSelect == nullptr || app.DeviceManager().GetSelectedDevice() != nullptr;
+    });
+  }
+  loop.Run();
+  return EXIT_OK;
+}

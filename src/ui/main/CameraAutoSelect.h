@@ -1,0 +1,34 @@
+#pragma once
+// The camera named by --camera: once the device manager reports it, it is selected for live view
+// the way a double click in the live list selects it, password prompt included. Once only.
+#include <functional>
+
+#include "app/CameraTarget.h"
+#include "device/NotifyIds.h"
+
+class IDeviceManager;
+class CNotifyManager;
+struct DeviceInfo;
+
+class CCameraAutoSelect final : private INotifySink {
+ public:
+  // fnSelectLive: the live list's double click on the camera's row.
+  CCameraAutoSelect(IDeviceManager& devices, CNotifyManager& notify, CCameraTarget target,
+                    std::function<void(DeviceInfo&)> fnSelectLive);
+  ~CCameraAutoSelect();
+  CCameraAutoSelect(const CCameraAutoSelect&) = delete;
+  CCameraAutoSelect& operator=(const CCameraAutoSelect&) = delete;
+
+  bool Done() const { return m_bDone; }
+
+ private:
+  void NotifySink(uint32_t dwNotifyID, void* pData) override;
+
+  IDeviceManager& m_devices;
+  CNotifyManager& m_notify;
+  CCameraTarget m_target;
+  std::function<void(DeviceInfo&)> m_fnSelectLive;
+  bool m_bDone = false;
+
+  static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_ONLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO};
+};

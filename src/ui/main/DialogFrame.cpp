@@ -1,0 +1,42 @@
+#include "ui/main/DialogFrame.h"
+
+#include "config/ConfigFileManager.h"
+#include "lang/TextIds.h"
+#include "ui/main/UiText.h"
+
+namespace {
+constexpr int SMALL_DIALOG_BACKGROUND = 468;
+constexpr const char* APPLY_PICTURE = "PictureSkin\\Btn_Apply_Gray.jpg";
+}  // namespace
+
+DialogFrame MakeDialogFrame(CDlgBasic& dialog, uint32_t dwTitleId, bool bCloseButton) {
+  dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  dialog.SetBackground(SMALL_DIALOG_BACKGROUND);
+  dialog.setWindowTitle(UiText(dwTitleId));
+  auto* pTitle = new CSkinLabel(&dialog);
+  pTitle->setGeometry(6, 9, 135, 20);
+  pTitle->SetText(GetText(dwTitleId));
+  DialogFrame frame{new CSkinButton(&dialog), new CSkinButton(&dialog), new CSkinButton(&dialog)};
+  frame.pClose->SetImage("PictureSkin\\Btn_Close.jpg", 3, 0);
+  frame.pClose->SetTooltip(GetText(IDS_CTLTIP_CLOSE));
+  frame.pClose->move(305, 4);
+  frame.pClose->setVisible(bCloseButton);
+  frame.pOk->SetImage(APPLY_PICTURE, 3, 1);
+  frame.pOk->SetCaption(GetText(IDS_CTLTIP_OK));
+  frame.pOk->move(70, 170);
+  frame.pCancel->SetImage(APPLY_PICTURE, 3, 1);
+  frame.pCancel->SetCaption(GetText(IDS_CTLTIP_CANCEL));
+  frame.pCancel->move(190, 170);
+  QObject::connect(frame.pClose, &QAbstractButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(frame.pCancel, &QAbstractButton::clicked, &dialog, &QDialog::reject);
+  return frame;
+}
+
+CSkinCheckBox* AddStartupCheckBox(CDlgBasic& dialog, const CConfigFileManager& config) {
+  auto* pCheck = new CSkinCheckBox(&dialog);
+  pCheck->setGeometry(50, 115, 300, 20);
+  pCheck->SetImages("PictureSkin\\ChkBtn_Box_Select.jpg", "PictureSkin\\ChkBtn_Box_Unselect.jpg", 1);
+  pCheck->SetText(GetText(IDS_HIDEDIALOGUE_WHENSTRAT));
+  pCheck->SetCheck(!config.IsShowDialogue());
+  return pCheck;
+}

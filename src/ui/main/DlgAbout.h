@@ -1,0 +1,8 @@
+#pragma once
+// The about dialog: the program's name and version.
+#include "ui/main/KitStandIn.h"
+
+class CDlgAbout final : public CDlgBasic {
+ public:
+  explicit CDlgAbout(QWidget* pParent);
+};
