@@ -1,5 +1,6 @@
 #include "avi/AVIProcess.h"
 
+#include "media/KeyFrameSize.h"
 #include "media/PictureSize.h"
 
 namespace {
@@ -61,8 +62,10 @@ bool CAVIProcess::CheckKeyFrameSize(const uint8_t* pData, size_t nLength) {
   const size_t nHeader = pData[0];
   uint32_t ulWidth = 0;
   uint32_t ulHeight = 0;
+  // MPEG-4: FFmpeg's parser finds the video object layer header wherever it sits; fixed bit positions
+  // give a wrong size as soon as other headers come first.
   if (m_nMode == AVI_MODE_MPEG4)
-    ReadMpeg4PictureSize(pData + nHeader, nLength - nHeader, ulWidth, ulHeight);
+    ReadKeyFrameSize(AV_CODEC_ID_MPEG4, pData + nHeader, nLength - nHeader, ulWidth, ulHeight);
   else
     ReadH264PictureSize(pData + nHeader, nLength - nHeader, ulWidth, ulHeight);
   const int nWidth = int(ulWidth);

@@ -158,10 +158,11 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.U32(dwBlockAlign);
   h.U32(dwBlockAlign * uint32_t(m_nSampleRate));
   h.U32(0);  // start
-  h.U32(m_dwAudioChunks);
+  // PCM: the length counts sample frames of one block each, so that players see the true duration.
+  h.U32(dwBlockAlign != 0 ? uint32_t(m_ullAudioBytes / dwBlockAlign) : 0);
   h.U32(0);  // suggested buffer size
   h.U32(0);  // quality
-  h.U32(0);  // sample size
+  h.U32(dwBlockAlign);  // sample size
   for (int i = 0; i < 4; ++i) h.U16(0);
   h.Code("strf");
   h.U32(18);
@@ -221,6 +222,7 @@ bool AVIWriter::WriteVideoFrame(const uint8_t* pData, size_t nLen, bool bKey) {
 bool AVIWriter::WriteAudioChunk(const uint8_t* pData, size_t nLen) {
   if (!WriteChunk(ID_AUDIO, pData, nLen, nullptr, 0, AVI_INDEX_FLAG_KEY)) return false;
   ++m_dwAudioChunks;
+  m_ullAudioBytes += nLen;
   return true;
 }
 
@@ -249,6 +251,7 @@ void AVIWriter::Close() {
   m_pFile = nullptr;
   m_dwVideoFrames = 0;
   m_dwAudioChunks = 0;
+  m_ullAudioBytes = 0;
   m_dwMoviSize = 0;
   m_ullFileSize = 0;
   m_fFps = 0.0f;

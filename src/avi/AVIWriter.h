@@ -60,6 +60,7 @@ class AVIWriter {
   FILE* m_pFile = nullptr;
   uint32_t m_dwVideoFrames = 0;
   uint32_t m_dwAudioChunks = 0;
+  uint64_t m_ullAudioBytes = 0;
   uint32_t m_dwMoviSize = 0;  // data of the "movi" list after its type, pad bytes included
   uint64_t m_ullFileSize = 0;
   float m_fFps = 0.0f;

@@ -49,8 +49,13 @@ struct LayoutCase {
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.pszName; }
 
 std::vector<uint8_t> ExpectedFile(const LayoutCase& c, const char* pszCode) {
-  uint32_t dwFrames = 0, dwAudio = 0;
-  for (const Chunk& chunk : c.chunks) (chunk.enKind == Chunk::AUDIO ? dwAudio : dwFrames)++;
+  uint32_t dwFrames = 0, dwAudioBytes = 0;
+  for (const Chunk& chunk : c.chunks) {
+    if (chunk.enKind == Chunk::AUDIO)
+      dwAudioBytes += uint32_t(chunk.szData.size());
+    else
+      ++dwFrames;
+  }
   // The chunks with their pad bytes, and the index.
   CExpected movi, index;
   uint32_t dwOffset = 4, dwPrevSize = 0;
@@ -90,7 +95,8 @@ std::vector<uint8_t> ExpectedFile(const LayoutCase& c, const char* pszCode) {
   const uint32_t dwAlign = uint32_t(c.nChannels * 2);
   e.Code("LIST"), e.U32(94), e.Code("strl");
   e.Code("strh"), e.U32(56), e.Code("auds"), e.U32(0), e.U32(0), e.U16(0), e.U16(0), e.U32(0), e.U32(dwAlign),
-      e.U32(dwAlign * uint32_t(c.nSampleRate)), e.U32(0), e.U32(dwAudio), e.U32(0), e.U32(0), e.U32(0);
+      e.U32(dwAlign * uint32_t(c.nSampleRate)), e.U32(0), e.U32(dwAudioBytes / dwAlign), e.U32(0), e.U32(0),
+      e.U32(dwAlign);
   for (int i = 0; i < 4; ++i) e.U16(0);
   e.Code("strf"), e.U32(18), e.U16(1), e.U16(uint16_t(c.nChannels)), e.U32(uint32_t(c.nSampleRate)),
       e.U32(uint32_t(c.nSampleRate) * dwAlign), e.U16(uint16_t(dwAlign)), e.U16(16), e.U16(0);
@@ -129,7 +135,9 @@ const LayoutCase kLayoutCases[] = {
     // No frame rate measured: 15 frames per second; size not known: -1.
     {"NothingKnown", AVI_CODEC_H264, -1, -1, 0.0f, 66666, 1500, 2, 16000, {}},
     {"SoundOnly", AVI_CODEC_TSXD, -1, -1, -1.0f, 66666, 1500, 1, 8000,
-     {{Chunk::AUDIO, "", "abc"}, {Chunk::AUDIO, "", "de"}}},
+     {{Chunk::AUDIO, "", "abc"}, {Chunk::AUDIO, "", "def"}}},
+    {"StereoSound", AVI_CODEC_TSHD, 640, 360, 25.0f, 40000, 2500, 2, 16000,
+     {{Chunk::AUDIO, "", "abcdefgh"}, {Chunk::KEY, "", "k"}, {Chunk::AUDIO, "", "abcd"}}},
     {"FractionalRate", AVI_CODEC_XVID, 1920, 1080, 12.5f, 80000, 1250, 2, 16000,
      {{Chunk::KEY, "", std::string(1001, 'k')}, {Chunk::VIDEO, "H", "x"}}},
 };
