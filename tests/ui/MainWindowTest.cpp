@@ -7,6 +7,7 @@
 
 #include "MainWindowFixture.h"
 #include "device/CameraSelection.h"
+#include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "ui/main/DlgCamInfoPane.h"
 #include "ui/main/DlgLanguage.h"

@@ -2,7 +2,7 @@
 
 #include "config/ConfigFileManager.h"
 #include "lang/TextIds.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int SMALL_DIALOG_BACKGROUND = 468;

@@ -2,7 +2,7 @@
 
 #include "lang/TextIds.h"
 #include "platform/TextConv.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int ABOUT_BACKGROUND = 454;

@@ -12,7 +12,7 @@
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
 #include "platform/TextConv.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int CAM_INFO_BACKGROUND = 452;

@@ -6,7 +6,7 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/main/DialogFrame.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr uint32_t kLanguageTextIds[] = {IDS_LANGUAGE_ENGLISH, IDS_LANGUAGE_CHINESE_SIP, IDS_LANGUAGE_CHINESE_TRA};

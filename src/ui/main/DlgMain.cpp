@@ -20,7 +20,8 @@
 #include "ui/main/DlgNotReady.h"
 #include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/DlgShortcutKeyPane.h"
-#include "ui/main/UiText.h"
+#include "lang/TextFormat.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int MAIN_WIDTH = 1026;

@@ -6,7 +6,7 @@
 #include "net/SocketBase.h"
 #include "platform/TextConv.h"
 #include "ui/main/DialogFrame.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& config)
     : CDlgNetworkAdapter(pParent, config, CSocketBase::GetLocalIPs()) {}

@@ -1,7 +1,7 @@
 #include "ui/main/DlgNotReady.h"
 
 #include "lang/TextIds.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int MESSAGE_BACKGROUND = 456;

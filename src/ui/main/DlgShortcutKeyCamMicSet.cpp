@@ -5,7 +5,7 @@
 #include "device/NotifyManager.h"
 #include "lang/TextIds.h"
 #include "ui/main/DialogFrame.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 CDlgShortcutKeyCamMicSet::CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify,
                                                    CEngCmd& engCmd)

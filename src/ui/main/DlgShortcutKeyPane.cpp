@@ -8,7 +8,7 @@
 #include "protocol/EngCmd.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int SHORTCUT_BACKGROUND = 451;

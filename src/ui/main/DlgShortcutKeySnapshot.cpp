@@ -13,7 +13,7 @@
 #include "device/IDeviceManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int SNAPSHOT_BACKGROUND = 457;

@@ -7,7 +7,7 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "platform/SecureWipe.h"
-#include "ui/main/UiText.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr uint32_t PT_REALTIME = 1;
