@@ -13,8 +13,10 @@
 #include "ui/QtEventLoop.h"
 #include "ui/VelmoraOptions.h"
 #include "ui/main/CameraAutoSelect.h"
+#include "ui/main/DlgCamInfoPane.h"
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
+#include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/LiveSelect.h"
 #include "ui/main/NotifyCatchAll.h"
 #include "ui/main/ScreenshotTour.h"
@@ -77,7 +79,9 @@ int main(int argc, char** argv) {
   main.show();
   if (!options->szScreenshotDir.empty()) {
     StartScreenshotTour(main, QString::fromStdString(options->szScreenshotDir), [&] {
-      return pAutoSelect == nullptr || app.DeviceManager().GetSelectedDevice() != nullptr;
+      // With a camera: once its information is in.
+      return pAutoSelect == nullptr ||
+             !main.RightBottomPane().CamInfoPane().Value(CDlgCamInfoPane::VALUE_VERSION).text().isEmpty();
     });
   }
   loop.Run();

@@ -202,12 +202,12 @@ void CDlgMain::OnBtnClose() {
     return ShowMessage(GetText(IDS_STOPDOWNLOAD_CLOSEAPP));
   m_parts.devices.CancelSelectDevice();
   m_bClosing = true;
-  close();
+  done(QDialog::Accepted);
 }
 
 // The window's own close command (Alt+F4, the window manager) asks like the Close button.
 void CDlgMain::closeEvent(QCloseEvent* pEvent) {
-  if (m_bClosing) return CDlgBasic::closeEvent(pEvent);
+  if (m_bClosing) return pEvent->accept();
   pEvent->ignore();
   OnBtnClose();
 }

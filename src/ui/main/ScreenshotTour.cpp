@@ -52,9 +52,6 @@ void GrabAll(CDlgMain& main, const QDir& root) {
     const QDir folder(root.filePath(language.szFolder));
     main.ApplyLanguageChange(language.wId);
     Save(main, folder, "main-live");
-    main.OnTabPlayBack();
-    Save(main, folder, "main-playback");
-    main.OnTabReal();
     CConfigFileManager& config = GetConfigFileManager();
     SaveDialog<CDlgLanguage>(folder, "language", &main, config);
     SaveDialog<CDlgNetworkAdapter>(folder, "network-adapter", &main, config);
@@ -66,6 +63,13 @@ void GrabAll(CDlgMain& main, const QDir& root) {
     CDlgMessageBox box(&main, false);
     box.SetText(GetText(IDS_NETWORK_ADAPTER_INFO));
     Save(box, folder, "message");
+  }
+  // Playback ends the live view, so it comes last.
+  for (const TourLanguage& language : kLanguages) {
+    main.ApplyLanguageChange(language.wId);
+    main.OnTabPlayBack();
+    Save(main, QDir(root.filePath(language.szFolder)), "main-playback");
+    main.OnTabReal();
   }
   main.ApplyLanguageChange(wOriginal);
 }
@@ -80,7 +84,7 @@ void StartScreenshotTour(CDlgMain& main, const QString& szFolder, std::function<
     pPoll->stop();
     QDir().mkpath(szFolder);
     GrabAll(main, QDir(szFolder));
-    QCoreApplication::quit();
+    main.OnBtnClose();
   });
   pPoll->start(POLL_MS);
 }
