@@ -19,6 +19,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # the desktop program: Qt 6 Widgets, a virtual X server for screenshots, CJK fonts for the Chinese tables
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-noto-cjk
+  # the desktop program in a Wayland session (the demo reaches it through its socket)
+  qt6-wayland
 )
 
 missing=()

@@ -213,3 +213,17 @@ TEST_F(MainWindowTest, TabsWithoutCamerasSayWhy) {
 }
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+TEST_F(MainWindowTest, CloseEndsTheSelectionAndTheWindow) {
+  SelectedCamera();
+  bool bFinished = false;
+  QObject::connect(m_main.get(), &QDialog::finished, [&] { bFinished = true; });
+  m_main->close();  // the window manager's close asks like the Close button
+  EXPECT_TRUE(bFinished);
+  EXPECT_FALSE(m_main->isVisible());
+  EXPECT_EQ(Devices().GetSelectedDevice(), nullptr);
+}
+}  // namespace
+}  // namespace uitest
