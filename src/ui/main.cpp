@@ -20,6 +20,8 @@
 #include "ui/main/LiveSelect.h"
 #include "ui/main/NotifyCatchAll.h"
 #include "ui/main/ScreenshotTour.h"
+#include "ui/skin/DlgMessageBox.h"
+#include "ui/UiText.h"
 
 namespace {
 constexpr int EXIT_OK = 0;
@@ -35,9 +37,7 @@ int ChooseNetworkCard(const std::vector<uint32_t>& addresses, int) {
 
 void ShowStartupError(const std::u16string& szText) {
   std::fprintf(stderr, "velmora: %s\n", Utf16ToUtf8(szText).c_str());
-  CDlgMessageBox box(nullptr, /*bCancel=*/false);
-  box.SetText(szText);
-  box.exec();
+  CDlgMessageBox::Show(nullptr, ToQString(szText));
 }
 }  // namespace
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     StartScreenshotTour(main, QString::fromStdString(options->szScreenshotDir), [&] {
       // With a camera: once its information is in.
       return pAutoSelect == nullptr ||
-             !main.RightBottomPane().CamInfoPane().Value(CDlgCamInfoPane::VALUE_VERSION).text().isEmpty();
+             !main.RightBottomPane().CamInfoPane().Value(CDlgCamInfoPane::VALUE_VERSION).Text().isEmpty();
     });
   }
   loop.Run();

@@ -3,6 +3,7 @@
 // camera; camera errors become the right messages.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "MainWindowFixture.h"
@@ -66,20 +67,20 @@ TEST_F(MainWindowTest, LanguageSwitchRenewsTheTextsOfEveryOpenWindow) {
   CDlgMain& main = *m_main;
   CDlgCamInfoPane& info = main.RightBottomPane().CamInfoPane();
   CDlgShortcutKeyPane& shortcuts = main.ShortcutKeyPane();
-  const QString szEnglishTab = main.Tab(TAB_REAL).text();
+  const QString szEnglishTab = main.Tab(TAB_REAL).Caption();
   for (uint16_t wLanguage : {0x804, 0x404, 9}) {
     SCOPED_TRACE(wLanguage);
     main.ApplyLanguageChange(wLanguage);
     EXPECT_EQ(GetLanguageTable().GetLanguageId(), wLanguage);
-    EXPECT_EQ(main.Tab(TAB_REAL).text(), Text(IDS_REALTIME));
-    EXPECT_EQ(main.Tab(TAB_DOWNLOAD_RECORD).text(), Text(IDS_DOWNLOAD_RECORD));
+    EXPECT_EQ(main.Tab(TAB_REAL).Caption(), Text(IDS_REALTIME));
+    EXPECT_EQ(main.Tab(TAB_DOWNLOAD_RECORD).Caption(), Text(IDS_DOWNLOAD_RECORD));
     EXPECT_EQ(main.TitleButton(BTN_LAN).toolTip(), Text(IDS_LANGUAGE_SELECT));
-    EXPECT_EQ(info.Caption(0).text(), Text(IDS_ST_SERIAL));
+    EXPECT_EQ(info.Caption(0).Text(), Text(IDS_ST_SERIAL));
     EXPECT_EQ(info.CopyButton().toolTip(), Text(IDS_BTN_COPYSERIAL));
     EXPECT_EQ(shortcuts.ButtonAt(CDlgShortcutKeyPane::BTN_SNAPSHOT).toolTip(), Text(IDS_BTN_SNAP));
     EXPECT_EQ(shortcuts.ButtonAt(CDlgShortcutKeyPane::BTN_CAM_MIC).toolTip(), Text(IDS_CAMERA_MICROPHONE_SET));
     // The Chinese tables have their own texts, not the English fallback.
-    EXPECT_EQ(main.Tab(TAB_REAL).text() == szEnglishTab, wLanguage == 9);
+    EXPECT_EQ(main.Tab(TAB_REAL).Caption() == szEnglishTab, wLanguage == 9);
   }
   EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_LANGUAGE_CHANGED), 3u);
 }
@@ -102,9 +103,9 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedCameraAndClearsWithIt) {
   CDlgCamInfoPane& info = m_main->RightBottomPane().CamInfoPane();
   EXPECT_FALSE(info.CopyButton().isVisibleTo(&info));
   DeviceInfo& device = SelectedCamera();
-  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_DEVICE_ID).text(), "VM0012345");
-  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_VERSION).text(), "");
-  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_ENCODING).text(), "main.h264");
+  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_DEVICE_ID).Text(), "VM0012345");
+  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_VERSION).Text(), "");
+  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_ENCODING).Text(), "main.h264");
   EXPECT_TRUE(info.CopyButton().isVisibleTo(&info));
 
   device.SetVersion("4.1.0.12", 8);
@@ -112,15 +113,15 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedCameraAndClearsWithIt) {
   device.stRtspReport.byMainVideoFormat = 2;
   device.stQueryDone.bCmdGetRtsp = 1;
   Hub().Notify(DWORD_NOTIFYID_CAMERA_VERSION, &device);
-  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_VERSION).text(), "4.1.0.12");
-  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_ENCODING).text(), "main.h265");
+  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_VERSION).Text(), "4.1.0.12");
+  EXPECT_EQ(info.Value(CDlgCamInfoPane::VALUE_ENCODING).Text(), "main.h265");
 
   info.OnBtnCopySerial();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "VM0012345");
 
   Devices().CancelSelectDevice();
   for (auto enValue : {CDlgCamInfoPane::VALUE_DEVICE_ID, CDlgCamInfoPane::VALUE_VERSION, CDlgCamInfoPane::VALUE_ENCODING})
-    EXPECT_EQ(info.Value(enValue).text(), "") << enValue;
+    EXPECT_EQ(info.Value(enValue).Text(), "") << enValue;
   EXPECT_FALSE(info.CopyButton().isVisibleTo(&info));
 }
 
@@ -150,23 +151,21 @@ TEST_F(MainWindowTest, SpeakerAndSdButtonsSwitchTheCameraAndTheirPictures) {
 
   pane.OnBtnPcSpeaker();
   EXPECT_EQ(device.bListenFromCam, 1);
-  EXPECT_TRUE(speaker.ImagePath().endsWith("Btn_PCSpeakOpen.jpg"));
   EXPECT_EQ(speaker.toolTip(), Text(IDS_BTN_PCSPEAKOPEN));
   pane.OnBtnPcSpeaker();
   EXPECT_EQ(device.bListenFromCam, 0);
-  EXPECT_TRUE(speaker.ImagePath().endsWith("Btn_PCSpeakClose.jpg"));
+  EXPECT_EQ(speaker.toolTip(), Text(IDS_BTN_PCSPEAKCLOSE));
   EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_LISTEN_FROM_CAMERA), nListenBefore + 2);
 
   device.RecordFlag = 0;
   pane.OnBtnSdRecord();
   EXPECT_EQ(device.RecordFlag, 1);
-  EXPECT_TRUE(sd.ImagePath().endsWith("Btn_StopSdRec.jpg"));
-  EXPECT_EQ(sd.Frames(), 1);
+  EXPECT_EQ(sd.Strip().FrameCount(), 1);  // the one-frame Stop picture
   EXPECT_EQ(sd.toolTip(), Text(IDS_BTN_SD_REC_STOP));
   pane.OnBtnSdRecord();
   EXPECT_EQ(device.RecordFlag, 0);
-  EXPECT_TRUE(sd.ImagePath().endsWith("Btn_StartSdRec.jpg"));
-  EXPECT_EQ(sd.Frames(), 2);
+  EXPECT_EQ(sd.Strip().FrameCount(), 2);
+  EXPECT_EQ(sd.toolTip(), Text(IDS_BTN_SD_REC_START));
 }
 
 TEST_F(MainWindowTest, MicrophoneDialogCancelPutsTheOpeningVolumeBack) {
@@ -181,8 +180,9 @@ TEST_F(MainWindowTest, MicrophoneDialogCancelPutsTheOpeningVolumeBack) {
     SCOPED_TRACE(c.szName);
     device.stMicrophoneInfo.bVolMicrophone = 30;
     CDlgShortcutKeyCamMicSet dialog(m_main.get(), Devices(), Hub(), m_app->EngCmd());
-    EXPECT_EQ(dialog.Slider().value(), 30);
-    dialog.Slider().SetPos(100);
+    EXPECT_EQ(dialog.Slider().GetPos(), 30);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);  // the user moves it to the top
+    QCoreApplication::sendEvent(&dialog.Slider(), &end);
     EXPECT_EQ(device.stMicrophoneInfo.bVolMicrophone, 100);
     c.bOk ? dialog.accept() : dialog.reject();
     EXPECT_EQ(device.stMicrophoneInfo.bVolMicrophone, c.byAfter);

@@ -3,9 +3,11 @@
 #include "lang/TextIds.h"
 #include "platform/TextConv.h"
 #include "ui/UiText.h"
+#include "ui/main/DialogFrame.h"
 
 namespace {
 constexpr int ABOUT_BACKGROUND = 454;
+constexpr int IDC_CLOSE = 1025;
 
 struct AboutLabel {
   QRect rect;
@@ -18,17 +20,15 @@ constexpr AboutLabel kLabels[] = {
 };
 }  // namespace
 
-CDlgAbout::CDlgAbout(QWidget* pParent) : CDlgBasic(pParent) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+CDlgAbout::CDlgAbout(QWidget* pParent) : CDlgBasic(pParent, Kind::Dialog) {
   SetBackground(ABOUT_BACKGROUND);
-  for (const AboutLabel& label : kLabels) {
-    auto* pLabel = new CSkinLabel(this);
-    pLabel->setGeometry(label.rect);
-    pLabel->SetText(label.dwTextId != 0 ? GetText(label.dwTextId) : Utf8ToUtf16(VELMORA_VERSION "-ZN"));
-  }
-  auto* pClose = new CSkinButton(this);
+  setWindowTitle(UiText(IDS_WIN_ABOUT));
+  for (const AboutLabel& label : kLabels)
+    MakeLabel(*this, label.rect)
+        ->SetText(label.dwTextId != 0 ? GetText(label.dwTextId) : Utf8ToUtf16(VELMORA_VERSION "-ZN"));
+  auto* pClose = new CSkinButton(this, IDC_CLOSE);
   pClose->SetImage("PictureSkin\\Btn_Close.jpg", 3, 0);
-  pClose->SetTooltip(GetText(IDS_CTLTIP_CLOSE));
+  pClose->SetTooltip(UiText(IDS_CTLTIP_CLOSE));
   pClose->move(310, 4);
   connect(pClose, &QAbstractButton::clicked, this, &QDialog::reject);
 }

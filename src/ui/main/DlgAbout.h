@@ -1,6 +1,6 @@
 #pragma once
 // The about dialog: the program's name and version.
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
 
 class CDlgAbout final : public CDlgBasic {
  public:

@@ -13,9 +13,11 @@
 #include "protocol/EngCmd.h"
 #include "platform/TextConv.h"
 #include "ui/UiText.h"
+#include "ui/main/DialogFrame.h"
 
 namespace {
 constexpr int CAM_INFO_BACKGROUND = 452;
+constexpr int IDC_COPY = 1300;
 constexpr int LABEL_HEIGHT = 20;
 const QColor VALUE_COLOUR(8, 53, 110);
 constexpr uint32_t STATISTICS_PERIOD_MS = 1000;
@@ -37,13 +39,13 @@ constexpr LabelPlace kValues[6] = {
 }  // namespace
 
 CDlgCamInfoPane::CDlgCamInfoPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify)
-    : CDlgBasic(pParent), m_devices(devices), m_notify(notify), m_pCopy(new CSkinButton(this)) {
+    : CDlgBasic(pParent, Kind::ChildPane), m_devices(devices), m_notify(notify), m_pCopy(new CSkinButton(this, IDC_COPY)) {
   SetBackground(CAM_INFO_BACKGROUND);
   for (size_t i = 0; i < m_captions.size(); ++i) {
-    m_captions[i] = new CSkinLabel(this);
-    m_captions[i]->setGeometry(kCaptions[i].nX, kCaptions[i].nY, kCaptions[i].nWidth, LABEL_HEIGHT);
-    m_values[i] = new CSkinLabel(this);
-    m_values[i]->setGeometry(kValues[i].nX, kValues[i].nY, kValues[i].nWidth, LABEL_HEIGHT);
+    m_captions[i] = MakeLabel(*this, {kCaptions[i].nX, kCaptions[i].nY, kCaptions[i].nWidth, LABEL_HEIGHT},
+                              CSkinLabel::DT_VCENTER);
+    m_values[i] = MakeLabel(*this, {kValues[i].nX, kValues[i].nY, kValues[i].nWidth, LABEL_HEIGHT},
+                            CSkinLabel::DT_VCENTER);
     m_values[i]->SetTextColour(VALUE_COLOUR);
   }
   m_pCopy->SetImage("PictureSkin\\Btn_Copy.jpg", 3, 0);
@@ -63,7 +65,7 @@ CDlgCamInfoPane::~CDlgCamInfoPane() {
 void CDlgCamInfoPane::SetTexts() {
   for (size_t i = 0; i < m_captions.size(); ++i)
     m_captions[i]->SetText(kCaptions[i].dwTextId != 0 ? GetText(kCaptions[i].dwTextId) : u"");
-  m_pCopy->SetTooltip(GetText(IDS_BTN_COPYSERIAL));
+  m_pCopy->SetTooltip(UiText(IDS_BTN_COPYSERIAL));
 }
 
 void CDlgCamInfoPane::NotifySink(uint32_t dwNotifyID, void* pData) {
@@ -133,7 +135,7 @@ void CDlgCamInfoPane::OnBtnCopySerial() {
   const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
   QClipboard* pClipboard = QGuiApplication::clipboard();
   if (pDevice == nullptr || pClipboard == nullptr) {
-    ShowBalloon(m_pCopy, IDS_COPY_FAIL, true);
+    ShowBalloon(IDC_COPY, IDS_COPY_FAIL, true);
     VLOG(1, "CDlgCamInfoPane::OnBtnCopySerial: OpenClipboard errorid:%d", 0);
     return;
   }

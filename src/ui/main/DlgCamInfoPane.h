@@ -6,7 +6,9 @@
 #include <string>
 
 #include "device/NotifyIds.h"
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinLabel.h"
 
 class IDeviceManager;
 class CNotifyManager;

@@ -13,11 +13,9 @@ constexpr uint32_t kLanguageTextIds[] = {IDS_LANGUAGE_ENGLISH, IDS_LANGUAGE_CHIN
 }  // namespace
 
 CDlgLanguage::CDlgLanguage(QWidget* pParent, const CConfigFileManager& config)
-    : CDlgBasic(pParent), m_pLanguage(new CSkinComboBox(this)) {
+    : CDlgBasic(pParent, Kind::Dialog), m_pLanguage(new CSkinComboBox(this)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_LANGUAGE_SELECT, /*bCloseButton=*/true);
-  auto* pLabel = new CSkinLabel(this);
-  pLabel->setGeometry(50, 90, 65, 18);
-  pLabel->SetText(GetText(IDS_LANGUAGE));
+  MakeLabel(*this, {50, 90, 65, 18})->SetText(GetText(IDS_LANGUAGE));
   m_pLanguage->setGeometry(125, 85, 165, 24);
   m_pLanguage->SetDropImage("PictureSkin\\Dropdown.jpg", 3, false);
   const uint16_t wCurrent = GetLanguageTable().GetLanguageId();

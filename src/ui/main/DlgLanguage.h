@@ -1,7 +1,8 @@
 #pragma once
 // The language dialog: English, Simplified or Traditional Chinese. OK with another language than the
 // current one marks the dialog changed; the main window then switches (and stores) the language.
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinComboBox.h"
 
 class CConfigFileManager;
 

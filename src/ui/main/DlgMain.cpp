@@ -22,10 +22,9 @@
 #include "ui/main/DlgShortcutKeyPane.h"
 #include "lang/TextFormat.h"
 #include "ui/UiText.h"
+#include "ui/skin/DlgMessageBox.h"
 
 namespace {
-constexpr int MAIN_WIDTH = 1026;
-constexpr int MAIN_HEIGHT = 735;
 constexpr int TITLE_ROW_Y = 5;
 constexpr int TAB_WIDTH = 105, TAB_HEIGHT = 26;
 
@@ -62,12 +61,12 @@ constexpr QSize DEVICE_LIST_SIZE(275, 464);
 constexpr QSize CAM_SET_SIZE(275, 229);
 }  // namespace
 
-CDlgMain::CDlgMain(MainWindowParts parts) : CDlgBasic(nullptr), m_parts(std::move(parts)) {
+CDlgMain::CDlgMain(MainWindowParts parts) : CDlgBasic(nullptr, Kind::Dialog), m_parts(std::move(parts)) {
   VLOG(1, "BOOL CDlgMain::OnInitDialog() \n");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
   setWindowTitle(UiText(IDS_VER_NAME_VALUE));
   setWindowIcon(QIcon(":/velmora/velmora.svg"));
-  SetBackgroundFile("PictureSkin\\Dlg_Main.jpg", MAIN_WIDTH, MAIN_HEIGHT);
+  SetBackgroundFile("PictureSkin\\Dlg_Main.jpg");
   CreateTitleRow();
   CreatePanes();
   SkinTabs();
@@ -137,7 +136,7 @@ void CDlgMain::SkinTabs() {
 
 void CDlgMain::SetTexts() {
   for (int i = 0; i < TAB_COUNT; ++i) m_tabs[i]->SetCaption(GetText(kTabs[i].dwTextId));
-  for (int i = 0; i < TITLE_BUTTON_COUNT; ++i) m_titleButtons[i]->SetTooltip(GetText(kTitleButtons[i].dwTextId));
+  for (int i = 0; i < TITLE_BUTTON_COUNT; ++i) m_titleButtons[i]->SetTooltip(UiText(kTitleButtons[i].dwTextId));
 }
 
 void CDlgMain::OnTabReal() {
@@ -158,21 +157,16 @@ void CDlgMain::OnTabPlayBack() {
   m_parts.notify.Notify(DWORD_NOTIFYID_MODE_PLAYBACK, nullptr);
 }
 
-void CDlgMain::OnTabSetConfig() {
-  CDlgNotReady dialog(this, IDS_CONFIG);
-  RunDialog(dialog);
-}
+void CDlgMain::OnTabSetConfig() { ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY)); }
 
 void CDlgMain::OnTabUpdateCam() {
   if (!m_parts.devices.HasValidDevice()) return ShowMessage(GetText(IDS_NO_UPDATE_CAMERA));
-  CDlgNotReady dialog(this, IDS_ST_UPDATETITLE);
-  RunDialog(dialog);
+  ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY));
 }
 
 void CDlgMain::OnTabDownloadRecord() {
   if (!m_parts.devices.HasValidDevice()) return ShowMessage(GetText(IDS_NOCAMERA_FORDOWNLOAD));
-  CDlgNotReady dialog(this, IDS_DOWNLOAD_RECORD);
-  RunDialog(dialog);
+  ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY));
 }
 
 void CDlgMain::OnBtnVersion() {
@@ -268,9 +262,7 @@ bool CDlgMain::IsDownloading(const DeviceInfo& device) const {
 
 void CDlgMain::ShowMessage(const std::u16string& szText) {
   if (m_fnShowMessage) return m_fnShowMessage(szText);
-  CDlgMessageBox box(this, /*bCancel=*/false);
-  box.SetText(szText);
-  box.exec();
+  CDlgMessageBox::Show(this, ToQString(szText));
 }
 
 int CDlgMain::RunDialog(QDialog& dialog) { return m_fnRunDialog ? m_fnRunDialog(dialog) : dialog.exec(); }

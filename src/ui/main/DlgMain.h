@@ -8,7 +8,8 @@
 
 #include "device/DeviceInfo.h"
 #include "device/NotifyIds.h"
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinButton.h"
 
 class IDeviceManager;
 class IDownloadRecordManager;

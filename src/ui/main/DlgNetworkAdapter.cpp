@@ -12,13 +12,11 @@ CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& con
     : CDlgNetworkAdapter(pParent, config, CSocketBase::GetLocalIPs()) {}
 
 CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& config, std::vector<uint32_t> addresses)
-    : CDlgBasic(pParent), m_config(config), m_addresses(std::move(addresses)), m_pAdapter(new CSkinComboBox(this)) {
+    : CDlgBasic(pParent, Kind::Dialog), m_config(config), m_addresses(std::move(addresses)), m_pAdapter(new CSkinComboBox(this)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_NETWORK_ADAPTER_TITLE, /*bCloseButton=*/false);
   frame.pCancel->hide();
   frame.pOk->move(140, 170);
-  auto* pLabel = new CSkinLabel(this);
-  pLabel->setGeometry(20, 50, 300, 25);
-  pLabel->SetText(GetText(IDS_NETWORK_ADAPTER_LABEL));
+  MakeLabel(*this, {20, 50, 300, 25})->SetText(GetText(IDS_NETWORK_ADAPTER_LABEL));
   m_pAdapter->setGeometry(23, 80, 300, 24);
   m_pAdapter->SetDropImage("PictureSkin\\Dropdown.jpg", 3, false);
   for (uint32_t ulAddress : m_addresses) {

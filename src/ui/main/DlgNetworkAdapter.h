@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinComboBox.h"
 
 class CConfigFileManager;
 

@@ -1,14 +1,6 @@
 #pragma once
-// Stand-ins for the windows this version does not have yet: a dialog that says so under the
-// window's title, and an empty pane of the pane's size.
-#include <QLabel>
-
-#include "ui/main/KitStandIn.h"
-
-class CDlgNotReady final : public CDlgBasic {
- public:
-  CDlgNotReady(QWidget* pParent, uint32_t dwTitleId);
-};
+// Stand-in for the panes this version does not have yet: an empty pane of the pane's size.
+#include <QWidget>
 
 class CDlgNotReadyPane final : public QWidget {
  public:

@@ -11,7 +11,7 @@ constexpr QSize PANE_SIZE(728, 113);
 }  // namespace
 
 CDlgRightBottomPane::CDlgRightBottomPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify)
-    : CDlgBasic(pParent),
+    : CDlgBasic(pParent, Kind::ChildPane),
       m_notify(notify),
       m_pCamInfo(new CDlgCamInfoPane(this, devices, notify)),
       m_pPlayback(new CDlgNotReadyPane(this, PANE_SIZE)) {

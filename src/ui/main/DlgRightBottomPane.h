@@ -1,7 +1,7 @@
 #pragma once
 // The pane below the video: the camera information in live mode, the playback pane in playback mode.
 #include "device/NotifyIds.h"
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
 
 class IDeviceManager;
 class CNotifyManager;

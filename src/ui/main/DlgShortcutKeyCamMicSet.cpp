@@ -5,23 +5,31 @@
 #include "device/NotifyManager.h"
 #include "lang/TextIds.h"
 #include "ui/main/DialogFrame.h"
+
+namespace {
+constexpr int IDC_MICROPHONE_SLIDER = 1114;
+}  // namespace
 #include "ui/UiText.h"
 
 CDlgShortcutKeyCamMicSet::CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify,
                                                    CEngCmd& engCmd)
-    : CDlgBasic(pParent), m_devices(devices), m_notify(notify), m_engCmd(engCmd), m_pSlider(new CSkinSlider(this)) {
+    : CDlgBasic(pParent, Kind::Dialog),
+      m_devices(devices),
+      m_notify(notify),
+      m_engCmd(engCmd),
+      m_pSlider(new CSkinSlider(this, IDC_MICROPHONE_SLIDER)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_CAMERA_MICROPHONE_SET, /*bCloseButton=*/true);
-  SetBackgroundFile("PictureSkin\\Dlg_CameraMicSet.jpg", 350, 203);
-  auto* pLabel = new CSkinLabel(this);
-  pLabel->setGeometry(35, 114, 90, 35);
-  pLabel->SetText(GetText(IDS_ST_MICROPHONE));
-  m_pSlider->setGeometry(136, 114, 151, 18);
-  m_pSlider->Attach(0, MICROPHONE_VOLUME_MAX);
+  SetBackgroundFile("PictureSkin\\Dlg_CameraMicSet.jpg");
+  MakeLabel(*this, {35, 114, 90, 35})->SetText(GetText(IDS_ST_MICROPHONE));
+  auto* pPlaceholder = new QWidget(this);
+  pPlaceholder->setGeometry(136, 114, 151, 18);
+  m_pSlider->Attach(pPlaceholder, 0, MICROPHONE_VOLUME_MAX);
+  m_pSlider->SetImages("PictureSkin\\Slide.jpg");
   if (const DeviceInfo* pDevice = m_devices.GetSelectedDevice()) {
     m_stSaved = pDevice->stMicrophoneInfo;
     m_pSlider->SetPos(m_stSaved.bVolMicrophone);
   }
-  connect(m_pSlider, &QSlider::valueChanged, this, [this](int nValue) { OnValueChanged(nValue); });
+  connect(m_pSlider, &CSkinSlider::ValueChanged, this, [this](int, int nPos) { OnValueChanged(nPos); });
   connect(frame.pOk, &QAbstractButton::clicked, this, &QDialog::accept);
   m_notify.RegisterNotify(DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME, this);
 }

@@ -3,7 +3,8 @@
 // Close and Cancel send the settings the camera had when the dialog opened.
 #include "device/MicrophoneInfo.h"
 #include "device/NotifyIds.h"
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinSlider.h"
 
 class IDeviceManager;
 class CNotifyManager;

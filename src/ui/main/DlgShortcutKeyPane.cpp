@@ -14,14 +14,15 @@ namespace {
 constexpr int SHORTCUT_BACKGROUND = 451;
 constexpr int BUTTON_Y = 2;
 constexpr int kButtonX[CDlgShortcutKeyPane::BUTTON_COUNT] = {5, 45, 85, 125, 165};
+constexpr int kButtonIds[CDlgShortcutKeyPane::BUTTON_COUNT] = {1051, 1165, 1166, 1482, 1490};
 constexpr const char* SNAPSHOT_FILE = "snapshot.png";
 }  // namespace
 
 CDlgShortcutKeyPane::CDlgShortcutKeyPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify)
-    : CDlgBasic(pParent), m_devices(devices), m_notify(notify) {
+    : CDlgBasic(pParent, Kind::ChildPane), m_devices(devices), m_notify(notify) {
   SetBackground(SHORTCUT_BACKGROUND);
   for (int i = 0; i < BUTTON_COUNT; ++i) {
-    m_buttons[i] = new CSkinButton(this);
+    m_buttons[i] = new CSkinButton(this, kButtonIds[i]);
     m_buttons[i]->move(kButtonX[i], BUTTON_Y);
     m_buttons[i]->hide();
   }
@@ -87,18 +88,18 @@ void CDlgShortcutKeyPane::ClearChildWindowValue() {
 }
 
 void CDlgShortcutKeyPane::UpdateChildWindowLanguage() {
-  m_buttons[BTN_SNAPSHOT]->SetTooltip(GetText(IDS_BTN_SNAP));
-  m_buttons[BTN_PC_SPEAKER]->SetTooltip(GetText(m_bListenShown ? IDS_BTN_PCSPEAKOPEN : IDS_BTN_PCSPEAKCLOSE));
-  m_buttons[BTN_CAM_MIC]->SetTooltip(GetText(IDS_CAMERA_MICROPHONE_SET));
-  m_buttons[BTN_SD_RECORD]->SetTooltip(GetText(m_bSdShown ? IDS_BTN_SD_REC_STOP : IDS_BTN_SD_REC_START));
-  m_buttons[BTN_STREAM_HEALTH]->SetTooltip(GetText(IDS_BTN_STREAM_HEALTH));
+  m_buttons[BTN_SNAPSHOT]->SetTooltip(UiText(IDS_BTN_SNAP));
+  m_buttons[BTN_PC_SPEAKER]->SetTooltip(UiText(m_bListenShown ? IDS_BTN_PCSPEAKOPEN : IDS_BTN_PCSPEAKCLOSE));
+  m_buttons[BTN_CAM_MIC]->SetTooltip(UiText(IDS_CAMERA_MICROPHONE_SET));
+  m_buttons[BTN_SD_RECORD]->SetTooltip(UiText(m_bSdShown ? IDS_BTN_SD_REC_STOP : IDS_BTN_SD_REC_START));
+  m_buttons[BTN_STREAM_HEALTH]->SetTooltip(UiText(IDS_BTN_STREAM_HEALTH));
 }
 
 void CDlgShortcutKeyPane::ShowListenState(bool bListen) {
   m_bListenShown = bListen;
   m_buttons[BTN_PC_SPEAKER]->SetImage(bListen ? "PictureSkin\\Btn_PCSpeakOpen.jpg" : "PictureSkin\\Btn_PCSpeakClose.jpg",
                                       3, 0);
-  m_buttons[BTN_PC_SPEAKER]->SetTooltip(GetText(bListen ? IDS_BTN_PCSPEAKOPEN : IDS_BTN_PCSPEAKCLOSE));
+  m_buttons[BTN_PC_SPEAKER]->SetTooltip(UiText(bListen ? IDS_BTN_PCSPEAKOPEN : IDS_BTN_PCSPEAKCLOSE));
 }
 
 // The Stop picture has a single frame: it looks the same hovered and pressed.
@@ -108,7 +109,7 @@ void CDlgShortcutKeyPane::ShowSdState(bool bRecording) {
     m_buttons[BTN_SD_RECORD]->SetImage("PictureSkin\\Btn_StopSdRec.jpg", 1, 0);
   else
     m_buttons[BTN_SD_RECORD]->SetImage("PictureSkin\\Btn_StartSdRec.jpg", 2, 0);
-  m_buttons[BTN_SD_RECORD]->SetTooltip(GetText(bRecording ? IDS_BTN_SD_REC_STOP : IDS_BTN_SD_REC_START));
+  m_buttons[BTN_SD_RECORD]->SetTooltip(UiText(bRecording ? IDS_BTN_SD_REC_STOP : IDS_BTN_SD_REC_START));
 }
 
 void CDlgShortcutKeyPane::OnBtnPcSpeaker() {

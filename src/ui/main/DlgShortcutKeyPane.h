@@ -6,7 +6,8 @@
 #include <functional>
 
 #include "device/NotifyIds.h"
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinButton.h"
 
 class IDeviceManager;
 class CNotifyManager;

@@ -14,21 +14,24 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/UiText.h"
+#include "ui/main/DialogFrame.h"
 
 namespace {
 constexpr int SNAPSHOT_BACKGROUND = 457;
+constexpr int IDC_SAVE = 1301;
 constexpr int LOAD_DELAY_MS = 500;
 constexpr QRect PICTURE_RECT(6, 37, 542, 434);
 }  // namespace
 
 CDlgShortcutKeySnapshot::CDlgShortcutKeySnapshot(QWidget* pParent, IDeviceManager& devices, QString szPicture)
-    : CDlgBasic(pParent), m_devices(devices), m_szPicture(std::move(szPicture)), m_pView(new QLabel(this)),
-      m_pSave(new CSkinButton(this)) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    : CDlgBasic(pParent, Kind::Dialog),
+      m_devices(devices),
+      m_szPicture(std::move(szPicture)),
+      m_pView(new QLabel(this)),
+      m_pSave(new CSkinButton(this, IDC_SAVE)) {
   SetBackground(SNAPSHOT_BACKGROUND);
-  auto* pTitle = new CSkinLabel(this);
-  pTitle->setGeometry(7, 7, 200, 20);
-  pTitle->SetText(GetText(IDS_TITLE_SNAPSHOT));
+  setWindowTitle(UiText(IDS_TITLE_SNAPSHOT));
+  MakeLabel(*this, {7, 7, 200, 20})->SetText(GetText(IDS_TITLE_SNAPSHOT));
   m_pView->setGeometry(PICTURE_RECT);
   m_pView->setAlignment(Qt::AlignCenter);
   m_pSave->SetImage("PictureSkin\\Btn_Apply_Gray.jpg", 3, 1);
@@ -40,7 +43,7 @@ CDlgShortcutKeySnapshot::CDlgShortcutKeySnapshot(QWidget* pParent, IDeviceManage
   pPrint->move(307, 486);
   auto* pClose = new CSkinButton(this);
   pClose->SetImage("PictureSkin\\Btn_Close.jpg", 3, 0);
-  pClose->SetTooltip(GetText(IDS_CTLTIP_CLOSE));
+  pClose->SetTooltip(UiText(IDS_CTLTIP_CLOSE));
   pClose->move(511, 4);
   connect(m_pSave, &QAbstractButton::clicked, this, [this] { OnBtnSave(); });
   connect(pPrint, &QAbstractButton::clicked, this, [this] { OnBtnPrint(); });
@@ -73,7 +76,7 @@ QString CDlgShortcutKeySnapshot::ProposedFileName(const std::u16string& szCamera
 
 void CDlgShortcutKeySnapshot::OnBtnSave() {
   const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
-  if (pDevice == nullptr) return ShowBalloon(m_pSave, IDS_SELCAMERA_OFFLINE, true);
+  if (pDevice == nullptr) return ShowBalloon(IDC_SAVE, IDS_SELCAMERA_OFFLINE, true);
   const QString szProposed = ProposedFileName(pDevice->szName, QDateTime::currentDateTime(),
                                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   const QString szChosen = m_fnAskFileName ? m_fnAskFileName(szProposed)
@@ -82,7 +85,7 @@ void CDlgShortcutKeySnapshot::OnBtnSave() {
   if (szChosen.isEmpty()) return;
   QFile::remove(szChosen);
   if (m_szPicture.isEmpty() || !QFile::rename(m_szPicture, szChosen))
-    return ShowBalloon(m_pSave, IDS_INFO_FAILCREATEIMAGE, true);
+    return ShowBalloon(IDC_SAVE, IDS_INFO_FAILCREATEIMAGE, true);
   m_pSave->setEnabled(false);
 }
 

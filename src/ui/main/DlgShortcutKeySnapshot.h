@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-#include "ui/main/KitStandIn.h"
+#include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinButton.h"
 
 class IDeviceManager;
 

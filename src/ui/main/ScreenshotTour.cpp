@@ -20,6 +20,7 @@
 #include "ui/main/DlgNotReady.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
+#include "ui/skin/DlgMessageBox.h"
 
 namespace {
 constexpr int POLL_MS = 250;
@@ -56,13 +57,15 @@ void GrabAll(CDlgMain& main, const QDir& root) {
     SaveDialog<CDlgLanguage>(folder, "language", &main, config);
     SaveDialog<CDlgNetworkAdapter>(folder, "network-adapter", &main, config);
     SaveDialog<CDlgAbout>(folder, "about", &main);
-    SaveDialog<CDlgNotReady>(folder, "not-ready", &main, IDS_CONFIG);
     SaveDialog<CDlgShortcutKeyCamMicSet>(folder, "microphone", &main, GetDeviceManager(), GetNotifyManager(),
                                          CEngCmd::Instance());
     SaveDialog<CDlgShortcutKeySnapshot>(folder, "snapshot", &main, GetDeviceManager(), QString());
-    CDlgMessageBox box(&main, false);
+    CDlgMessageBox box(&main);
+    box.ShowCancel(false);
     box.SetText(GetText(IDS_NETWORK_ADAPTER_INFO));
     Save(box, folder, "message");
+    box.SetText(GetText(IDS_HINT_WINDOW_NOT_READY));
+    Save(box, folder, "not-ready");
   }
   // Playback ends the live view, so it comes last.
   for (const TourLanguage& language : kLanguages) {
