@@ -31,3 +31,4 @@ std::optional<CommandRun> ParseTalk(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseListen(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseWatch(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseSnapshot(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseDownload(const std::vector<std::string>& args);
