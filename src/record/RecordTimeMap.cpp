@@ -62,6 +62,12 @@ bool AddMapTime(TimeMap& mapHave, std::string_view szFile) {
   }
   const uint32_t dwStart = ToRecordTime(NameTime(uStart, 0));
   const uint32_t dwEnd = ToRecordTime(NameTime(uEnd, 1));
+  // Digits that are no date (month 13, a year past 2105) can turn the span round.
+  if (dwStart >= dwEnd) {
+    VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d", int(uStart),
+         int(uEnd));
+    return false;
+  }
   VLOG(4, "CDownloadRecord::AddMapTime: file time, start:%d, end:%d", int(dwStart), int(dwEnd));
   if (mapHave.empty()) {
     mapHave.emplace(dwStart, dwEnd);

@@ -2,12 +2,15 @@
 // in which frames reach the writer, the watchdog restart and the task lifecycle of the manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <numeric>
 #include <random>
 
 #include "MSCmdTestSupport.h"
 #include "device/DeviceInfo.h"
 #include "device/NotifyManager.h"
+#include "protocol/Packet.h"
 #include "protocol/RecordTime.h"
 #include "record/DownloadFolder.h"
 #include "record/DownloadRecordManager.h"
@@ -85,7 +88,7 @@ TEST(DownloadFolder, CameraNamesStayInsideTheRecordFolder) {
   const std::vector<std::pair<std::u16string, std::string>> cases = {
       {u"Front door", "Front door"},
       {u"前门摄像机", "前门摄像机"},
-      {u"../evil", "__evil"},
+      {u"../evil", "___evil"},
       {u"..", "__"},
       {u".hidden", "_hidden"},
       {u"a/b\\c", "a_b_c"},
@@ -127,7 +130,8 @@ class CLoggingWriter final : public IRecordPartWriter {
 
 constexpr uint32_t CAMERA_ID = 0x14000A0A;
 constexpr uint32_t FRAMES_PER_SECOND = 3;
-constexpr uint32_t FIRST_SECOND = 1000000;
+constexpr size_t FRAME_BYTES = 600;
+constexpr uint32_t FIRST_SECOND = 1388534400;  // 2014-01-01 00:00:00
 
 // A recording of numbered frames, three per second from FIRST_SECOND on.
 class CRecording {
@@ -137,12 +141,13 @@ class CRecording {
     raw.assign(8, 0);
     raw[0] = 0x61;
     for (int i = 0; i < 4; ++i) raw.push_back(static_cast<uint8_t>(dwNumber >> (8 * i)));
+    raw.resize(FRAME_BYTES);  // the watchdog counts kilobytes
     DownloadFrame frame;
     frame.ulCameraID = CAMERA_ID;
     frame.pRawData = raw.data();
     frame.ulRawLen = static_cast<uint32_t>(raw.size());
     frame.pData = raw.data() + 8;
-    frame.ulLen = 4;
+    frame.ulLen = FRAME_BYTES - 8;
     frame.byMediaType = DOWNLOAD_MEDIA_VIDEO;
     frame.dwRecordTime = TimeOf(dwNumber);
     return frame;
@@ -210,6 +215,19 @@ class DownloadTaskTest : public ::testing::Test, protected INotifySink {
   std::vector<uint32_t> m_finished;
 };
 
+// The name the writer gives a file of these first and last frame times.
+std::string AviName(uint32_t dwFirst, uint32_t dwLast) {
+  std::string szName;
+  for (uint32_t dwTime : {dwFirst, dwLast}) {
+    const RecordDateTime t = FromRecordTime(dwTime);
+    char szPart[64];
+    std::snprintf(szPart, sizeof szPart, "%02d%02d%02d%02d%02d%02d", t.nYear % 100, t.nMonth, t.nDay, t.nHour,
+                  t.nMinute, t.nSecond);
+    szName += szName.empty() ? szPart : std::string("-") + szPart;
+  }
+  return szName + ".avi";
+}
+
 std::vector<uint32_t> Numbers(uint32_t dwFirst, uint32_t dwCount) {
   std::vector<uint32_t> numbers(dwCount);
   std::iota(numbers.begin(), numbers.end(), dwFirst);
@@ -273,13 +291,7 @@ TEST_F(DownloadTaskTest, RestartAfterASilentStartAsksFromThePartStart) {
 TEST_F(DownloadTaskTest, PartsAreFetchedInTurnWithProgress) {
   const fs::path folder = fs::path(m_manager.DownloadFolder(m_device));
   fs::create_directories(folder);
-  const RecordDateTime have = FromRecordTime(FIRST_SECOND + 5);
-  const RecordDateTime haveEnd = FromRecordTime(FIRST_SECOND + 9);
-  char szName[64];
-  std::snprintf(szName, sizeof szName, "%02d%02d%02d%02d%02d%02d-%02d%02d%02d%02d%02d%02d.avi", have.nYear - 2000,
-                have.nMonth, have.nDay, have.nHour, have.nMinute, have.nSecond, haveEnd.nYear - 2000, haveEnd.nMonth,
-                haveEnd.nDay, haveEnd.nHour, haveEnd.nMinute, haveEnd.nSecond);
-  Touch(folder / szName);
+  Touch(folder / AviName(FIRST_SECOND + 5, FIRST_SECOND + 9));
 
   Start(FIRST_SECOND, FIRST_SECOND + 19);
   std::vector<std::pair<uint32_t, uint32_t>> expected = {{FIRST_SECOND, FIRST_SECOND + 4}};
@@ -297,10 +309,7 @@ TEST_F(DownloadTaskTest, PartsAreFetchedInTurnWithProgress) {
   EXPECT_EQ(m_finished.size(), 1u);
 
   // Everything present now: no task.
-  std::snprintf(szName, sizeof szName, "%02d%02d%02d%02d%02d%02d-%02d%02d%02d%02d%02d%02d.avi", have.nYear - 2000,
-                have.nMonth, have.nDay, have.nHour, have.nMinute, have.nSecond - 5, haveEnd.nYear - 2000,
-                haveEnd.nMonth, haveEnd.nDay, haveEnd.nHour, haveEnd.nMinute, haveEnd.nSecond + 10);
-  Touch(folder / szName);
+  Touch(folder / AviName(FIRST_SECOND, FIRST_SECOND + 19));
   m_device.stDownloadRecord.SetDownloadTime(FIRST_SECOND, FIRST_SECOND + 19);
   EXPECT_FALSE(m_manager.Download(CAMERA_ID));
   EXPECT_EQ(m_manager.GetDownloadCount(), 0u);
