@@ -14,6 +14,7 @@
 #include "protocol/RecordTime.h"
 #include "record/DownloadFolder.h"
 #include "record/DownloadRecordManager.h"
+#include "record/DownloadRequest.h"
 #include "record/RecordTimeMap.h"
 
 namespace {
@@ -313,6 +314,36 @@ TEST_F(DownloadTaskTest, PartsAreFetchedInTurnWithProgress) {
   m_device.stDownloadRecord.SetDownloadTime(FIRST_SECOND, FIRST_SECOND + 19);
   EXPECT_FALSE(m_manager.Download(CAMERA_ID));
   EXPECT_EQ(m_manager.GetDownloadCount(), 0u);
+}
+
+// The download dialog's checks, in its order.
+TEST_F(DownloadTaskTest, RequestsAreCheckedInTheDialogsOrder) {
+  const uint32_t dwFirst = FIRST_SECOND, dwLast = FIRST_SECOND + 59;
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::NoRecordingRange);
+  m_device.stDownloadRecord.SetRecordTime(dwFirst, dwLast);
+  struct Case {
+    uint32_t dwFrom, dwTo;
+    EDownloadRefusal enExpected;
+  };
+  const std::vector<Case> cases = {
+      {dwFirst, dwLast, EDownloadRefusal::None},
+      {dwFirst - 1, dwLast, EDownloadRefusal::StartBeforeRecording},
+      {dwFirst, dwLast + 1, EDownloadRefusal::StopAfterRecording},
+      {dwFirst - 1, dwLast + 1, EDownloadRefusal::StartBeforeRecording},
+      {dwFirst + 10, dwFirst + 9, EDownloadRefusal::StartAfterStop},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, c.dwFrom, c.dwTo), c.enExpected) << c.dwFrom;
+  EXPECT_EQ(CheckDownloadRequest(m_manager, nullptr, dwFirst, dwLast), EDownloadRefusal::NoCamera);
+
+  const fs::path folder = fs::path(m_manager.DownloadFolder(m_device));
+  fs::create_directories(folder);
+  Touch(folder / AviName(dwFirst, dwFirst + 29));
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwFirst + 29), EDownloadRefusal::AlreadyDownloaded);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::None);
+
+  Start(dwFirst, dwLast);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::AlreadyDownloading);
 }
 
 TEST(DownloadSpeed, RateAndTimeLeftFromTwoSamples) {
