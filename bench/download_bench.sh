@@ -2,7 +2,7 @@
 # SD-card download speed: camsim serves a recording of MINUTES minutes (default 60) of 1080p25
 # H.264 at 4 Mbit/s (encoded here by ffmpeg, 60 s looped) as fast as the client acknowledges, and
 # velmoractl downloads it into AVI files. Beside it, in the same run, ffmpeg copies the same
-# elementary stream (the same 60 s looped to the same length) into one AVI file (-c copy). Prints
+# elementary stream (the same 60 s repeated to the same length) into one AVI file (-c copy). Prints
 # MB/s of both, the client's CPU time and the ratio.
 #   bench/download_bench.sh BUILD_DIR [MINUTES]
 # Runs itself inside an isolated network namespace.
@@ -58,8 +58,10 @@ files=$(ls "$workdir"/rec/bench/*.avi | wc -l)
 grep -q '"status": "done"' "$workdir/ours.json" || { echo "the download did not complete" >&2; cat "$workdir/ours.json" >&2; exit 1; }
 rm -rf "$workdir/rec"
 
+# Annex B streams join by plain concatenation.
+for ((i = 0; i < minutes; ++i)); do cat "$workdir/source.h264"; done > "$workdir/looped.h264"
 /usr/bin/time -f "%e %U %S" -o "$workdir/ffmpeg.time" \
-  ffmpeg -v error -stream_loop $((minutes - 1)) -r 25 -f h264 -i "$workdir/source.h264" -c copy -f avi "$workdir/ref.avi"
+  ffmpeg -v error -r 25 -f h264 -i "$workdir/looped.h264" -c copy -f avi "$workdir/ref.avi"
 read -r ref_wall ref_user ref_sys < "$workdir/ffmpeg.time"
 ref_bytes=$(wc -c < "$workdir/ref.avi")
 
