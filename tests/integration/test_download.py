@@ -141,6 +141,12 @@ class DownloadTest(unittest.TestCase):
         code, result, err = self.download(*(address for _, address, _ in cameras))
         self.assertEqual(code, 0, err)
         self.assertEqual([d["status"] for d in result["downloads"]], ["done"] * len(cameras))
+        # At most four at a time: the fifth starts after one of the first four has been sent.
+        log = self.sims[0].stderr_text()
+        fifth_start = re.search(r"stormy: download \d+\.\.\d+", log).start()
+        ends = [log.find(f"{label}: download sent and acknowledged") for label, _, _ in cameras[:4]]
+        self.assertNotIn(-1, ends)
+        self.assertLess(min(ends), fifth_start)
         for label, _, _ in cameras:
             with self.subTest(camera=label):
                 self.assert_holds_every_picture_once(label)
