@@ -15,6 +15,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/PasswordGate.h"
 #include "cli/RecordTimeText.h"
+#include "lang/LanguageTable.h"
 #include "media/EngMedia.h"
 #include "platform/TextConv.h"
 #include "record/DownloadProgress.h"
@@ -108,7 +109,7 @@ void StartWaiting(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs,
     }
     if (enRefusal != EDownloadRefusal::None) {
       job.enState = EState::Refused;
-      job.szReason = DownloadRefusalText(enRefusal);
+      job.szReason = Utf16ToUtf8(GetText(DownloadRefusalTextId(enRefusal)));
       continue;
     }
     job.pDevice->stDownloadRecord.SetDownloadTime(job.dwStart, job.dwEnd);

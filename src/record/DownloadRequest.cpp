@@ -1,6 +1,7 @@
 #include "record/DownloadRequest.h"
 
 #include "device/DeviceInfo.h"
+#include "lang/TextIds.h"
 #include "record/DownloadRecordManager.h"
 #include "record/RecordTimeMap.h"
 
@@ -19,18 +20,17 @@ EDownloadRefusal CheckDownloadRequest(const CDownloadRecordManager& manager, con
   return EDownloadRefusal::None;
 }
 
-const char* DownloadRefusalText(EDownloadRefusal enRefusal) {
+uint32_t DownloadRefusalTextId(EDownloadRefusal enRefusal) {
   switch (enRefusal) {
-    case EDownloadRefusal::None: return "";
-    case EDownloadRefusal::TooManyTasks: return "No more channel is allowed";
+    case EDownloadRefusal::None: return 0;
+    case EDownloadRefusal::TooManyTasks: return IDS_HINT_EXCEEDDOWNLOADNUM;
     case EDownloadRefusal::NoCamera:
-    case EDownloadRefusal::AlreadyDownloading: return "Please Select Camera to Download!";
-    case EDownloadRefusal::NoRecordingRange: return "The camera has not reported its recordings";
-    case EDownloadRefusal::StartBeforeRecording:
-      return "Time-to-start is earlier than the starting time of recorded file";
-    case EDownloadRefusal::StopAfterRecording: return "Time-to-stop is later than the stop time of recorded file";
-    case EDownloadRefusal::StartAfterStop: return "Time-to-start is later than time-to-stop";
-    case EDownloadRefusal::AlreadyDownloaded: return "The recorded file as requested already exist";
+    case EDownloadRefusal::AlreadyDownloading: return IDS_SELECT_NOTDOWNLOAD_CAMERA;
+    case EDownloadRefusal::NoRecordingRange: return IDS_HINT_NORECORDTIME;
+    case EDownloadRefusal::StartBeforeRecording: return IDS_HINT_TIME_ERROR1;
+    case EDownloadRefusal::StopAfterRecording: return IDS_HINT_TIME_ERROR2;
+    case EDownloadRefusal::StartAfterStop: return IDS_HINT_TIME_ERROR3;
+    case EDownloadRefusal::AlreadyDownloaded: return IDS_HINT_DOWNLOADBEFORE;
   }
-  return "";
+  return 0;
 }

@@ -9,18 +9,18 @@ class CDownloadRecordManager;
 
 enum class EDownloadRefusal {
   None,
-  TooManyTasks,          // "No more channel is allowed"
-  NoCamera,              // "Please Select Camera to Download!"
-  AlreadyDownloading,    // "Please Select Camera to Download!"
-  NoRecordingRange,      // the camera has not reported its recording range
-  StartBeforeRecording,  // "Time-to-start is earlier than the starting time of recorded file"
-  StopAfterRecording,    // "Time-to-stop is later than the stop time of recorded file"
-  StartAfterStop,        // "Time-to-start is later than time-to-stop"
-  AlreadyDownloaded,     // "The recorded file as requested already exist"
+  TooManyTasks,
+  NoCamera,
+  AlreadyDownloading,
+  NoRecordingRange,  // the camera has not reported its recording range
+  StartBeforeRecording,
+  StopAfterRecording,
+  StartAfterStop,
+  AlreadyDownloaded,
 };
 
 EDownloadRefusal CheckDownloadRequest(const CDownloadRecordManager& manager, const DeviceInfo* pDevice,
                                       uint32_t dwStartTime, uint32_t dwEndTime);
 
-// The text shown for a refusal (empty for None).
-const char* DownloadRefusalText(EDownloadRefusal enRefusal);
+// The text id shown for a refusal (0 for None).
+uint32_t DownloadRefusalTextId(EDownloadRefusal enRefusal);

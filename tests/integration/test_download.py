@@ -3,8 +3,8 @@ camsim sent (each once, in order), also with lost, repeated and reordered datagr
 cameras at once (four run, one waits); a run stopped halfway leaves named files and the next run
 fetches only what is missing; a silent camera is restarted by the watchdog and completes; a camera
 that never reports the end is given up; a camera named "../evil" stays inside the record folder;
-recordings --local compares the folder with the camera's range; a wrong password is refused before
-any record request. ffprobe reads every file."""
+recordings --local compares the folder with the camera's range; ranges outside the recordings and
+a wrong password are refused before anything is fetched. ffprobe reads every file."""
 import glob
 import json
 import os
@@ -213,6 +213,23 @@ class DownloadTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.tmp)), sorted(["rec", "evil.dump"]))
         self.assertEqual(os.listdir(self.rec), ["___evil"])
         self.assertEqual(len(self.files("___evil")), 1)
+
+    def test_ranges_outside_the_recordings_are_refused(self):
+        self.start_camsim(camera("ranged", "127.0.0.20", self.dump("ranged")))
+        cases = [  # from, to, the program's text
+            ("2026-12-15 07:59:59", "2026-12-15 08:00:10",
+             "Time-to-start is earlier than the starting time of recorded file"),
+            ("2026-12-15 08:00:00", "2026-12-15 08:00:21", "Time-to-stop is later than the stop time of recorded file"),
+            ("2026-12-15 08:00:10", "2026-12-15 08:00:09", "Time-to-start is later than time-to-stop"),
+        ]
+        for start, stop, reason in cases:
+            with self.subTest(start=start, stop=stop):
+                code, result, err = h.run_json("download", "127.0.0.20", "--from", start, "--to", stop,
+                                               "--dir", self.rec)
+                self.assertEqual(code, 6, err)
+                self.assertEqual(result["downloads"][0]["status"], "refused")
+                self.assertEqual(result["downloads"][0]["reason"], reason)
+        self.assertFalse(os.path.exists(self.rec))
 
     def test_wrong_password_is_refused_before_any_record_request(self):
         sim = self.start_camsim(camera("locked", "127.0.0.20", self.dump("locked"),
