@@ -211,3 +211,24 @@ TEST(BalloonTipTest, HidesWhileTheOwnerWindowIsHidden) {
   EXPECT_TRUE(balloon.isVisible());
   balloon.Close();
 }
+
+// On a high-density screen (run with QT_SCALE_FACTOR=2) the @2x pictures are drawn at the same
+// logical size, so windows keep their pixel sizes and render sharp; otherwise the 1x pictures.
+TEST(HighDensityTest, PicturesKeepTheirLogicalSizeAtEveryScale) {
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2") {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+  }
+  const qreal dExpectedRatio = qApp->devicePixelRatio() > 1.0 ? 2.0 : 1.0;
+  const QPixmap strip = SkinImage("PictureSkin\\Btn_Close.jpg");
+  ASSERT_FALSE(strip.isNull());
+  EXPECT_EQ(strip.devicePixelRatio(), dExpectedRatio);
+  EXPECT_EQ(LogicalSize(strip), QSize(84, 24));
+  EXPECT_EQ(strip.size(), QSize(84, 24) * dExpectedRatio);
+
+  CTestDialog dialog;
+  ASSERT_TRUE(dialog.SetBackground(456));
+  EXPECT_EQ(dialog.size(), QSize(272, 183));
+  CSkinButton button(&dialog);
+  button.SetImage("PictureSkin\\Btn_Close.jpg", 3);
+  EXPECT_EQ(button.size(), QSize(28, 24));
+}

@@ -10,6 +10,7 @@
 #include "ui/skin/FrameStrip.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SkinCheckBox.h"
+#include "ui/skin/SkinStyle.h"
 
 namespace {
 void Hover(QWidget& control, bool bInside) {
@@ -177,4 +178,14 @@ TEST(SkinCheckBoxTest, AMissingStripHidesTheImagePart) {
   EXPECT_EQ(box.TextRect().left(), 0);
   box.SetCheck(true);
   EXPECT_EQ(box.ImageRect().width(), 14);
+}
+
+TEST(SkinButtonTest, TooltipsFollowTheActivateFlagAndShowAfterTheKitsDelay) {
+  CSkinButton button;
+  button.SetTooltip("Close window");
+  EXPECT_EQ(button.toolTip(), "Close window");
+  button.SetTooltip("Close window", false);
+  EXPECT_TRUE(button.toolTip().isEmpty());
+  CSkinStyle style;
+  EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nullptr, nullptr), CSkinStyle::kTooltipDelay_ms);
 }

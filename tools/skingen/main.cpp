@@ -207,10 +207,11 @@ std::vector<Picture> Pictures() {
       {"ChkBtn_Box_Select.jpg", {14, 14}, 1, CheckMark(false, true, false, false)},
       {"ChkBtn_Box_Unselect.jpg", {14, 14}, 1, CheckMark(false, false, false, false)},
       {"Dropdown.jpg", {18, 18}, 3, Dropdown()},
-      {"Edit_Big.jpg", {40, 20}, 1, EditFrame()},
-      {"Edit_Small.jpg", {24, 20}, 1, EditFrame()},
-      {"Edit_PTZSpeed.jpg", {30, 20}, 1, EditFrame()},
-      {"Edit_UpdateCamList.jpg", {60, 40}, 1, EditFrame()},
+      // Edit frames are stretched over their controls: sized near their use to stay sharp.
+      {"Edit_Big.jpg", {120, 26}, 1, EditFrame()},
+      {"Edit_Small.jpg", {60, 26}, 1, EditFrame()},
+      {"Edit_PTZSpeed.jpg", {46, 24}, 1, EditFrame()},
+      {"Edit_UpdateCamList.jpg", {200, 160}, 1, EditFrame()},
       {"Balloon_OK.jpg", {16, 16}, 1, BalloonIcon(false)},
       {"Balloon_Error.jpg", {16, 16}, 1, BalloonIcon(true)},
       // Window backgrounds given as files

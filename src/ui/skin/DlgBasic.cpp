@@ -90,6 +90,7 @@ void CDlgBasic::ShowBalloon(QWidget* pTarget, const QString& szText, bool bError
 void CDlgBasic::FrameControlsWithImage(QPainter& painter, const QPixmap& bmpFrame, std::initializer_list<int> ctrlIds,
                                        int nMargin) const {
   if (bmpFrame.isNull()) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (int nId : ctrlIds) {
     const QWidget* pControl = GetDlgItem(this, nId);
     if (!pControl || !pControl->isVisible()) continue;
