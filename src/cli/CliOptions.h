@@ -47,4 +47,5 @@ constexpr const char* USAGE =
     "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
     "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
     "  snapshot CAMERA FILE.png [--stream main|sub] [--wait SECONDS] [--password-stdin]\n"
+    "  export FILE.avi... --out FILE.mp4     join downloaded AVI files into one MP4 (files only)\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";
