@@ -101,6 +101,24 @@ TEST(AviExportTest, TwoFilesWithGapBecomeOneMp4) {
   EXPECT_LT(AudioTest::Rms(gap), 50.0);
 }
 
+// A file that was never closed (zero counts, no index, movi size 4) still exports all its frames.
+TEST(AviExportTest, UnclosedFileExported) {
+  CScratchDir dir;
+  const std::string szDir = dir.Path("cam/");
+  DownloadedFile(szDir, 0, /*bSound=*/false);
+  const std::string szPath = szDir + FileNames(szDir).at(0);
+  std::vector<uint8_t> file = ReadFile(szPath);
+  const size_t nMoviEnd = 322 + U32At(file, 318);
+  file.resize(nMoviEnd);
+  for (size_t nOffset : {4u, 48u, 140u}) std::fill_n(file.begin() + long(nOffset), 4, 0);
+  file[318] = 4, file[319] = file[320] = file[321] = 0;
+  AudioTest::WriteFile(szPath, file);
+  const ExportReport report = ExportAviToMp4({szPath}, dir.Path("out.mp4"));
+  ASSERT_EQ(report.enResult, ExportResult::Ok) << report.szMessage;
+  EXPECT_EQ(report.dwVideoFrames, 50u);
+  EXPECT_EQ(DecodedMd5s(dir.Path("out.mp4")), DecodedMd5s(MediaPath("h264_320x240.h264")));
+}
+
 TEST(AviExportTest, Refusals) {
   CScratchDir dir;
   const std::string szDir = dir.Path("cam/");
