@@ -52,7 +52,8 @@ std::vector<Frame> CameraFrames(const std::string& szPath, size_t& nStreamBytes)
   if (FILE* pFile = std::fopen(szPath.c_str(), "rb")) {
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) stream.insert(stream.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
+      stream.insert(stream.end(), buffer, buffer + n);
     std::fclose(pFile);
   }
   nStreamBytes = stream.size();
@@ -68,7 +69,8 @@ std::vector<Frame> CameraFrames(const std::string& szPath, size_t& nStreamBytes)
     bFlush = nLeft == 0;
     uint8_t* pOut = nullptr;
     int nOut = 0;
-    const int nUsed = av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    const int nUsed =
+        av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     p += nUsed;
     nLeft -= nUsed;
     if (nOut <= 0) continue;
@@ -79,7 +81,8 @@ std::vector<Frame> CameraFrames(const std::string& szPath, size_t& nStreamBytes)
       ++ucSubSeq;
     }
     const uint64_t ullTimeUs = uint64_t(frames.size()) * 40000;
-    const uint32_t dwSeconds = 1388534400 + uint32_t(ullTimeUs / 1000000), dwMicros = uint32_t(ullTimeUs % 1000000);
+    const uint32_t dwSeconds = 1388534400 + uint32_t(ullTimeUs / 1000000),
+                   dwMicros = uint32_t(ullTimeUs % 1000000);
     Frame frame{std::vector<uint8_t>(10, 0), usSeq, ucSubSeq};
     frame.data[0] = 10;
     std::memcpy(&frame.data[2], &dwSeconds, 4);
@@ -107,7 +110,8 @@ Cost RunOurs(const std::vector<Frame>& frames, const std::string& szOut, bool& b
     CAVIProcess avi(&events);
     bOk = avi.Create(szOut, u"/records/cam/140101000000.avi", false, AVI_MODE_H264, -1, -1, -1);
     for (const Frame& frame : frames)
-      nWritten += avi.WriteVideoData(frame.data.data(), frame.data.size(), frame.usSeq, frame.ucSubSeq) ? 1 : 0;
+      nWritten +=
+          avi.WriteVideoData(frame.data.data(), frame.data.size(), frame.usSeq, frame.ucSubSeq) ? 1 : 0;
   }  // closing writes the index and the header
   bOk = bOk && nWritten == frames.size() && events.m_nReCreate == 0;
   return {Now() - dWall, CpuSeconds(RUSAGE_SELF) - dCpu};
@@ -147,8 +151,8 @@ int main(int argc, char** argv) {
     bOk = bOk && bRun;
   }
   const double dMb = double(nStreamBytes) / 1e6;
-  std::printf("%s: %zu frames, %.1f MB elementary stream; files: ours %.1f MB, ffmpeg %.1f MB\n", szPath.c_str(),
-              frames.size(), dMb, double(std::filesystem::file_size(szOurs)) / 1e6,
+  std::printf("%s: %zu frames, %.1f MB elementary stream; files: ours %.1f MB, ffmpeg %.1f MB\n",
+              szPath.c_str(), frames.size(), dMb, double(std::filesystem::file_size(szOurs)) / 1e6,
               double(std::filesystem::file_size(szReference)) / 1e6);
   std::printf("%-30s %8s %8s %8s\n", "", "wall s", "cpu s", "MB/s");
   auto line = [&](const char* pszName, const Cost& cost) {

@@ -160,8 +160,8 @@ class CMp4Output {
   std::string m_szError;
 };
 
-bool CMp4Output::Open(const std::string& szPath, const InputFile& first, const std::vector<uint8_t>& extradata,
-                      bool bSound, std::string& szError) {
+bool CMp4Output::Open(const std::string& szPath, const InputFile& first,
+                      const std::vector<uint8_t>& extradata, bool bSound, std::string& szError) {
   int nRet = avformat_alloc_output_context2(&m_pContext, nullptr, "mp4", szPath.c_str());
   if (nRet < 0) return szError = "mp4 muxer: " + AvError(nRet), false;
   m_pVideo = avformat_new_stream(m_pContext, nullptr);
@@ -184,7 +184,8 @@ bool CMp4Output::Open(const std::string& szPath, const InputFile& first, const s
     m_pEncoder->bit_rate = AAC_BIT_RATE;
     m_pEncoder->time_base = {1, m_pEncoder->sample_rate};
     if (m_pContext->oformat->flags & AVFMT_GLOBALHEADER) m_pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((nRet = avcodec_open2(m_pEncoder, pAac, nullptr)) < 0) return szError = "AAC encoder: " + AvError(nRet), false;
+    if ((nRet = avcodec_open2(m_pEncoder, pAac, nullptr)) < 0)
+      return szError = "AAC encoder: " + AvError(nRet), false;
     m_pAudio = avformat_new_stream(m_pContext, nullptr);
     m_pAudio->time_base = m_pEncoder->time_base;
     avcodec_parameters_from_context(m_pAudio->codecpar, m_pEncoder);
@@ -192,13 +193,15 @@ bool CMp4Output::Open(const std::string& szPath, const InputFile& first, const s
   }
   if ((nRet = avio_open(&m_pContext->pb, szPath.c_str(), AVIO_FLAG_WRITE)) < 0)
     return szError = szPath + ": " + AvError(nRet), false;
-  if ((nRet = avformat_write_header(m_pContext, nullptr)) < 0) return szError = "mp4 header: " + AvError(nRet), false;
+  if ((nRet = avformat_write_header(m_pContext, nullptr)) < 0)
+    return szError = "mp4 header: " + AvError(nRet), false;
   return true;
 }
 
 bool CMp4Output::WriteVideo(const VideoSample& sample, int64_t llTimeUs, int64_t llDurationUs, bool bKey) {
   // Decoding order must advance even where the camera's clock repeats a time.
-  const int64_t llDts = m_llLastVideoDts == AV_NOPTS_VALUE ? llTimeUs : std::max(llTimeUs, m_llLastVideoDts + 1);
+  const int64_t llDts =
+      m_llLastVideoDts == AV_NOPTS_VALUE ? llTimeUs : std::max(llTimeUs, m_llLastVideoDts + 1);
   m_llLastVideoDts = llDts;
   int nRet = av_new_packet(m_pPacket, int(sample.nLength));
   if (nRet < 0) return Fail("video packet", nRet);
@@ -219,7 +222,8 @@ void CMp4Output::BeginSound(int64_t llStartUs) {
 
 bool CMp4Output::WriteSound(const std::vector<uint8_t>& pcm) {
   if (!m_pEncoder) return true;
-  for (size_t i = 0; i + 1 < pcm.size(); i += 2) m_pending.push_back(float(int16_t(pcm[i] | pcm[i + 1] << 8)) / 32768.0f);
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+    m_pending.push_back(float(int16_t(pcm[i] | pcm[i + 1] << 8)) / 32768.0f);
   const size_t nFrameSamples = size_t(m_pEncoder->frame_size) * size_t(m_pEncoder->ch_layout.nb_channels);
   while (m_pending.size() >= nFrameSamples)
     if (!EncodeFrame(false)) return false;
@@ -286,26 +290,32 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   const bool bSound = sound != files.end();
   for (const InputFile& file : files) {
     if (CodecOf(file.info.nCodecType) != enCodec)
-      return {ExportResult::NotOurs, file.szPath + ": its video codec differs from " + files.front().szPath + "'s"};
-    if (file.bHasSound &&
-        (file.info.dwSampleRate != sound->info.dwSampleRate || file.info.usChannels != sound->info.usChannels))
+      return {ExportResult::NotOurs,
+              file.szPath + ": its video codec differs from " + files.front().szPath + "'s"};
+    if (file.bHasSound && (file.info.dwSampleRate != sound->info.dwSampleRate ||
+                           file.info.usChannels != sound->info.usChannels))
       return {ExportResult::NotOurs, file.szPath + ": its sound format differs from " + sound->szPath + "'s"};
   }
   const AviFileInfo soundInfo = bSound ? sound->info : AviFileInfo{};
   // Files with frame times in time order; files without keep their place.
-  const bool bTimed = std::all_of(files.begin(), files.end(), [](const InputFile& f) { return f.llFirstUs.has_value(); });
+  const bool bTimed =
+      std::all_of(files.begin(), files.end(), [](const InputFile& f) { return f.llFirstUs.has_value(); });
   if (bTimed)
-    std::stable_sort(files.begin(), files.end(), [](const InputFile& a, const InputFile& b) { return *a.llFirstUs < *b.llFirstUs; });
-  const auto firstKey = std::find_if(files.begin(), files.end(), [](const InputFile& f) { return !f.firstKeyPicture.empty(); });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const InputFile& a, const InputFile& b) { return *a.llFirstUs < *b.llFirstUs; });
+  const auto firstKey =
+      std::find_if(files.begin(), files.end(), [](const InputFile& f) { return !f.firstKeyPicture.empty(); });
   if (firstKey == files.end()) return {ExportResult::Nothing, "the files hold no key frame"};
   const std::vector<uint8_t> extradata = ExtractExtradata(enCodec, firstKey->firstKeyPicture);
-  if (extradata.empty()) return {ExportResult::NotOurs, firstKey->szPath + ": no stream header in the first key frame"};
+  if (extradata.empty())
+    return {ExportResult::NotOurs, firstKey->szPath + ": no stream header in the first key frame"};
   InputFile header = *firstKey;
   header.info.dwSampleRate = soundInfo.dwSampleRate;
   header.info.usChannels = soundInfo.usChannels;
 
   CMp4Output output;
-  if (!output.Open(szOutput, header, extradata, bSound, report.szMessage)) return {ExportResult::WriteFailed, report.szMessage};
+  if (!output.Open(szOutput, header, extradata, bSound, report.szMessage))
+    return {ExportResult::WriteFailed, report.szMessage};
   const int64_t llOriginUs = bTimed ? *files.front().llFirstUs : 0;
   int64_t llClockUs = 0;  // files without times follow each other frame by frame
   int64_t llLastUs = 0;
@@ -320,7 +330,8 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
     AviChunk chunk;
     while (reader.NextChunk(chunk)) {
       if (chunk.enKind == AviChunk::AUDIO) {
-        if (file.bHasSound && !output.WriteSound(chunk.data)) return {ExportResult::WriteFailed, output.Error()};
+        if (file.bHasSound && !output.WriteSound(chunk.data))
+          return {ExportResult::WriteFailed, output.Error()};
         continue;
       }
       const std::optional<VideoSample> sample = SplitVideo(chunk, file.info.nCodecType);

@@ -8,10 +8,10 @@
 
 enum class ExportResult {
   Ok,
-  MissingFile,   // an input cannot be opened
-  NotOurs,       // an input is not one of our AVI files, or its codec differs from the others'
-  Nothing,       // the inputs hold no video frame
-  WriteFailed,   // the output cannot be written
+  MissingFile,  // an input cannot be opened
+  NotOurs,      // an input is not one of our AVI files, or its codec differs from the others'
+  Nothing,      // the inputs hold no video frame
+  WriteFailed,  // the output cannot be written
 };
 
 struct ExportReport {

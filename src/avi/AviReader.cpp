@@ -6,7 +6,9 @@
 #include "avi/AVIWriter.h"
 
 namespace {
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool Is(const uint8_t* p, const char* pszCode) { return std::memcmp(p, pszCode, 4) == 0; }
 
@@ -17,10 +19,10 @@ struct Label {
   uint32_t dwSize;  // the u32 after the code, 0: not checked
 };
 constexpr Label kLabels[] = {
-    {0, "RIFF", 0},     {8, "AVI ", 0},   {12, "LIST", 294}, {20, "hdrl", 0}, {24, "avih", 56},
-    {88, "LIST", 116},  {96, "strl", 0},  {100, "strh", 56}, {108, "vids", 0}, {164, "strf", 40},
-    {212, "LIST", 94},  {220, "strl", 0}, {224, "strh", 56}, {232, "auds", 0}, {288, "strf", 18},
-    {314, "LIST", 0},   {322, "movi", 0},
+    {0, "RIFF", 0},    {8, "AVI ", 0},   {12, "LIST", 294}, {20, "hdrl", 0},  {24, "avih", 56},
+    {88, "LIST", 116}, {96, "strl", 0},  {100, "strh", 56}, {108, "vids", 0}, {164, "strf", 40},
+    {212, "LIST", 94}, {220, "strl", 0}, {224, "strh", 56}, {232, "auds", 0}, {288, "strf", 18},
+    {314, "LIST", 0},  {322, "movi", 0},
 };
 }  // namespace
 

@@ -29,7 +29,8 @@ int RunExport(const std::vector<std::string>& inputs, const std::string& szOutpu
     return ExitCodeOf(report.enResult);
   }
   std::printf("wrote %s: %u video frames, %u sound packets, %.3f s\n", szOutput.c_str(),
-              unsigned(report.dwVideoFrames), unsigned(report.dwAudioPackets), double(report.llDurationUs) / 1e6);
+              unsigned(report.dwVideoFrames), unsigned(report.dwAudioPackets),
+              double(report.llDurationUs) / 1e6);
   return EXIT_OK;
 }
 }  // namespace

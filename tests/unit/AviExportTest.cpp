@@ -28,8 +28,8 @@ std::string DownloadedFile(const std::string& szDir, uint64_t ullStartUs, bool b
 
 // The md5 column of ffmpeg's framemd5 of the decoded video.
 std::vector<std::string> DecodedMd5s(const std::string& szInput) {
-  const std::vector<uint8_t> out =
-      RunCommand("ffmpeg -v error -i '" + szInput + "' -map 0:v -fps_mode passthrough -f framemd5 - 2>/dev/null");
+  const std::vector<uint8_t> out = RunCommand("ffmpeg -v error -i '" + szInput +
+                                              "' -map 0:v -fps_mode passthrough -f framemd5 - 2>/dev/null");
   std::vector<std::string> md5s;
   std::istringstream lines(std::string(out.begin(), out.end()));
   for (std::string szLine; std::getline(lines, szLine);) {
@@ -40,8 +40,10 @@ std::vector<std::string> DecodedMd5s(const std::string& szInput) {
 }
 
 std::vector<double> VideoPacketTimes(const std::string& szPath) {
-  const std::vector<uint8_t> out = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time "
-                                              "-of csv=p=0 '" + szPath + "' 2>/dev/null");
+  const std::vector<uint8_t> out = RunCommand(
+      "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time "
+      "-of csv=p=0 '" +
+      szPath + "' 2>/dev/null");
   std::vector<double> times;
   std::istringstream lines(std::string(out.begin(), out.end()));
   for (std::string szLine; std::getline(lines, szLine);)
@@ -90,8 +92,8 @@ TEST(AviExportTest, TwoFilesWithGapBecomeOneMp4) {
 
   // The sound: the tone at its pitch, from the first file's start and from the second's, silence
   // between them when the decoder follows the timestamps.
-  const std::vector<int16_t> pcm =
-      AudioTest::FfmpegDecode("-i '" + szOut + "' -vn -af aresample=async=1:first_pts=0", 16000, dir.Path("pcm.raw"));
+  const std::vector<int16_t> pcm = AudioTest::FfmpegDecode(
+      "-i '" + szOut + "' -vn -af aresample=async=1:first_pts=0", 16000, dir.Path("pcm.raw"));
   EXPECT_NEAR(double(pcm.size()) / 16000, 8.0, 0.15);  // 3 s, a 2 s gap, 3 s
   const std::vector<int16_t> first(pcm.begin(), pcm.begin() + 3 * 16000);
   const std::vector<int16_t> second(pcm.begin() + 5 * 16000, pcm.begin() + 8 * 16000 - 800);
@@ -142,7 +144,8 @@ TEST(AviExportTest, Refusals) {
       {"OutputFolderMissing", {szGood}, ExportResult::WriteFailed},
   };
   for (const Case& c : cases) {
-    const std::string szOut = c.enResult == ExportResult::WriteFailed ? dir.Path("no/out.mp4") : dir.Path("out.mp4");
+    const std::string szOut =
+        c.enResult == ExportResult::WriteFailed ? dir.Path("no/out.mp4") : dir.Path("out.mp4");
     const ExportReport report = ExportAviToMp4(c.inputs, szOut);
     EXPECT_EQ(report.enResult, c.enResult) << c.pszName << ": " << report.szMessage;
     EXPECT_FALSE(report.szMessage.empty()) << c.pszName;
@@ -153,7 +156,8 @@ TEST(AviExportTest, Refusals) {
 TEST(AviExportTest, ForeignAviRefused) {
   CScratchDir dir;
   const std::string szForeign = dir.Path("foreign.avi");
-  ASSERT_TRUE(AudioTest::Shell("ffmpeg -v error -i '" + MediaPath("h264_320x240.h264") + "' -c copy '" + szForeign + "'"));
+  ASSERT_TRUE(AudioTest::Shell("ffmpeg -v error -i '" + MediaPath("h264_320x240.h264") + "' -c copy '" +
+                               szForeign + "'"));
   const ExportReport report = ExportAviToMp4({szForeign}, dir.Path("out.mp4"));
   EXPECT_EQ(report.enResult, ExportResult::NotOurs);
 }

@@ -31,7 +31,8 @@ struct ProbeCase {
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.pszName; }
 
 const ProbeCase kProbeCases[] = {
-    {"H264WithHeader", "h264_640x360.h264", AV_CODEC_ID_H264, AVI_MODE_H264, false, "tshd", "h264", "640x360"},
+    {"H264WithHeader", "h264_640x360.h264", AV_CODEC_ID_H264, AVI_MODE_H264, false, "tshd", "h264",
+     "640x360"},
     {"H264Raw", "h264_1920x1080.h264", AV_CODEC_ID_H264, AVI_MODE_H264, true, "h264", "h264", "1920x1080"},
     {"Mpeg4WithHeader", "mpeg4_640x480.m4v", AV_CODEC_ID_MPEG4, AVI_MODE_MPEG4, false, "tsxd", "", "640x480"},
     {"Mpeg4Raw", "mpeg4_352x288.m4v", AV_CODEC_ID_MPEG4, AVI_MODE_MPEG4, true, "xvid", "mpeg4", "352x288"},
@@ -49,7 +50,8 @@ TEST_P(AviProbeTest, FfprobeReadsFile) {
     CNoEvents events;
     CAVIProcess avi(&events);
     ASSERT_TRUE(avi.Create(szPath, u"/records/cam/140101000000.avi", c.bRaw, c.nMode, -1, -1, -1));
-    for (const TestFrame& f : frames) ASSERT_TRUE(avi.WriteVideoData(f.bytes.data(), f.bytes.size(), f.usSeq, f.ucSubSeq));
+    for (const TestFrame& f : frames)
+      ASSERT_TRUE(avi.WriteVideoData(f.bytes.data(), f.bytes.size(), f.usSeq, f.ucSubSeq));
   }
   const std::map<std::string, std::string> probe = ProbeStreams(szPath, "-count_frames");
   EXPECT_EQ(probe.count("video:codec_type") + probe.count("audio:codec_type"), 2u);
