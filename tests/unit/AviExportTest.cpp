@@ -121,6 +121,26 @@ TEST(AviExportTest, UnclosedFileExported) {
   EXPECT_EQ(DecodedMd5s(dir.Path("out.mp4")), DecodedMd5s(MediaPath("h264_320x240.h264")));
 }
 
+// MPEG-4 part 2: the video object layer headers of the first key frame become the decoder
+// configuration; the pictures are the source's.
+TEST(AviExportTest, Mpeg4FileExported) {
+  CScratchDir dir;
+  const std::string szDir = dir.Path("cam/");
+  {
+    CDownloadRecordAVI record(kRecordTime2014, kRecordTime2014 + 10, szDir);
+    for (const TestFrame& f : VideoStream("mpeg4_640x480.m4v", AV_CODEC_ID_MPEG4))
+      record.FeedMediaData(f.Frame());
+  }
+  const std::string szOut = dir.Path("out.mp4");
+  const ExportReport report = ExportAviToMp4({szDir + FileNames(szDir).at(0)}, szOut);
+  ASSERT_EQ(report.enResult, ExportResult::Ok) << report.szMessage;
+  const std::map<std::string, std::string> probe = ProbeStreams(szOut);
+  EXPECT_EQ(probe.at("video:codec_name"), "mpeg4");
+  EXPECT_EQ(probe.at("video:width") + "x" + probe.at("video:height"), "640x480");
+  EXPECT_EQ(probe.at("video:nb_frames"), "50");
+  EXPECT_EQ(DecodedMd5s(szOut), DecodedMd5s(MediaPath("mpeg4_640x480.m4v")));
+}
+
 TEST(AviExportTest, Refusals) {
   CScratchDir dir;
   const std::string szDir = dir.Path("cam/");
