@@ -49,4 +49,5 @@ constexpr const char* USAGE =
     "  snapshot CAMERA FILE.png [--stream main|sub] [--wait SECONDS] [--password-stdin]\n"
     "  download CAMERA... (--from \"YYYY-MM-DD HH:MM:SS\" --to \"...\" | --all) [--dir DIR] [--idle S]\n"
     "      [--wait SECONDS] [--json] [--password-stdin]\n"
+    "  export FILE.avi... --out FILE.mp4     join downloaded AVI files into one MP4 (files only)\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";
