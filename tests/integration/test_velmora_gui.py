@@ -24,7 +24,7 @@ h.require_private_namespace(["127.0.0.20"])
 
 
 def velmora_binary():
-    return os.path.join(os.environ["VELMORA_BUILD"], "src", "velmora")
+    return os.path.join(os.environ["VELMORA_BUILD"], "velmora")
 
 
 class Xvfb:

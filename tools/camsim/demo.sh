@@ -27,7 +27,7 @@ if [[ "${1:-}" == "--cli" ]]; then
   gui=0
   shift
 fi
-if [[ $gui == 1 ]] && { [[ ! -x "$build/src/velmora" ]] || ! display_reachable; }; then
+if [[ $gui == 1 ]] && { [[ ! -x "$build/velmora" ]] || ! display_reachable; }; then
   echo "demo.sh: no display reachable (or velmora not built): listing the cameras instead" >&2
   gui=0
 fi
@@ -72,7 +72,7 @@ grep -q "camsim ready" "$workdir/camsim.out" || { echo "demo.sh: camsim not read
 
 mkdir -p "$workdir/config"
 if [[ $gui == 1 ]]; then
-  "$build/src/velmora" --interface 127.0.0.1 --config-dir "$workdir/config" "$@"
+  "$build/velmora" --interface 127.0.0.1 --config-dir "$workdir/config" "$@"
 else
   "$build/src/velmoractl" --interface 127.0.0.1 --config-dir "$workdir/config" discover --wait 15 "$@"
 fi

@@ -194,6 +194,7 @@ std::vector<Picture> Pictures() {
       {"Btn_CamMicSet.jpg", pane, 3, IconButton(Icons::Microphone)},
       {"Btn_StartSdRec.jpg", pane, 2, IconButton(Icons::Record)},
       {"Btn_StopSdRec.jpg", pane, 1, IconButton(Icons::Stop)},
+      {"Btn_StreamHealth.jpg", pane, 3, IconButton(Icons::Info)},
       {"Btn_Copy.jpg", {22, 20}, 3, IconButton(Icons::Copy)},
       {"Btn_Round.jpg", {26, 26}, 3, IconButton(Icons::Refresh)},
       // Playback
