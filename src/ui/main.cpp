@@ -9,6 +9,7 @@
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/DeviceManager.h"
+#include "record/DownloadRecordManager.h"
 #include "platform/TextConv.h"
 #include "ui/QtEventLoop.h"
 #include "ui/VelmoraOptions.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   if (options->wLanguageId != 0) SwitchLanguage(options->wLanguageId);
 
   CNotifyCatchAll catchAll(app.NotifyManager());
-  CDlgMain main(MainWindowParts{app.DeviceManager(), app.NotifyManager(), /*pDownloads=*/nullptr, {}, {}});
+  CDlgMain main(MainWindowParts{app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(), {}, {}});
   std::unique_ptr<CCameraAutoSelect> pAutoSelect;
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(

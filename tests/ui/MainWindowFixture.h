@@ -17,6 +17,7 @@
 #include "app/AppContext.h"
 #include "app/LanguageSwitch.h"
 #include "device/DeviceManager.h"
+#include "device/IDownloadRecordManager.h"
 #include "device/NotifyManager.h"
 #include "lang/LanguageTable.h"
 #include "platform/VirtualEventLoop.h"
@@ -36,6 +37,28 @@ class CNotifyCounter final : public INotifySink {
   std::vector<uint32_t> seen;
 };
 
+// Downloads as the main window sees them: which cameras download, and which were cancelled.
+class CFakeDownloads final : public IDownloadRecordManager {
+ public:
+  bool Download(uint32_t) override { return false; }
+  void DownloadNext(uint32_t) override {}
+  void CancelDownload(uint32_t dwDVIPID) override {
+    cancelled.push_back(dwDVIPID);
+    std::erase(downloading, dwDVIPID);
+  }
+  void CancelAllDownload() override { downloading.clear(); }
+  bool IsDownloading(uint32_t dwDVIPID) const override {
+    return std::find(downloading.begin(), downloading.end(), dwDVIPID) != downloading.end();
+  }
+  bool HasDownloading() const override { return !downloading.empty(); }
+  size_t GetDownloadCount() const override { return downloading.size(); }
+  void CheckTask() override {}
+  void FeedMediaData(const DownloadFrame&, uint32_t) override {}
+
+  std::vector<uint32_t> downloading;
+  std::vector<uint32_t> cancelled;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +76,8 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(m_app->Start(options), StartupResult::Started);
     m_catchAll.emplace(m_app->NotifyManager());
     for (uint32_t dwId : ALL_NOTIFY_IDS) m_app->NotifyManager().RegisterNotify(dwId, &m_notes);
-    m_main = std::make_unique<CDlgMain>(MainWindowParts{m_app->DeviceManager(), m_app->NotifyManager(), nullptr, {}, {}});
+    m_main = std::make_unique<CDlgMain>(
+        MainWindowParts{m_app->DeviceManager(), m_app->NotifyManager(), &m_downloads, {}, {}});
     m_main->SetMessageSink([this](const std::u16string& szText) { m_messages.push_back(szText); });
     m_main->SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     m_main->show();
@@ -95,6 +119,7 @@ class MainWindowTest : public ::testing::Test {
   std::optional<CAppContext> m_app;
   std::optional<CNotifyCatchAll> m_catchAll;
   CNotifyCounter m_notes;
+  CFakeDownloads m_downloads;
   std::unique_ptr<CDlgMain> m_main;
   std::vector<std::u16string> m_messages;
 };

@@ -227,3 +227,46 @@ TEST_F(MainWindowTest, CloseEndsTheSelectionAndTheWindow) {
 }
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+TEST_F(MainWindowTest, CloseWhileDownloadingSaysSoAndStaysOpen) {
+  DeviceInfo& device = SelectedCamera();
+  m_downloads.downloading = {device.dwDVIPID};
+  m_main->close();
+  EXPECT_TRUE(m_main->isVisible());
+  EXPECT_EQ(m_messages, std::vector<std::u16string>{GetText(IDS_STOPDOWNLOAD_CLOSEAPP)});
+  EXPECT_EQ(Devices().GetSelectedDevice(), &device);
+}
+
+TEST_F(MainWindowTest, DownloadingCameraGoingAwayOrLosingItsCardEndsItsDownload) {
+  struct Case {
+    const char* szName;
+    uint32_t dwNotifyID;
+    bool bHasSD;
+    uint32_t dwTextId;
+  };
+  const Case cases[] = {
+      {"offline", DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, true, IDS_MSG_CAMERANOTONLINE},
+      {"card removed", DWORD_NOTIFYID_CAMERA_LIST_INFO, false, IDS_DOWNLOAD_NOSDCARD},
+      {"finished", DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH, true, IDS_MSG_DOWNLOADCAMERASUC},
+  };
+  DeviceInfo& device = Discover(0x0A0B0C0D, u"Yard", "VM0099");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    m_messages.clear();
+    m_downloads.cancelled.clear();
+    m_downloads.downloading = {device.dwDVIPID};
+    device.bHasSD = c.bHasSD ? 1 : 0;
+    Hub().Notify(c.dwNotifyID, &device);
+    EXPECT_EQ(m_messages, std::vector<std::u16string>{FormatText(c.dwTextId, u"Yard")});
+    EXPECT_EQ(m_downloads.cancelled, std::vector<uint32_t>{device.dwDVIPID});
+  }
+  // Not downloading: a camera going away or without a card is no news.
+  m_messages.clear();
+  m_downloads.downloading.clear();
+  Hub().Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, &device);
+  EXPECT_TRUE(m_messages.empty());
+}
+}  // namespace
+}  // namespace uitest

@@ -252,7 +252,7 @@ void CDlgMain::OnVideoStatusError(DeviceInfo& device) {
 void CDlgMain::HandleVideoStatusError(DeviceInfo& device, bool bCancelSelection, bool bCancelDownload,
                                       uint32_t dwTextId) {
   if (bCancelSelection) m_parts.devices.CancelSelectDevice();
-  if (bCancelDownload) VLOG(3, "CDlgMain::HandleVideoStatusError: downloads of %u end", device.dwDVIPID);
+  if (bCancelDownload && m_parts.pDownloads != nullptr) m_parts.pDownloads->CancelDownload(device.dwDVIPID);
   ShowMessage(FormatText(dwTextId, device.szName));
 }
 

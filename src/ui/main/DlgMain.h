@@ -21,7 +21,7 @@ class CDlgShortcutKeyPane;
 struct MainWindowParts {
   IDeviceManager& devices;
   CNotifyManager& notify;
-  IDownloadRecordManager* pDownloads = nullptr;  // null: no download ever runs
+  IDownloadRecordManager* pDownloads = nullptr;  // null: no download ever runs (tests)
   std::function<QWidget*(QWidget* pParent)> fnCreateDeviceListPane;
   std::function<QWidget*(QWidget* pParent)> fnCreateVideoPane;
 };
