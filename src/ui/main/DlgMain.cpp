@@ -25,6 +25,7 @@
 #include "ui/skin/DlgMessageBox.h"
 
 namespace {
+constexpr QSize MAIN_SIZE(1026, 736);
 constexpr int TITLE_ROW_Y = 5;
 constexpr int TAB_WIDTH = 105, TAB_HEIGHT = 26;
 
@@ -66,7 +67,8 @@ CDlgMain::CDlgMain(MainWindowParts parts) : CDlgBasic(nullptr, Kind::Dialog), m_
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
   setWindowTitle(UiText(IDS_VER_NAME_VALUE));
   setWindowIcon(QIcon(":/velmora/velmora.svg"));
-  SetBackgroundFile("PictureSkin\\Dlg_Main.jpg");
+  // Without its picture the window keeps the size its panes are placed in.
+  if (!SetBackgroundFile("PictureSkin\\Dlg_Main.jpg")) setFixedSize(MAIN_SIZE);
   CreateTitleRow();
   CreatePanes();
   SkinTabs();
