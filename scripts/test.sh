@@ -25,8 +25,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 VELMORA_TEST_TIMEOU
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=OFF -DVELMORA_TSAN=ON \
   -DVELMORA_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target velmora_unit_tests
-# Instrumented, the RTSP player decodes a live stream slower than it arrives: the socket buffers
-# overflow and its sound cases cannot pass, so they run in the other builds only.
+# Instrumented, the RTSP player cannot keep up with a live stream (one run: 1686 pictures but about
+# 1 s of sound in 120 s), so its stream cases run in the other builds only.
 TSAN_OPTIONS="second_deadlock_stack=1" VELMORA_TEST_TIMEOUT_SCALE=6 \
   scripts/netns-run.sh -- ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" --timeout 900 \
   -L unit -E '^VlcLivePlayer\.|FfmpegLivePlayerStream'
