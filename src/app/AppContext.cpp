@@ -158,8 +158,9 @@ CVideoQuality& CVideoQuality::Instance() { return CAppContext::Current().VideoQu
 // Created on first use: its answer handlers notify the hub, whose listeners must be registered first.
 CDeviceManager& CAppContext::DeviceManager() {
   if (!m_pDeviceManager) {
-    m_pDeviceManager = std::make_unique<CDeviceManager>(m_loop, *m_pWindowsManage, *m_pEngCmd, *m_pEngOffCmd,
-                                                        *m_pMSCmd, *m_pNotifyManager, &DownloadRecordManager());
+    m_pDeviceManager =
+        std::make_unique<CDeviceManager>(m_loop, *m_pWindowsManage, *m_pEngCmd, *m_pEngOffCmd, *m_pMSCmd,
+                                         *m_pNotifyManager, &DownloadRecordManager());
     m_pDeviceManager->SetDownloadCheckPeriod(m_pConfig->GetDownloadCheckPeriod());
   }
   return *m_pDeviceManager;

@@ -35,7 +35,8 @@ CamInfoValues ReadCamInfoValues(const IDeviceManager& devices, const ConfigCamer
         types.GetDisplayName(source.stCapabilityInfo.dwCameraType, source.stCapabilityInfo.dwCameraSubType);
   }
   if (source.stQueryDone.bCmdGetVersion)
-    values.szVersion = Utf8ToUtf16(std::string(source.szVersion, strnlen(source.szVersion, sizeof source.szVersion)));
+    values.szVersion =
+        Utf8ToUtf16(std::string(source.szVersion, strnlen(source.szVersion, sizeof source.szVersion)));
   values.szEncoding = EncodingText(device, szStreamName);
   return values;
 }

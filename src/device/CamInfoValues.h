@@ -9,7 +9,7 @@
 class ConfigCameraType;
 
 struct CamInfoValues {
-  std::string szDeviceId;     // the camera's id text (its serial number), 8-bit as copied
+  std::string szDeviceId;  // the camera's id text (its serial number), 8-bit as copied
   std::u16string szCameraType;
   std::u16string szVersion;
   std::u16string szEncoding;  // stream name followed by the codec, e.g. "main.h264"

@@ -9,8 +9,8 @@
 
 struct VelmoraOptions {
   StartupOptions startup;
-  uint16_t wLanguageId = 0;  // 0: the stored one
-  std::string szCamera;      // address, id or serial number; empty: none
+  uint16_t wLanguageId = 0;     // 0: the stored one
+  std::string szCamera;         // address, id or serial number; empty: none
   std::string szScreenshotDir;  // grab every window in every language there, then end
 };
 

@@ -9,9 +9,10 @@
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/DeviceManager.h"
-#include "record/DownloadRecordManager.h"
 #include "platform/TextConv.h"
+#include "record/DownloadRecordManager.h"
 #include "ui/QtEventLoop.h"
+#include "ui/UiText.h"
 #include "ui/VelmoraOptions.h"
 #include "ui/main/CameraAutoSelect.h"
 #include "ui/main/DlgCamInfoPane.h"
@@ -22,7 +23,6 @@
 #include "ui/main/NotifyCatchAll.h"
 #include "ui/main/ScreenshotTour.h"
 #include "ui/skin/DlgMessageBox.h"
-#include "ui/UiText.h"
 
 namespace {
 constexpr int EXIT_OK = 0;
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   if (options->wLanguageId != 0) SwitchLanguage(options->wLanguageId);
 
   CNotifyCatchAll catchAll(app.NotifyManager());
-  CDlgMain main(MainWindowParts{app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(), {}, {}});
+  CDlgMain main(
+      MainWindowParts{app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(), {}, {}});
   std::unique_ptr<CCameraAutoSelect> pAutoSelect;
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(

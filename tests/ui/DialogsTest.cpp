@@ -21,10 +21,8 @@ TEST(SnapshotNameTest, CameraNameAndTimeInTheFolderWhateverTheName) {
     const char* szFile;
   };
   const Case cases[] = {
-      {u"Porch", "Porch-20261216230509.png"},
-      {u"../../etc/x", "_.._.._etc_x-20261216230509.png"},
-      {u"a\\b", "a_b-20261216230509.png"},
-      {u".hidden", "_.hidden-20261216230509.png"},
+      {u"Porch", "Porch-20261216230509.png"}, {u"../../etc/x", "_.._.._etc_x-20261216230509.png"},
+      {u"a\\b", "a_b-20261216230509.png"},    {u".hidden", "_.hidden-20261216230509.png"},
       {u"门口", "门口-20261216230509.png"},
   };
   for (const Case& c : cases) {

@@ -33,7 +33,9 @@ constexpr uint32_t LOCAL_IP = 0x7F000001;
 class CNotifyCounter final : public INotifySink {
  public:
   void NotifySink(uint32_t dwNotifyID, void*) override { seen.push_back(dwNotifyID); }
-  size_t Count(uint32_t dwNotifyID) const { return static_cast<size_t>(std::count(seen.begin(), seen.end(), dwNotifyID)); }
+  size_t Count(uint32_t dwNotifyID) const {
+    return static_cast<size_t>(std::count(seen.begin(), seen.end(), dwNotifyID));
+  }
   std::vector<uint32_t> seen;
 };
 

@@ -78,7 +78,8 @@ TEST_F(MainWindowTest, LanguageSwitchRenewsTheTextsOfEveryOpenWindow) {
     EXPECT_EQ(info.Caption(0).Text(), Text(IDS_ST_SERIAL));
     EXPECT_EQ(info.CopyButton().toolTip(), Text(IDS_BTN_COPYSERIAL));
     EXPECT_EQ(shortcuts.ButtonAt(CDlgShortcutKeyPane::BTN_SNAPSHOT).toolTip(), Text(IDS_BTN_SNAP));
-    EXPECT_EQ(shortcuts.ButtonAt(CDlgShortcutKeyPane::BTN_CAM_MIC).toolTip(), Text(IDS_CAMERA_MICROPHONE_SET));
+    EXPECT_EQ(shortcuts.ButtonAt(CDlgShortcutKeyPane::BTN_CAM_MIC).toolTip(),
+              Text(IDS_CAMERA_MICROPHONE_SET));
     // The Chinese tables have their own texts, not the English fallback.
     EXPECT_EQ(main.Tab(TAB_REAL).Caption() == szEnglishTab, wLanguage == 9);
   }
@@ -120,7 +121,8 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedCameraAndClearsWithIt) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "VM0012345");
 
   Devices().CancelSelectDevice();
-  for (auto enValue : {CDlgCamInfoPane::VALUE_DEVICE_ID, CDlgCamInfoPane::VALUE_VERSION, CDlgCamInfoPane::VALUE_ENCODING})
+  for (auto enValue :
+       {CDlgCamInfoPane::VALUE_DEVICE_ID, CDlgCamInfoPane::VALUE_VERSION, CDlgCamInfoPane::VALUE_ENCODING})
     EXPECT_EQ(info.Value(enValue).Text(), "") << enValue;
   EXPECT_FALSE(info.CopyButton().isVisibleTo(&info));
 }
@@ -209,7 +211,8 @@ TEST_F(MainWindowTest, VideoStatusErrorsBecomeMessagesWithTheCameraName) {
 TEST_F(MainWindowTest, TabsWithoutCamerasSayWhy) {
   m_main->OnTabUpdateCam();
   m_main->OnTabDownloadRecord();
-  EXPECT_EQ(m_messages, (std::vector<std::u16string>{GetText(IDS_NO_UPDATE_CAMERA), GetText(IDS_NOCAMERA_FORDOWNLOAD)}));
+  EXPECT_EQ(m_messages,
+            (std::vector<std::u16string>{GetText(IDS_NO_UPDATE_CAMERA), GetText(IDS_NOCAMERA_FORDOWNLOAD)}));
 }
 }  // namespace
 }  // namespace uitest

@@ -18,7 +18,7 @@ struct NetworkCardCase {
   const char* szName;
   const char* szIni;  // empty: no settings file
   std::vector<uint32_t> interfaces;
-  int nChosen;        // what the chooser answers
+  int nChosen;  // what the chooser answers
   bool bAsked;
   uint32_t ulLocalIp;
 };
@@ -28,8 +28,18 @@ TEST(AppContextNetworkCardTest, StoredChoiceOrTheChooser) {
   const NetworkCardCase cases[] = {
       {"nothing stored, two interfaces", "", {IP_1, IP_2}, 1, true, IP_2},
       {"chooser cancelled", "", {IP_1, IP_2}, 0, true, IP_1},
-      {"stored index fits its address", "[LOCAL]\nNETWORKCARD_INDEX=1\nLOCALIP=2130706434\n", {IP_1, IP_2}, 0, false, IP_2},
-      {"stored address moved", "[LOCAL]\nNETWORKCARD_INDEX=0\nLOCALIP=2130706434\n", {IP_1, IP_2}, 1, true, IP_2},
+      {"stored index fits its address",
+       "[LOCAL]\nNETWORKCARD_INDEX=1\nLOCALIP=2130706434\n",
+       {IP_1, IP_2},
+       0,
+       false,
+       IP_2},
+      {"stored address moved",
+       "[LOCAL]\nNETWORKCARD_INDEX=0\nLOCALIP=2130706434\n",
+       {IP_1, IP_2},
+       1,
+       true,
+       IP_2},
       {"single interface never asks", "", {IP_1}, 1, false, IP_1},
       {"index past a single interface", "[LOCAL]\nNETWORKCARD_INDEX=3\n", {IP_1}, 0, false, 0},
   };

@@ -18,12 +18,14 @@ struct StatusCase {
 
 constexpr StatusCase kCases[] = {
     {"internet mode, live selection", 1, true, 1, false, IDS_INTERNETMODE_PLAY_BY_OTHER, true, false, false},
-    {"internet mode, playback selection", 1, true, 2, false, IDS_INTERNETMODE_PLAY_BY_OTHER, false, false, false},
+    {"internet mode, playback selection", 1, true, 2, false, IDS_INTERNETMODE_PLAY_BY_OTHER, false, false,
+     false},
     {"internet mode, not selected", 1, false, 1, false, IDS_INTERNETMODE_PLAY_BY_OTHER, false, false, false},
     {"too many viewers, live", 2, true, 1, true, IDS_PLAY_TOO_MANY_BY_OTHER, true, false, false},
     {"wrong password, live", 3, true, 1, false, IDS_PLAY_ERROR_PASSWORD, true, true, false},
     {"wrong password, playback, downloading", 3, true, 3, true, IDS_PLAY_ERROR_PASSWORD, true, true, true},
-    {"wrong password, other camera downloading", 3, false, 1, true, IDS_PLAY_ERROR_PASSWORD, false, false, true},
+    {"wrong password, other camera downloading", 3, false, 1, true, IDS_PLAY_ERROR_PASSWORD, false, false,
+     true},
     {"recording in use, playback type 3", 4, true, 3, false, IDS_RECORD_PLAY_BY_OTHER, true, false, false},
     {"recording in use, playback type 2", 4, true, 2, false, IDS_RECORD_PLAY_BY_OTHER, true, false, false},
     {"recording in use, live", 4, true, 1, true, IDS_RECORD_PLAY_BY_OTHER, false, false, true},

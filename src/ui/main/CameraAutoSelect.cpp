@@ -10,7 +10,10 @@
 
 CCameraAutoSelect::CCameraAutoSelect(IDeviceManager& devices, CNotifyManager& notify, CCameraTarget target,
                                      std::function<void(DeviceInfo&)> fnSelectLive)
-    : m_devices(devices), m_notify(notify), m_target(std::move(target)), m_fnSelectLive(std::move(fnSelectLive)) {
+    : m_devices(devices),
+      m_notify(notify),
+      m_target(std::move(target)),
+      m_fnSelectLive(std::move(fnSelectLive)) {
   for (uint32_t dwId : kNotifyIds) m_notify.RegisterNotify(dwId, this);
 }
 
@@ -29,5 +32,6 @@ void CCameraAutoSelect::NotifySink(uint32_t, void* pData) {
   m_bDone = true;
   VLOG(3, "CCameraAutoSelect: %s found as camera %u", m_target.Text().c_str(), pMatch->dwDVIPID);
   // Selected from the loop, not inside the device manager's notification.
-  QTimer::singleShot(0, QCoreApplication::instance(), [fnSelect = m_fnSelectLive, pMatch] { fnSelect(*pMatch); });
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [fnSelect = m_fnSelectLive, pMatch] { fnSelect(*pMatch); });
 }

@@ -30,5 +30,6 @@ class CCameraAutoSelect final : private INotifySink {
   std::function<void(DeviceInfo&)> m_fnSelectLive;
   bool m_bDone = false;
 
-  static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_ONLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO};
+  static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_ONLINE,
+                                            DWORD_NOTIFYID_CAMERA_LIST_INFO};
 };

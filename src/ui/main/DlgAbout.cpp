@@ -14,8 +14,10 @@ struct AboutLabel {
   uint32_t dwTextId;  // 0: the version text
 };
 constexpr AboutLabel kLabels[] = {
-    {{9, 10, 212, 21}, IDS_WIN_ABOUT},        {{140, 75, 60, 20}, IDS_VER_NAME},
-    {{200, 75, 100, 20}, IDS_VER_NAME_VALUE}, {{140, 110, 60, 20}, IDS_ST_VERSION},
+    {{9, 10, 212, 21}, IDS_WIN_ABOUT},
+    {{140, 75, 60, 20}, IDS_VER_NAME},
+    {{200, 75, 100, 20}, IDS_VER_NAME_VALUE},
+    {{140, 110, 60, 20}, IDS_ST_VERSION},
     {{200, 110, 100, 20}, 0},
 };
 }  // namespace

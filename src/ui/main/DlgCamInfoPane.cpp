@@ -10,8 +10,8 @@
 #include "device/NotifyManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
-#include "protocol/EngCmd.h"
 #include "platform/TextConv.h"
+#include "protocol/EngCmd.h"
 #include "ui/UiText.h"
 #include "ui/main/DialogFrame.h"
 
@@ -30,16 +30,24 @@ struct LabelPlace {
 };
 // Three rows: two caption and value pairs each.
 constexpr LabelPlace kCaptions[6] = {
-    {13, 13, 120, IDS_ST_SERIAL}, {370, 13, 130, IDS_ST_SENSORTYPE},        {13, 37, 120, IDS_ST_ADDRABBR},
-    {370, 37, 130, IDS_ST_IMGVER}, {13, 62, 120, 0}, {370, 62, 120, IDS_ST_VIDEOENCODE_TITLE},
+    {13, 13, 120, IDS_ST_SERIAL},
+    {370, 13, 130, IDS_ST_SENSORTYPE},
+    {13, 37, 120, IDS_ST_ADDRABBR},
+    {370, 37, 130, IDS_ST_IMGVER},
+    {13, 62, 120, 0},
+    {370, 62, 120, IDS_ST_VIDEOENCODE_TITLE},
 };
 constexpr LabelPlace kValues[6] = {
-    {90, 13, 220, 0}, {500, 13, 210, 0}, {90, 37, 220, 0}, {500, 37, 210, 0}, {90, 62, 210, 0}, {500, 62, 210, 0},
+    {90, 13, 220, 0},  {500, 13, 210, 0}, {90, 37, 220, 0},
+    {500, 37, 210, 0}, {90, 62, 210, 0},  {500, 62, 210, 0},
 };
 }  // namespace
 
 CDlgCamInfoPane::CDlgCamInfoPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify)
-    : CDlgBasic(pParent, Kind::ChildPane), m_devices(devices), m_notify(notify), m_pCopy(new CSkinButton(this, IDC_COPY)) {
+    : CDlgBasic(pParent, Kind::ChildPane),
+      m_devices(devices),
+      m_notify(notify),
+      m_pCopy(new CSkinButton(this, IDC_COPY)) {
   SetBackground(CAM_INFO_BACKGROUND);
   for (size_t i = 0; i < m_captions.size(); ++i) {
     m_captions[i] = MakeLabel(*this, {kCaptions[i].nX, kCaptions[i].nY, kCaptions[i].nWidth, LABEL_HEIGHT},
@@ -139,7 +147,8 @@ void CDlgCamInfoPane::OnBtnCopySerial() {
     VLOG(1, "CDlgCamInfoPane::OnBtnCopySerial: OpenClipboard errorid:%d", 0);
     return;
   }
-  pClipboard->setText(QString::fromLatin1(pDevice->szSerial, static_cast<int>(strnlen(pDevice->szSerial, sizeof pDevice->szSerial))));
+  pClipboard->setText(QString::fromLatin1(
+      pDevice->szSerial, static_cast<int>(strnlen(pDevice->szSerial, sizeof pDevice->szSerial))));
 }
 
 void CDlgCamInfoPane::UpdateStatistics() {

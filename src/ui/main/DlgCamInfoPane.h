@@ -19,7 +19,14 @@ class CDlgCamInfoPane final : public CDlgBasic, private INotifySink {
   ~CDlgCamInfoPane() override;
 
   // Value labels in order: device id, camera type, (empty), firmware edition, (empty), encoding.
-  enum ValueLabel { VALUE_DEVICE_ID, VALUE_CAMERA_TYPE, VALUE_ADDRESS, VALUE_VERSION, VALUE_EMPTY, VALUE_ENCODING };
+  enum ValueLabel {
+    VALUE_DEVICE_ID,
+    VALUE_CAMERA_TYPE,
+    VALUE_ADDRESS,
+    VALUE_VERSION,
+    VALUE_EMPTY,
+    VALUE_ENCODING
+  };
   CSkinLabel& Value(ValueLabel enLabel) { return *m_values[enLabel]; }
   CSkinLabel& Caption(int nIndex) { return *m_captions[nIndex]; }
   CSkinButton& CopyButton() { return *m_pCopy; }

@@ -5,11 +5,12 @@
 #include "config/ConfigFileManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
-#include "ui/main/DialogFrame.h"
 #include "ui/UiText.h"
+#include "ui/main/DialogFrame.h"
 
 namespace {
-constexpr uint32_t kLanguageTextIds[] = {IDS_LANGUAGE_ENGLISH, IDS_LANGUAGE_CHINESE_SIP, IDS_LANGUAGE_CHINESE_TRA};
+constexpr uint32_t kLanguageTextIds[] = {IDS_LANGUAGE_ENGLISH, IDS_LANGUAGE_CHINESE_SIP,
+                                         IDS_LANGUAGE_CHINESE_TRA};
 }  // namespace
 
 CDlgLanguage::CDlgLanguage(QWidget* pParent, const CConfigFileManager& config)

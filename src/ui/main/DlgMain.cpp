@@ -7,21 +7,21 @@
 
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
-#include "device/IDeviceManager.h"
 #include "device/CameraSelection.h"
+#include "device/IDeviceManager.h"
 #include "device/IDownloadRecordManager.h"
 #include "device/NotifyManager.h"
 #include "device/VideoStatusError.h"
+#include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
+#include "ui/UiText.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgNotReady.h"
 #include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/DlgShortcutKeyPane.h"
-#include "lang/TextFormat.h"
-#include "ui/UiText.h"
 #include "ui/skin/DlgMessageBox.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct TitleControl {
 };
 
 constexpr TitleControl kTabs[CDlgMain::TAB_COUNT] = {
-    {8, "", IDS_REALTIME},          {117, "", IDS_PLAYBACK},        {226, "", IDS_CONFIG},
+    {8, "", IDS_REALTIME},         {117, "", IDS_PLAYBACK},        {226, "", IDS_CONFIG},
     {335, "", IDS_ST_UPDATETITLE}, {444, "", IDS_DOWNLOAD_RECORD},
 };
 constexpr TitleControl kTitleButtons[CDlgMain::TITLE_BUTTON_COUNT] = {
@@ -64,7 +64,8 @@ constexpr QSize CAM_SET_SIZE(275, 229);
 
 CDlgMain::CDlgMain(MainWindowParts parts) : CDlgBasic(nullptr, Kind::Dialog), m_parts(std::move(parts)) {
   VLOG(1, "BOOL CDlgMain::OnInitDialog() \n");
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowSystemMenuHint);
   setWindowTitle(UiText(IDS_VER_NAME_VALUE));
   setWindowIcon(QIcon(":/velmora/velmora.svg"));
   // Without its picture the window keeps the size its panes are placed in.
@@ -114,7 +115,8 @@ void CDlgMain::CreatePanes() {
   m_pDeviceListPane = m_parts.fnCreateDeviceListPane ? m_parts.fnCreateDeviceListPane(this)
                                                      : new CDlgNotReadyPane(this, DEVICE_LIST_SIZE);
   m_pDeviceListPane->move(DEVICE_LIST_AT);
-  m_pVideoPane = m_parts.fnCreateVideoPane ? m_parts.fnCreateVideoPane(this) : new CDlgNotReadyPane(this, VIDEO_RECT.size());
+  m_pVideoPane = m_parts.fnCreateVideoPane ? m_parts.fnCreateVideoPane(this)
+                                           : new CDlgNotReadyPane(this, VIDEO_RECT.size());
   m_pVideoPane->setGeometry(VIDEO_RECT);
   m_pCamSetPane = new CDlgNotReadyPane(this, CAM_SET_SIZE);
   m_pCamSetPane->move(CAM_SET_AT);
@@ -128,8 +130,8 @@ void CDlgMain::CreatePanes() {
 // hovered or pressed.
 void CDlgMain::SkinTabs() {
   for (int i = 0; i < TAB_COUNT; ++i) {
-    const bool bSelected = (i == TAB_REAL && m_enBtnType == MODE_REAL) ||
-                           (i == TAB_PLAY_BACK && m_enBtnType == MODE_PLAY_BACK);
+    const bool bSelected =
+        (i == TAB_REAL && m_enBtnType == MODE_REAL) || (i == TAB_PLAY_BACK && m_enBtnType == MODE_PLAY_BACK);
     m_tabs[i]->SetImage(bSelected ? TAB_SELECTED : TAB_UNSELECTED, 3, 1);
     m_tabs[i]->SetColour(1, TAB_ORANGE);
     m_tabs[i]->SetColour(3, bSelected ? TAB_ORANGE : TAB_WHITE, true);
@@ -138,7 +140,8 @@ void CDlgMain::SkinTabs() {
 
 void CDlgMain::SetTexts() {
   for (int i = 0; i < TAB_COUNT; ++i) m_tabs[i]->SetCaption(GetText(kTabs[i].dwTextId));
-  for (int i = 0; i < TITLE_BUTTON_COUNT; ++i) m_titleButtons[i]->SetTooltip(UiText(kTitleButtons[i].dwTextId));
+  for (int i = 0; i < TITLE_BUTTON_COUNT; ++i)
+    m_titleButtons[i]->SetTooltip(UiText(kTitleButtons[i].dwTextId));
 }
 
 void CDlgMain::OnTabReal() {
@@ -184,7 +187,8 @@ void CDlgMain::OnBtnConf() {
 
 void CDlgMain::OnBtnLanguage() {
   CDlgLanguage dialog(this, GetConfigFileManager());
-  if (RunDialog(dialog) == QDialog::Accepted && dialog.IsChanged()) ApplyLanguageChange(dialog.ChosenLanguage());
+  if (RunDialog(dialog) == QDialog::Accepted && dialog.IsChanged())
+    ApplyLanguageChange(dialog.ChosenLanguage());
 }
 
 void CDlgMain::ApplyLanguageChange(uint16_t wLanguageId) {

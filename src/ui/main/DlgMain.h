@@ -56,7 +56,9 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   CDlgRightBottomPane& RightBottomPane() { return *m_pRightBottomPane; }
 
   // Shows a message of the program's message box; replaced in tests, which cannot answer modal windows.
-  void SetMessageSink(std::function<void(const std::u16string&)> fnShow) { m_fnShowMessage = std::move(fnShow); }
+  void SetMessageSink(std::function<void(const std::u16string&)> fnShow) {
+    m_fnShowMessage = std::move(fnShow);
+  }
   // Runs a modal dialog; replaced in tests likewise. Returns the dialog's result.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
 
@@ -76,7 +78,8 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   void ShowMessage(const std::u16string& szText);
   int RunDialog(QDialog& dialog);
   void OnVideoStatusError(DeviceInfo& device);
-  void HandleVideoStatusError(DeviceInfo& device, bool bCancelSelection, bool bCancelDownload, uint32_t dwTextId);
+  void HandleVideoStatusError(DeviceInfo& device, bool bCancelSelection, bool bCancelDownload,
+                              uint32_t dwTextId);
   bool IsDownloading(const DeviceInfo& device) const;
 
   MainWindowParts m_parts;
@@ -93,8 +96,9 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   bool m_bClosing = false;
 
   static constexpr uint32_t kNotifyIds[] = {
-      DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO, DWORD_NOTIFYID_CAMERA_VIDEO_STATUS_ERROR,
-      DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH, DWORD_NOTIFYID_CAMERA_3G_STATUS};
+      DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO,
+      DWORD_NOTIFYID_CAMERA_VIDEO_STATUS_ERROR, DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH,
+      DWORD_NOTIFYID_CAMERA_3G_STATUS};
 };
 
 // Tab and title-button indexes.

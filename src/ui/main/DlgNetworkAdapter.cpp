@@ -5,14 +5,18 @@
 #include "net/LocalIp.h"
 #include "net/SocketBase.h"
 #include "platform/TextConv.h"
-#include "ui/main/DialogFrame.h"
 #include "ui/UiText.h"
+#include "ui/main/DialogFrame.h"
 
 CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& config)
     : CDlgNetworkAdapter(pParent, config, CSocketBase::GetLocalIPs()) {}
 
-CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& config, std::vector<uint32_t> addresses)
-    : CDlgBasic(pParent, Kind::Dialog), m_config(config), m_addresses(std::move(addresses)), m_pAdapter(new CSkinComboBox(this)) {
+CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& config,
+                                       std::vector<uint32_t> addresses)
+    : CDlgBasic(pParent, Kind::Dialog),
+      m_config(config),
+      m_addresses(std::move(addresses)),
+      m_pAdapter(new CSkinComboBox(this)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_NETWORK_ADAPTER_TITLE, /*bCloseButton=*/false);
   frame.pCancel->hide();
   frame.pOk->move(140, 170);

@@ -11,8 +11,8 @@ constexpr int IDC_MICROPHONE_SLIDER = 1114;
 }  // namespace
 #include "ui/UiText.h"
 
-CDlgShortcutKeyCamMicSet::CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify,
-                                                   CEngCmd& engCmd)
+CDlgShortcutKeyCamMicSet::CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices,
+                                                   CNotifyManager& notify, CEngCmd& engCmd)
     : CDlgBasic(pParent, Kind::Dialog),
       m_devices(devices),
       m_notify(notify),

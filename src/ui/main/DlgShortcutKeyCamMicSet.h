@@ -12,7 +12,8 @@ class CEngCmd;
 
 class CDlgShortcutKeyCamMicSet final : public CDlgBasic, private INotifySink {
  public:
-  CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify, CEngCmd& engCmd);
+  CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify,
+                           CEngCmd& engCmd);
   ~CDlgShortcutKeyCamMicSet() override;
 
   CSkinSlider& Slider() { return *m_pSlider; }

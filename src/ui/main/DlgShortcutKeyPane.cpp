@@ -6,9 +6,9 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
+#include "ui/UiText.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
-#include "ui/UiText.h"
 
 namespace {
 constexpr int SHORTCUT_BACKGROUND = 451;
@@ -97,8 +97,8 @@ void CDlgShortcutKeyPane::UpdateChildWindowLanguage() {
 
 void CDlgShortcutKeyPane::ShowListenState(bool bListen) {
   m_bListenShown = bListen;
-  m_buttons[BTN_PC_SPEAKER]->SetImage(bListen ? "PictureSkin\\Btn_PCSpeakOpen.jpg" : "PictureSkin\\Btn_PCSpeakClose.jpg",
-                                      3, 0);
+  m_buttons[BTN_PC_SPEAKER]->SetImage(
+      bListen ? "PictureSkin\\Btn_PCSpeakOpen.jpg" : "PictureSkin\\Btn_PCSpeakClose.jpg", 3, 0);
   m_buttons[BTN_PC_SPEAKER]->SetTooltip(UiText(bListen ? IDS_BTN_PCSPEAKOPEN : IDS_BTN_PCSPEAKCLOSE));
 }
 
@@ -141,4 +141,6 @@ void CDlgShortcutKeyPane::OnBtnSnapshot() {
   RunDialog(dialog);
 }
 
-int CDlgShortcutKeyPane::RunDialog(QDialog& dialog) { return m_fnRunDialog ? m_fnRunDialog(dialog) : dialog.exec(); }
+int CDlgShortcutKeyPane::RunDialog(QDialog& dialog) {
+  return m_fnRunDialog ? m_fnRunDialog(dialog) : dialog.exec();
+}

@@ -21,9 +21,13 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   CSkinButton& ButtonAt(Button enButton) { return *m_buttons[enButton]; }
 
   // The video pane's picture as a PNG file at the path; false when there is none.
-  void SetSnapshotTaker(std::function<bool(const QString& szPath)> fnTake) { m_fnSnapshot = std::move(fnTake); }
+  void SetSnapshotTaker(std::function<bool(const QString& szPath)> fnTake) {
+    m_fnSnapshot = std::move(fnTake);
+  }
   // Shows or hides the video pane's stream-health overlay.
-  void SetHealthOverlaySwitch(std::function<void(bool bVisible)> fnShow) { m_fnShowHealth = std::move(fnShow); }
+  void SetHealthOverlaySwitch(std::function<void(bool bVisible)> fnShow) {
+    m_fnShowHealth = std::move(fnShow);
+  }
   // Runs a modal dialog; tests replace it.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
 

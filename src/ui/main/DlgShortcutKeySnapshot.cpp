@@ -62,7 +62,8 @@ void CDlgShortcutKeySnapshot::LoadPicture() {
     m_pSave->setEnabled(false);
     return;
   }
-  m_pView->setPixmap(QPixmap::fromImage(m_picture.scaled(PICTURE_RECT.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  m_pView->setPixmap(QPixmap::fromImage(
+      m_picture.scaled(PICTURE_RECT.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 QString CDlgShortcutKeySnapshot::ProposedFileName(const std::u16string& szCameraName, const QDateTime& time,
@@ -77,11 +78,12 @@ QString CDlgShortcutKeySnapshot::ProposedFileName(const std::u16string& szCamera
 void CDlgShortcutKeySnapshot::OnBtnSave() {
   const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
   if (pDevice == nullptr) return ShowBalloon(IDC_SAVE, IDS_SELCAMERA_OFFLINE, true);
-  const QString szProposed = ProposedFileName(pDevice->szName, QDateTime::currentDateTime(),
-                                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+  const QString szProposed =
+      ProposedFileName(pDevice->szName, QDateTime::currentDateTime(),
+                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   const QString szChosen = m_fnAskFileName ? m_fnAskFileName(szProposed)
-                                           : QFileDialog::getSaveFileName(this, UiText(IDS_BTN_SNAPSHOTSAVE), szProposed,
-                                                                          "PNG (*.png)");
+                                           : QFileDialog::getSaveFileName(this, UiText(IDS_BTN_SNAPSHOTSAVE),
+                                                                          szProposed, "PNG (*.png)");
   if (szChosen.isEmpty()) return;
   QFile::remove(szChosen);
   if (m_szPicture.isEmpty() || !QFile::rename(m_szPicture, szChosen))

@@ -17,7 +17,9 @@ class CDlgShortcutKeySnapshot final : public CDlgBasic {
   CDlgShortcutKeySnapshot(QWidget* pParent, IDeviceManager& devices, QString szPicture);
 
   // Asks for the file name; tests replace it. Empty: cancelled.
-  void SetFileNameAsker(std::function<QString(const QString& szProposed)> fnAsk) { m_fnAskFileName = std::move(fnAsk); }
+  void SetFileNameAsker(std::function<QString(const QString& szProposed)> fnAsk) {
+    m_fnAskFileName = std::move(fnAsk);
+  }
   // Loads the picture (the dialog does so 500 ms after opening).
   void LoadPicture();
   void OnBtnSave();
@@ -27,7 +29,8 @@ class CDlgShortcutKeySnapshot final : public CDlgBasic {
   CSkinButton& SaveButton() { return *m_pSave; }
 
   // "name-YYYYMMDDhhmmss.png" in the folder; characters that would leave the folder are replaced.
-  static QString ProposedFileName(const std::u16string& szCameraName, const QDateTime& time, const QString& szFolder);
+  static QString ProposedFileName(const std::u16string& szCameraName, const QDateTime& time,
+                                  const QString& szFolder);
 
  private:
   IDeviceManager& m_devices;

@@ -13,7 +13,8 @@ namespace {
 constexpr uint32_t PT_REALTIME = 1;
 }  // namespace
 
-bool SelectLive(IDeviceManager& devices, CNotifyManager& notify, DeviceInfo& device, const PasswordPrompt& fnPrompt) {
+bool SelectLive(IDeviceManager& devices, CNotifyManager& notify, DeviceInfo& device,
+                const PasswordPrompt& fnPrompt) {
   if (devices.GetSelectedDevice() == &device) return true;
   bool bRetry = false;
   while (NeedsPassword(devices, device)) {

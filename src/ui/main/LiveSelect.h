@@ -15,7 +15,8 @@ class QWidget;
 using PasswordPrompt = std::function<std::optional<std::string>(const DeviceInfo& device, bool bRetry)>;
 
 // True when the camera is (now) selected.
-bool SelectLive(IDeviceManager& devices, CNotifyManager& notify, DeviceInfo& device, const PasswordPrompt& fnPrompt);
+bool SelectLive(IDeviceManager& devices, CNotifyManager& notify, DeviceInfo& device,
+                const PasswordPrompt& fnPrompt);
 
 // A masked input dialog over the parent.
 PasswordPrompt MakePasswordPrompt(QWidget* pParent);
