@@ -47,4 +47,7 @@ constexpr const char* USAGE =
     "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
     "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
     "  snapshot CAMERA FILE.png [--stream main|sub] [--wait SECONDS] [--password-stdin]\n"
+    "  playback CAMERA --from \"YYYY-MM-DD HH:MM:SS\" [--speed N] [--seconds S] [--video FILE]\n"
+    "      [--pause-at S] [--resume-at S] [--json] [--password-stdin]\n"
+    "  firmware --image FILE CAMERA... [--wait SECONDS] [--json] [--password-stdin]\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";

@@ -1,7 +1,6 @@
 // velmoractl recordings: the recording time range of a camera's SD card, its record dates, and the
 // hours of a date and minutes of an hour.
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 #include "cli/CliSession.h"
@@ -10,6 +9,7 @@
 #include "cli/JsonWriter.h"
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdEvents.h"
+#include "protocol/RecordTime.h"
 
 namespace {
 struct RecordingsQuery {
@@ -61,16 +61,6 @@ class CRecordAnswers final : public IMessageTarget {
  private:
   uint32_t m_dwDVIPID;
 };
-
-// A record time counts the camera's wall clock as UTC.
-std::string RecordTimeText(uint32_t dwTime) {
-  const time_t t = dwTime;
-  tm parts{};
-  gmtime_r(&t, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
 
 template <size_t N>
 std::vector<int> Marked(const uint8_t (&marks)[N]) {
