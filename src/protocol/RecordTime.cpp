@@ -58,8 +58,8 @@ std::optional<RecordDateTime> ParseRecordTimeText(std::string_view szText) {
   if (t.nYear < 1970 || t.nYear > 2037 || t.nMonth < 1 || t.nMonth > 12 || t.nDay < 1 || t.nDay > 31 ||
       t.nHour > 23 || t.nMinute > 59 || t.nSecond > 59 || t.nHour < 0 || t.nMinute < 0 || t.nSecond < 0)
     return std::nullopt;
-  // A day the month does not have comes back as another date.
-  const RecordDateTime back = FromRecordTime(ToRecordTime(t));
-  if (back.nDay != t.nDay || back.nMonth != t.nMonth) return std::nullopt;
+  const bool bLeap = (t.nYear % 4 == 0 && t.nYear % 100 != 0) || t.nYear % 400 == 0;
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.nDay > kDays[t.nMonth - 1] + (t.nMonth == 2 && bLeap ? 1 : 0)) return std::nullopt;
   return t;
 }
