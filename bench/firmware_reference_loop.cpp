@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < cameras.size(); ++i) due.push_back(i);
   send();
-  while (nFinished < cameras.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(kLimit_s)) {
+  while (nFinished < cameras.size() &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(kLimit_s)) {
     pollfd fd{hSocket, POLLIN, 0};
     poll(&fd, 1, 100);
     const int nIn = recvmmsg(hSocket, inMsgs.data(), kBatch, MSG_DONTWAIT, nullptr);
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
   const double dCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   std::printf("seconds=%.2f cpu=%.2f sent=%llu received=%llu finished=%zu\n", dSeconds, dCpu,
-              static_cast<unsigned long long>(ulSent), static_cast<unsigned long long>(ulReceived), nFinished);
+              static_cast<unsigned long long>(ulSent), static_cast<unsigned long long>(ulReceived),
+              nFinished);
   close(hSocket);
   return nFinished == cameras.size() ? 0 : 1;
 }

@@ -40,7 +40,10 @@ std::vector<std::optional<std::string>> ReadPasswords(size_t nCount, bool bPassw
 void PrintResult(const FirmwareRequest& request, const CFirmwareUpdate& update) {
   if (request.bJson) {
     CJsonWriter json;
-    json.BeginObject().Value("image", request.szImage).Value("version", update.ImageVersion()).BeginArray("cameras");
+    json.BeginObject()
+        .Value("image", request.szImage)
+        .Value("version", update.ImageVersion())
+        .BeginArray("cameras");
     for (const UpdateTask& task : update.ToUpdate())
       json.BeginObject()
           .Value("camera", CameraIdHex(task.dwDVIPID))
@@ -59,7 +62,8 @@ void PrintResult(const FirmwareRequest& request, const CFirmwareUpdate& update) 
 }
 
 int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& request) {
-  std::vector<std::optional<std::string>> passwords = ReadPasswords(request.targets.size(), request.bPasswordStdin);
+  std::vector<std::optional<std::string>> passwords =
+      ReadPasswords(request.targets.size(), request.bPasswordStdin);
   struct WipeAll {
     std::vector<std::optional<std::string>>& texts;
     ~WipeAll() {
@@ -98,25 +102,28 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
       return passwords[i] && TryPassword(session.Devices(), device, *passwords[i]);
     };
     size_t nIndex = 0;
-    while (nIndex < update.Unselected().size() && update.Unselected()[nIndex].dwDVIPID != cameras[i]->dwDVIPID)
+    while (nIndex < update.Unselected().size() &&
+           update.Unselected()[nIndex].dwDVIPID != cameras[i]->dwDVIPID)
       ++nIndex;
     const MoveResult enResult = update.MoveToUpdate(nIndex, confirm);
     if (enResult == MoveResult::PasswordNotConfirmed) {
       std::fprintf(stderr, "velmoractl: firmware: %s: %s\n", request.targets[i].Text().c_str(),
-                   passwords[i] ? Utf16ToUtf8(GetText(IDS_HINT_PASSERR)).c_str()
-                                : "the camera has a password: give one line per camera with --password-stdin");
+                   passwords[i]
+                       ? Utf16ToUtf8(GetText(IDS_HINT_PASSERR)).c_str()
+                       : "the camera has a password: give one line per camera with --password-stdin");
       return EXIT_REFUSED;
     }
     if (enResult != MoveResult::Moved) {
-      std::fprintf(stderr, "velmoractl: firmware: %s cannot be updated now\n", request.targets[i].Text().c_str());
+      std::fprintf(stderr, "velmoractl: firmware: %s cannot be updated now\n",
+                   request.targets[i].Text().c_str());
       return EXIT_REFUSED;
     }
   }
 
   if (!request.bJson) {
-    const std::u16string szVersion = update.ImageVersion().empty()
-                                         ? GetText(IDS_ST_NOTFINDVERSIONINDIR)
-                                         : GetText(IDS_ST_VERSIONINDIR) + u" " + Utf8ToUtf16(update.ImageVersion());
+    const std::u16string szVersion = update.ImageVersion().empty() ? GetText(IDS_ST_NOTFINDVERSIONINDIR)
+                                                                   : GetText(IDS_ST_VERSIONINDIR) + u" " +
+                                                                         Utf8ToUtf16(update.ImageVersion());
     std::printf("%s\n", Utf16ToUtf8(szVersion).c_str());
   }
   const bool bTerminal = !request.bJson && isatty(STDOUT_FILENO) == 1;

@@ -30,8 +30,8 @@ struct PlaybackRequest {
   uint32_t dwFrom = 0;  // record time
   int nSpeedIndex = 0;  // in the speed list
   unsigned uSeconds = PLAYBACK_SECONDS;
-  std::string szVideo;                   // empty: not written
-  std::optional<unsigned> pauseAt_s;     // seconds into the run
+  std::string szVideo;                // empty: not written
+  std::optional<unsigned> pauseAt_s;  // seconds into the run
   std::optional<unsigned> resumeAt_s;
 };
 
@@ -51,7 +51,8 @@ class CPositionLog final : private INotifySink {
   CPositionLog& operator=(const CPositionLog&) = delete;
 
   void Sample(uint64_t ulAt_ms) {
-    if (m_latest && (samples.empty() || samples.back().ulAt_ms != ulAt_ms)) samples.push_back({ulAt_ms, *m_latest});
+    if (m_latest && (samples.empty() || samples.back().ulAt_ms != ulAt_ms))
+      samples.push_back({ulAt_ms, *m_latest});
   }
   std::optional<uint32_t> Latest() const { return m_latest; }
   uint64_t Count() const { return m_ulCount; }
@@ -67,13 +68,16 @@ class CPositionLog final : private INotifySink {
   uint64_t m_ulCount = 0;
 };
 
-void PrintReport(const PlaybackRequest& request, const DeviceInfo& device, const std::optional<StreamHealth>& stream,
-                 uint32_t dwPictures, const CElementaryStreamWriter& video, const CPositionLog& positions,
-                 bool bCompleted) {
+void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
+                 const std::optional<StreamHealth>& stream, uint32_t dwPictures,
+                 const CElementaryStreamWriter& video, const CPositionLog& positions, bool bCompleted) {
   if (request.live.bJson) {
     CJsonWriter json;
-    json.BeginObject().Value("camera", CameraIdHex(device.dwDVIPID)).Value("from", RecordTimeText(request.dwFrom));
-    json.Value("speed", int(PLAYBACK_SPEEDS[size_t(request.nSpeedIndex)].byValue)).Value("seconds", int(request.uSeconds));
+    json.BeginObject()
+        .Value("camera", CameraIdHex(device.dwDVIPID))
+        .Value("from", RecordTimeText(request.dwFrom));
+    json.Value("speed", int(PLAYBACK_SPEEDS[size_t(request.nSpeedIndex)].byValue))
+        .Value("seconds", int(request.uSeconds));
     json.Value("pictures", dwPictures);
     if (!request.szVideo.empty())
       json.BeginObject("video")
@@ -101,7 +105,8 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device, const
     std::printf("no media arrived from %s\n", CameraIdHex(device.dwDVIPID).c_str());
   std::printf("pictures decoded: %u\n", unsigned(dwPictures));
   if (!positions.samples.empty())
-    std::printf("positions: %s .. %s (%llu reported)\n", RecordTimeText(positions.samples.front().dwTime).c_str(),
+    std::printf("positions: %s .. %s (%llu reported)\n",
+                RecordTimeText(positions.samples.front().dwTime).c_str(),
                 RecordTimeText(positions.samples.back().dwTime).c_str(),
                 static_cast<unsigned long long>(positions.Count()));
   else
@@ -125,33 +130,37 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   // Made before the selection: selecting plays the card from its start and asks for the dates.
   CPlaybackModel model(loop, app.DeviceManager(), app.MSCmd(), app.NotifyManager());
   bool bCompleted = false;
-  model.SetObserver([&bCompleted](PlaybackChange enChange) { bCompleted |= enChange == PlaybackChange::Completed; });
+  model.SetObserver(
+      [&bCompleted](PlaybackChange enChange) { bCompleted |= enChange == PlaybackChange::Completed; });
   CPositionLog positions(app.NotifyManager());
   if (const int nCode = live.SelectPlayback(); nCode != EXIT_OK) return nCode;
   if (!request.szVideo.empty())
     live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
   live.RunFor(request.live.uWait_s * 1000, [&] { return !model.Dates().empty(); });
-  if (model.Dates().empty()) std::fprintf(stderr, "velmoractl: playback: the camera listed no record dates\n");
+  if (model.Dates().empty())
+    std::fprintf(stderr, "velmoractl: playback: the camera listed no record dates\n");
 
   if (request.nSpeedIndex != model.SpeedIndex()) model.ChooseSpeed(request.nSpeedIndex);
   model.PlayFrom(request.dwFrom);
   const uint64_t ulStart_ms = loop.NowMs();
   CDecodeHealth health(app.EngMedia(), device.dwIP, StreamRole::Playback);
   const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
-  live.RunFor(request.uSeconds * 1000, [&] { return bCompleted; }, [&] {
-    const uint64_t ulAt_ms = loop.NowMs() - ulStart_ms;
-    health.Update(live.Container().Display().Session());
-    positions.Sample(ulAt_ms);
-    const unsigned uAt_s = static_cast<unsigned>((ulAt_ms + 500) / 1000);
-    if (request.pauseAt_s && uAt_s == *request.pauseAt_s) model.Pause();
-    if (request.resumeAt_s && uAt_s == *request.resumeAt_s) model.Resume();
-    if (!bTerminal) return;
-    if (const std::optional<uint32_t> latest = positions.Latest())
-      std::printf("position %s\n", RecordTimeText(*latest).c_str());
-    if (const std::optional<StreamHealth> stream = health.Stream())
-      std::printf("%s\n", StreamHealthLine(*stream).c_str());
-    std::fflush(stdout);
-  });
+  live.RunFor(
+      request.uSeconds * 1000, [&] { return bCompleted; },
+      [&] {
+        const uint64_t ulAt_ms = loop.NowMs() - ulStart_ms;
+        health.Update(live.Container().Display().Session());
+        positions.Sample(ulAt_ms);
+        const unsigned uAt_s = static_cast<unsigned>((ulAt_ms + 500) / 1000);
+        if (request.pauseAt_s && uAt_s == *request.pauseAt_s) model.Pause();
+        if (request.resumeAt_s && uAt_s == *request.resumeAt_s) model.Resume();
+        if (!bTerminal) return;
+        if (const std::optional<uint32_t> latest = positions.Latest())
+          std::printf("position %s\n", RecordTimeText(*latest).c_str());
+        if (const std::optional<StreamHealth> stream = health.Stream())
+          std::printf("%s\n", StreamHealthLine(*stream).c_str());
+        std::fflush(stdout);
+      });
   if (CVideoSession* pSession = live.Container().Display().Session()) pSession->WaitIdle(1000);
   health.Update(live.Container().Display().Session());
   positions.Sample(loop.NowMs() - ulStart_ms);
@@ -204,7 +213,8 @@ std::optional<CommandRun> ParsePlayback(const std::vector<std::string>& args) {
   if (!seconds) return std::nullopt;
   request.uSeconds = *seconds;
   if (const std::string* pVideo = option("--video")) request.szVideo = *pVideo;
-  for (auto [szName, pAt] : {std::pair{"--pause-at", &request.pauseAt_s}, std::pair{"--resume-at", &request.resumeAt_s}}) {
+  for (auto [szName, pAt] :
+       {std::pair{"--pause-at", &request.pauseAt_s}, std::pair{"--resume-at", &request.resumeAt_s}}) {
     if (option(szName) == nullptr) continue;
     const std::optional<unsigned> at = SecondsOption(*live, szName, 1);
     if (!at) return std::nullopt;

@@ -39,7 +39,10 @@ std::u16string Limited(std::u16string szText) {
 
 CFirmwareUpdate::CFirmwareUpdate(CEventLoop& loop, IDeviceManager& devices, CEngOffCmd& engOffCmd,
                                  const IDownloadRecordManager* pDownloads)
-    : m_loop(loop), m_devices(devices), m_engOffCmd(engOffCmd), m_pDownloads(pDownloads),
+    : m_loop(loop),
+      m_devices(devices),
+      m_engOffCmd(engOffCmd),
+      m_pDownloads(pDownloads),
       m_hWnd(loop.CreateWindow(this)) {
   m_engOffCmd.Subscribe(OFF_EVT_FIRM_SEND, m_hWnd, MSG_BLOCK_ACK, false);
   m_engOffCmd.Subscribe(OFF_EVT_FIRM_WRITE, m_hWnd, MSG_WRITE_REPORT, false);
@@ -79,7 +82,8 @@ UpdateTask CFirmwareUpdate::MakeTask(const DeviceInfo& device) const {
   const std::string_view serial(device.szSerial, strnlen(device.szSerial, sizeof device.szSerial));
   task.szName = Limited(device.szName.empty() ? CameraTextToWide(serial) : device.szName);
   std::memcpy(task.szSerial, device.szSerial, sizeof device.szSerial);
-  task.szVersion = Limited(CameraTextToWide({device.szVersion, strnlen(device.szVersion, sizeof device.szVersion)}));
+  task.szVersion =
+      Limited(CameraTextToWide({device.szVersion, strnlen(device.szVersion, sizeof device.szVersion)}));
   task.dwDVIPID = device.dwDVIPID;
   return task;
 }
@@ -179,7 +183,7 @@ void CFirmwareUpdate::Update() {
   CloseImage();
   uint32_t uLength = 0;
   m_hImage = open(m_szImagePath.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info{};
+  struct stat info {};
   if (m_hImage >= 0 && (fstat(m_hImage, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > UINT32_MAX))
     CloseImage();
   if (m_hImage >= 0) uLength = static_cast<uint32_t>(info.st_size);
@@ -227,7 +231,8 @@ LRESULT CFirmwareUpdate::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam
         break;
     }
   } catch (const CParserException&) {
-    VLOG(1, "CDlgUpdateCam::OnMessage: answer 0x%x too short: %d bytes", unsigned(uMsg), int(pAnswer->nLength));
+    VLOG(1, "CDlgUpdateCam::OnMessage: answer 0x%x too short: %d bytes", unsigned(uMsg),
+         int(pAnswer->nLength));
   }
   return 0;
 }
@@ -289,7 +294,8 @@ void CFirmwareUpdate::OnSendFirmwareRes(const uint8_t* pBody, size_t nLength) {
     return Fail(task, IDS_UPDATE_NORESPOND);
   }
   if (uAcked != task.uBlockNumber) {
-    VLOG(2, "CDlgUpdateCam::OnSendFirmwareRes: end } !nWriteSeq:%d, seq%d", int(uAcked), int(task.uBlockNumber));
+    VLOG(2, "CDlgUpdateCam::OnSendFirmwareRes: end } !nWriteSeq:%d, seq%d", int(uAcked),
+         int(task.uBlockNumber));
     return;
   }
   ++task.uBlockNumber;
@@ -369,7 +375,8 @@ void CFirmwareUpdate::OnTimer(uint32_t dwDVIPID) {
   }
   UpdateTask& task = *pTask;
   StopTimer(task);
-  if (m_loop.GetTickCount() - task.dwActivityTime > NO_PROGRESS_LIMIT_MS) return Fail(task, IDS_UPDATE_NORESPOND);
+  if (m_loop.GetTickCount() - task.dwActivityTime > NO_PROGRESS_LIMIT_MS)
+    return Fail(task, IDS_UPDATE_NORESPOND);
   switch (task.nState) {
     case UPDATE_REQUEST_SENT:
       m_engOffCmd.Cmd_FirmReq(task.szSerial, task.uImageLength);
@@ -397,7 +404,8 @@ int CFirmwareUpdate::BlockPercent(const UpdateTask& task) const {
   if (task.llLastBlockIndex > 0) {
     llPercent = int64_t{task.uBlockNumber} * 100 / task.llLastBlockIndex;
   } else if (task.uImageLength > 0) {
-    const uint64_t ullAcked = std::min<uint64_t>(uint64_t{task.uBlockNumber} * FIRMWARE_BLOCK_BYTES, task.uImageLength);
+    const uint64_t ullAcked =
+        std::min<uint64_t>(uint64_t{task.uBlockNumber} * FIRMWARE_BLOCK_BYTES, task.uImageLength);
     llPercent = static_cast<int64_t>(ullAcked * 100 / task.uImageLength);
   }
   return static_cast<int>(std::min<int64_t>(llPercent, 100));
@@ -437,7 +445,8 @@ void CFirmwareUpdate::RefreshControls() {
 void CFirmwareUpdate::RefillLists() {
   for (std::vector<UpdateTask>* pList : {&m_unselected, &m_toUpdate})
     for (UpdateTask& task : *pList)
-      task.szRow = FormatTextArgs(u"%s (%s)", {task.szName, task.bFinished ? GetText(IDS_UPDATE_FINISH) : task.szVersion});
+      task.szRow = FormatTextArgs(
+          u"%s (%s)", {task.szName, task.bFinished ? GetText(IDS_UPDATE_FINISH) : task.szVersion});
   Changed(UpdateChange::Lists, nullptr);
 }
 

@@ -42,8 +42,8 @@ RecordDateTime FromRecordTime(uint32_t dwRecordTime) {
 std::string RecordTimeText(uint32_t dwRecordTime) {
   const RecordDateTime t = FromRecordTime(dwRecordTime);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute,
-                t.nSecond);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.nYear, t.nMonth, t.nDay, t.nHour,
+                t.nMinute, t.nSecond);
   return text;
 }
 
@@ -51,8 +51,8 @@ std::optional<RecordDateTime> ParseRecordTimeText(std::string_view szText) {
   RecordDateTime t;
   char tail = 0;
   const std::string text(szText);
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.nYear, &t.nMonth, &t.nDay, &t.nHour, &t.nMinute,
-                  &t.nSecond, &tail) != 6 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.nYear, &t.nMonth, &t.nDay, &t.nHour,
+                  &t.nMinute, &t.nSecond, &tail) != 6 ||
       text.size() != 19)
     return std::nullopt;
   if (t.nYear < 1970 || t.nYear > 2037 || t.nMonth < 1 || t.nMonth > 12 || t.nDay < 1 || t.nDay > 31 ||

@@ -36,7 +36,8 @@ RecordMark MarkOf(uint8_t byMark) {
   return (byMark & REC_MARK_KIND_MASK) != 0 ? RecordMark::Second : RecordMark::Normal;
 }
 
-CPlaybackModel::CPlaybackModel(CEventLoop& loop, IDeviceManager& devices, CMSCmd& msCmd, CNotifyManager& notify)
+CPlaybackModel::CPlaybackModel(CEventLoop& loop, IDeviceManager& devices, CMSCmd& msCmd,
+                               CNotifyManager& notify)
     : m_loop(loop), m_devices(devices), m_msCmd(msCmd), m_notify(notify), m_hWnd(loop.CreateWindow(this)) {
   m_msCmd.Subscribe(MS_EVT_REC_DATE, m_hWnd, MSG_REC_DATE, false);
   m_msCmd.Subscribe(MS_EVT_REC_HOUR, m_hWnd, MSG_REC_HOUR, false);
@@ -54,8 +55,8 @@ CPlaybackModel::~CPlaybackModel() {
 
 std::string CPlaybackModel::DateText(uint32_t dwDate) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04u/%02u/%02u", unsigned(dwDate / 10000 % 10000), unsigned(dwDate / 100 % 100),
-                unsigned(dwDate % 100));
+  std::snprintf(text, sizeof text, "%04u/%02u/%02u", unsigned(dwDate / 10000 % 10000),
+                unsigned(dwDate / 100 % 100), unsigned(dwDate % 100));
   return text;
 }
 
@@ -140,7 +141,8 @@ void CPlaybackModel::OnMinutes(const RecMinuteMap& map) {
     return;
   ClearMinutes();
   m_nSlider = 0;
-  for (int nMinute = 0; nMinute < MINUTES_PER_HOUR; ++nMinute) m_minutes[nMinute] = MarkOf(map.byMinutes[nMinute]);
+  for (int nMinute = 0; nMinute < MINUTES_PER_HOUR; ++nMinute)
+    m_minutes[nMinute] = MarkOf(map.byMinutes[nMinute]);
   Changed();
 }
 
@@ -269,14 +271,16 @@ void CPlaybackModel::MoveSlider(int nSecond) {
 void CPlaybackModel::PreviousMinute() {
   if (!m_bEnabled || Guarded() || m_llCurrentDate < 0 || m_nHour == NO_SELECTION || m_nMinute == NO_SELECTION)
     return;
-  const uint32_t dwMinute = ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute));
+  const uint32_t dwMinute =
+      ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute));
   PlayFromTime(dwMinute - 60);
 }
 
 void CPlaybackModel::NextMinute() {
   if (!m_bEnabled || Guarded() || m_llCurrentDate < 0 || m_nHour == NO_SELECTION || m_nMinute == NO_SELECTION)
     return;
-  const uint32_t dwMinute = ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute));
+  const uint32_t dwMinute =
+      ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute));
   PlayFromTime(dwMinute + 60);
 }
 
@@ -299,8 +303,9 @@ bool CPlaybackModel::IsSelectedCamera(uint32_t dwDVIPID) const {
 }
 
 void CPlaybackModel::ShowPlayButtons(bool bPlaying) {
-  const bool bByFrame = m_nSpeedIndex != NO_SELECTION &&
-                        PLAYBACK_SPEEDS[static_cast<size_t>(m_nSpeedIndex)].byValue == PLAYBACK_SPEED_BY_FRAME;
+  const bool bByFrame =
+      m_nSpeedIndex != NO_SELECTION &&
+      PLAYBACK_SPEEDS[static_cast<size_t>(m_nSpeedIndex)].byValue == PLAYBACK_SPEED_BY_FRAME;
   m_shown[ButtonIndex(PlaybackButton::Play)] = !bPlaying;
   m_shown[ButtonIndex(PlaybackButton::Resume)] = bPlaying && !bByFrame && m_bPaused;
   m_shown[ButtonIndex(PlaybackButton::Pause)] = bPlaying && !bByFrame && !m_bPaused;
@@ -334,7 +339,8 @@ void CPlaybackModel::PlayFromTime(uint32_t dwRecordTime) {
 
 void CPlaybackModel::PlayFromSelection(int nSecond) {
   if (m_llCurrentDate < 0 || m_nHour == NO_SELECTION || m_nMinute == NO_SELECTION) return;
-  PlayFromTime(ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute, nSecond)));
+  PlayFromTime(
+      ToRecordTime(RecordDateTimeOf(static_cast<uint32_t>(m_llCurrentDate), m_nHour, m_nMinute, nSecond)));
 }
 
 void CPlaybackModel::ClearHours() {

@@ -36,7 +36,8 @@ const std::string& ImagePath() {
     const int hImage = memfd_create("firmware-image", 0);
     std::vector<uint8_t> bytes(5000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
-    if (hImage < 0 || write(hImage, bytes.data(), bytes.size()) != ssize_t(bytes.size())) return std::string();
+    if (hImage < 0 || write(hImage, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+      return std::string();
     return "/proc/self/fd/" + std::to_string(hImage);
   }();
   return szPath;

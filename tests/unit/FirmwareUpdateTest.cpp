@@ -27,7 +27,7 @@ constexpr uint32_t RECORDER_ID = 0x50, CHANNEL_ID = 0x51;
 
 // How a scripted camera answers.
 struct CameraScript {
-  std::optional<uint8_t> requestStatus = 0;             // none: the write request goes unanswered
+  std::optional<uint8_t> requestStatus = 0;              // none: the write request goes unanswered
   std::function<std::optional<uint32_t>(uint32_t)> ack;  // block number -> acknowledged number (none: silent)
   std::vector<std::array<uint8_t, 4>> reports = {{2, 0, 40, 0}, {3, 0, 80, 0}, {3, 1, 100, 0}};
 };
@@ -73,7 +73,8 @@ class FirmwareUpdateTest : public DeviceManagerTest {
     std::filesystem::remove_all(m_szDir);
   }
 
-  void AddCamera(uint32_t dwDVIPID, const std::u16string& szName, const char* pszSerial, const char* pszVersion) {
+  void AddCamera(uint32_t dwDVIPID, const std::u16string& szName, const char* pszSerial,
+                 const char* pszVersion) {
     m_present.push_back({dwDVIPID, szName, pszSerial});
     DeviceInfo* pDevice = Discover(Camera(dwDVIPID, szName, pszSerial, Now()));
     ASSERT_NE(pDevice, nullptr);
@@ -86,13 +87,15 @@ class FirmwareUpdateTest : public DeviceManagerTest {
     for (size_t i = 0; i < szVersion.size() && 16 + i < nBytes; ++i) bytes[16 + i] = uint8_t(szVersion[i]);
     if (nBytes > 16 + szVersion.size()) bytes[16 + szVersion.size()] = 0;
     const std::string szPath = m_szDir + "/image" + std::to_string(m_nImages++) + ".img";
-    std::ofstream(szPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(nBytes));
+    std::ofstream(szPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(nBytes));
     m_image = bytes;
     return szPath;
   }
   // The cameras answer discovery again, so that they stay present while time goes by.
   void KeepPresent() {
-    for (const auto& [dwDVIPID, szName, pszSerial] : m_present) Discover(Camera(dwDVIPID, szName, pszSerial, Now()));
+    for (const auto& [dwDVIPID, szName, pszSerial] : m_present)
+      Discover(Camera(dwDVIPID, szName, pszSerial, Now()));
   }
   // Opens the model with the cameras of the ids moved to the update list.
   void Prepare(std::initializer_list<uint32_t> ids, size_t nImageBytes) {
@@ -136,12 +139,14 @@ class FirmwareUpdateTest : public DeviceManagerTest {
       switch (packet[1]) {
         case 0x36:
           ++image.nRequests;
-          image.uAnnouncedLength = uint32_t(packet[36]) << 24 | packet[37] << 16 | packet[38] << 8 | packet[39];
+          image.uAnnouncedLength =
+              uint32_t(packet[36]) << 24 | packet[37] << 16 | packet[38] << 8 | packet[39];
           if (script.requestStatus) Answer(0xb6, Wire().Raw(serial).U8(*script.requestStatus).b);
           break;
         case 0x37: {
           ++image.nBlockSends;
-          const uint32_t uBlock = uint32_t(packet[36]) << 24 | packet[37] << 16 | packet[38] << 8 | packet[39];
+          const uint32_t uBlock =
+              uint32_t(packet[36]) << 24 | packet[37] << 16 | packet[38] << 8 | packet[39];
           image.blocks[uBlock] = Bytes(packet.begin() + 40, packet.end());
           const std::optional<uint32_t> acked = script.ack ? script.ack(uBlock) : uBlock;
           if (acked) Answer(0xb7, Wire().Raw(serial).U32(*acked).b);
@@ -206,9 +211,13 @@ TEST_F(FirmwareUpdateTest, ImageVersionIsReadFromBytes16To23OfAFileOfAtLeast32By
     std::string szExpected;
   };
   const Case cases[] = {
-      {31, "V1.2", ""}, {32, "V1.2", "V1.2"}, {4096, "V1.2.3.4", "V1.2.3.4"}, {64, "V1.2.3.4.5", "V1.2.3.4"},
+      {31, "V1.2", ""},
+      {32, "V1.2", "V1.2"},
+      {4096, "V1.2.3.4", "V1.2.3.4"},
+      {64, "V1.2.3.4.5", "V1.2.3.4"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(Image(c.nBytes, c.szVersion)), c.szExpected);
+  for (const Case& c : cases)
+    EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(Image(c.nBytes, c.szVersion)), c.szExpected);
   EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(m_szDir + "/missing.img"), "");
 }
 
@@ -224,7 +233,9 @@ TEST_F(FirmwareUpdateTest, MovesCheckThePasswordAndTheDownloads) {
   m_model->Open();
   int nAsked = 0;
   const auto refuse = [&](const DeviceInfo&) { return ++nAsked, false; };
-  const auto confirm = [&](const DeviceInfo& device) { return ++nAsked, TryPassword(Manager(), device, "pw"); };
+  const auto confirm = [&](const DeviceInfo& device) {
+    return ++nAsked, TryPassword(Manager(), device, "pw");
+  };
 
   EXPECT_EQ(m_model->MoveToUpdate(0, refuse), MoveResult::PasswordNotConfirmed);  // SER-B
   EXPECT_EQ(nAsked, 1);
@@ -257,7 +268,8 @@ TEST_F(FirmwareUpdateTest, TheImageArrivesWholeInNumberedBlocksWhateverItsLength
       {1024, 1, {"Alpha (Updating image 0%)", "Alpha (Updating image 100%)", "Alpha (Writing 0%)"}},
       {1500, 2, {"Alpha (Updating image 0%)", "Alpha (Updating image 100%)", "Alpha (Writing 0%)"}},
       {2048, 2, {"Alpha (Updating image 0%)", "Alpha (Updating image 100%)", "Alpha (Writing 0%)"}},
-      {5 * 1024 + 1, 6,
+      {5 * 1024 + 1,
+       6,
        {"Alpha (Updating image 0%)", "Alpha (Updating image 25%)", "Alpha (Updating image 50%)",
         "Alpha (Updating image 75%)", "Alpha (Updating image 100%)", "Alpha (Writing 0%)"}},
   };
@@ -354,7 +366,7 @@ TEST_F(FirmwareUpdateTest, ASilentCameraIsAskedAgainAndFailsAfter180SecondsWitho
   struct Case {
     const char* pszName;
     CameraScript script;
-    int nState;         // where it stays
+    int nState;          // where it stays
     uint32_t uRetry_ms;  // resend period there
   };
   CameraScript silentRequest;
@@ -446,10 +458,10 @@ TEST_F(FirmwareUpdateTest, ShortOrForeignAnswersChangeNothing) {
   m_model->Update();
   Serve();
   const Bytes serialA = Wire().Text("SER-A", 20).b;
-  Answer(0xb6, Wire().Text("SER-A", 19).b);                   // too short
-  Answer(0xb7, Wire().Raw(serialA).U32(0).b);                // wrong state
+  Answer(0xb6, Wire().Text("SER-A", 19).b);                 // too short
+  Answer(0xb7, Wire().Raw(serialA).U32(0).b);               // wrong state
   Answer(0xb8, Wire().Raw(serialA).U8s({3, 1, 100, 0}).b);  // wrong state
-  Answer(0xb6, Wire().Text("SER-X", 20).U8(0).b);            // not in the list
+  Answer(0xb6, Wire().Text("SER-X", 20).U8(0).b);           // not in the list
   EXPECT_EQ(Task(ID_A).nState, UPDATE_REQUEST_SENT);
   EXPECT_FALSE(Task(ID_A).bFinished);
   Answer(0xb6, Wire().Raw(serialA).U8(0).b);

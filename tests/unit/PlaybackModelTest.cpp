@@ -5,8 +5,8 @@
 #include <string>
 
 #include "DeviceManagerTestSupport.h"
-#include "record/PlaybackModel.h"
 #include "protocol/RecordTime.h"
+#include "record/PlaybackModel.h"
 
 using namespace dmtest;
 
@@ -25,21 +25,31 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t nOffset) {
 std::string Describe(const std::vector<uint8_t>& packet) {
   const std::vector<uint8_t> body(packet.begin() + 16, packet.end());
   switch (packet[1]) {
-    case 0x21: return "dates";
-    case 0x14: return "hours " + std::to_string(Word(body, 4));
-    case 0x16: return "minutes " + std::to_string(Word(body, 8)) + " " + std::to_string(Word(body, 12));
+    case 0x21:
+      return "dates";
+    case 0x14:
+      return "hours " + std::to_string(Word(body, 4));
+    case 0x16:
+      return "minutes " + std::to_string(Word(body, 8)) + " " + std::to_string(Word(body, 12));
     case 0x32: {
       const std::string szStart = Word(body, 6) == 1 ? "card start" : RecordTimeText(Word(body, 6));
       return "start mode " + std::to_string(Word(body, 0)) + " x" + std::to_string(body[5]) + " " + szStart +
              (Word(body, 14) == RECORD_TIME_PLAY_TO_END ? "" : " bad end");
     }
-    case 0x34: return "stop";
-    case 0x36: return "pause";
-    case 0x38: return "resume";
-    case 0x3A: return "audio " + std::to_string(Word(body, 0));
-    case 0x3C: return "speed " + std::to_string(body[0]);
-    case 0x42: return "next frame";
-    default: return "code " + std::to_string(packet[1]);
+    case 0x34:
+      return "stop";
+    case 0x36:
+      return "pause";
+    case 0x38:
+      return "resume";
+    case 0x3A:
+      return "audio " + std::to_string(Word(body, 0));
+    case 0x3C:
+      return "speed " + std::to_string(body[0]);
+    case 0x42:
+      return "next frame";
+    default:
+      return "code " + std::to_string(packet[1]);
   }
 }
 
@@ -93,7 +103,9 @@ class PlaybackModelTest : public DeviceManagerTest {
     m_msCmd.Notify(MS_EVT_REC_DATE, 0, reinterpret_cast<LPARAM>(&list));
   }
   void AnswerHours(RecHourMap map) { m_msCmd.Notify(MS_EVT_REC_HOUR, 0, reinterpret_cast<LPARAM>(&map)); }
-  void AnswerMinutes(RecMinuteMap map) { m_msCmd.Notify(MS_EVT_REC_MINUTE, 0, reinterpret_cast<LPARAM>(&map)); }
+  void AnswerMinutes(RecMinuteMap map) {
+    m_msCmd.Notify(MS_EVT_REC_MINUTE, 0, reinterpret_cast<LPARAM>(&map));
+  }
   void Finish(uint32_t dwDVIPID) { m_msCmd.Notify(MS_EVT_RECORD_FINISH, 0, dwDVIPID); }
   void Position(uint32_t dwRecordTime) {
     uint32_t words[2] = {dwRecordTime, 0};
@@ -174,10 +186,22 @@ TEST_F(PlaybackModelTest, AnswersForAnotherCameraOrAStaleDateOrHourAreIgnored) {
   };
   const Case cases[] = {
       {"dates of another camera", [&] { AnswerDates(OTHER_ID, {20200101}); }},
-      {"hours of another camera", [&] { AnswerHours(Hours(OTHER_ID, DAY1, {{1, 1}})); }},
-      {"hours of a date not current", [&] { AnswerHours(Hours(CAMERA_ID, DAY2, {{1, 1}})); }},
-      {"minutes of another hour", [&] { AnswerMinutes(Minutes(CAMERA_ID, DAY1, 7, {{1, 1}})); }},
-      {"minutes of a date not current", [&] { AnswerMinutes(Minutes(CAMERA_ID, DAY2, 5, {{1, 1}})); }},
+      {"hours of another camera",
+       [&] {
+         AnswerHours(Hours(OTHER_ID, DAY1, {{1, 1}}));
+       }},
+      {"hours of a date not current",
+       [&] {
+         AnswerHours(Hours(CAMERA_ID, DAY2, {{1, 1}}));
+       }},
+      {"minutes of another hour",
+       [&] {
+         AnswerMinutes(Minutes(CAMERA_ID, DAY1, 7, {{1, 1}}));
+       }},
+      {"minutes of a date not current",
+       [&] {
+         AnswerMinutes(Minutes(CAMERA_ID, DAY2, 5, {{1, 1}}));
+       }},
       {"end of another camera's stream", [&] { Finish(OTHER_ID); }},
   };
   for (const Case& c : cases) {
@@ -213,7 +237,8 @@ TEST_F(PlaybackModelTest, ButtonsFollowPauseAndSpeed) {
     if (szAction == "pause") m_model->Pause();
     if (szAction == "resume") m_model->Resume();
     if (szAction == "next") m_model->NextFrame();
-    if (szAction.starts_with("speed ")) m_model->ChooseSpeed(SpeedIndexOf(uint8_t(std::stoi(szAction.substr(6)))));
+    if (szAction.starts_with("speed "))
+      m_model->ChooseSpeed(SpeedIndexOf(uint8_t(std::stoi(szAction.substr(6)))));
     EXPECT_EQ(Buttons(), step.szButtons) << szAction;
     EXPECT_EQ(Requests(), step.requests) << szAction;
   }
@@ -232,9 +257,12 @@ TEST_F(PlaybackModelTest, CellsSliderAndMinuteButtonsPlayFromTheChosenTime) {
     std::vector<std::string> requests;
   };
   const Case cases[] = {
-      {"date", [](CPlaybackModel& m) { m.ChooseDate(1); },
+      {"date",
+       [](CPlaybackModel& m) { m.ChooseDate(1); },
        {"hours 20240302", "start mode 2 x1 2024-03-02 00:00:00"}},
-      {"hour", [](CPlaybackModel& m) { m.ClickHour(7); }, {"minutes 20240301 7", "start mode 2 x1 2024-03-01 07:00:00"}},
+      {"hour",
+       [](CPlaybackModel& m) { m.ClickHour(7); },
+       {"minutes 20240301 7", "start mode 2 x1 2024-03-01 07:00:00"}},
       {"same hour", [](CPlaybackModel& m) { m.ClickHour(5); }, {}},
       {"hour out of the strip", [](CPlaybackModel& m) { m.ClickHour(24); }, {}},
       {"minute", [](CPlaybackModel& m) { m.ClickMinute(31); }, {"start mode 2 x1 2024-03-01 05:31:00"}},
@@ -245,10 +273,18 @@ TEST_F(PlaybackModelTest, CellsSliderAndMinuteButtonsPlayFromTheChosenTime) {
          m.MoveSlider(42);
        },
        {"start mode 2 x1 2024-03-01 05:30:00", "start mode 2 x1 2024-03-01 05:30:42"}},
-      {"next minute", [](CPlaybackModel& m) { m.ClickMinute(59); m.NextMinute(); },
+      {"next minute",
+       [](CPlaybackModel& m) {
+         m.ClickMinute(59);
+         m.NextMinute();
+       },
        {"start mode 2 x1 2024-03-01 05:59:00", "start mode 2 x1 2024-03-01 06:00:00"}},
       {"previous minute without a minute", [](CPlaybackModel& m) { m.PreviousMinute(); }, {}},
-      {"4x speed plays on at that speed", [](CPlaybackModel& m) { m.ChooseSpeed(2); m.ClickMinute(1); },
+      {"4x speed plays on at that speed",
+       [](CPlaybackModel& m) {
+         m.ChooseSpeed(2);
+         m.ClickMinute(1);
+       },
        {"speed 4", "start mode 2 x4 2024-03-01 05:01:00"}},
   };
   for (const Case& c : cases) {
@@ -284,7 +320,13 @@ TEST_F(PlaybackModelTest, PositionsMoveDateHourMinuteAndSlider) {
       {"same second again", At(DAY1, 5, 30, 1), DAY1, 5, 30, 1, {}},
       {"another hour", At(DAY1, 6, 0, 0), DAY1, 6, NO_SELECTION, 0, {"minutes 20240301 6"}},
       {"minute of that hour", At(DAY1, 6, 0, 2), DAY1, 6, 0, 0, {}},
-      {"midnight into a listed date", At(DAY2, 0, 0, 3), DAY2, NO_SELECTION, NO_SELECTION, 0, {"hours 20240302"}},
+      {"midnight into a listed date",
+       At(DAY2, 0, 0, 3),
+       DAY2,
+       NO_SELECTION,
+       NO_SELECTION,
+       0,
+       {"hours 20240302"}},
       {"a date not in the list", At(20240305, 1, 2, 3), DAY2, NO_SELECTION, NO_SELECTION, 0, {}},
       {"its hour", At(DAY2, 0, 0, 4), DAY2, 0, NO_SELECTION, 0, {"minutes 20240302 0"}},
   };
@@ -313,11 +355,11 @@ TEST_F(PlaybackModelTest, EndOfStreamStopsAndBlocksTheControlsUntilPlay) {
   EXPECT_EQ(Requests(), (std::vector<std::string>{"audio 0", "stop"}));
 
   const std::function<void(CPlaybackModel&)> guarded[] = {
-      [](CPlaybackModel& m) { m.ChooseDate(0); },   [](CPlaybackModel& m) { m.ClickHour(3); },
-      [](CPlaybackModel& m) { m.ClickMinute(3); },  [](CPlaybackModel& m) { m.MoveSlider(3); },
+      [](CPlaybackModel& m) { m.ChooseDate(0); },    [](CPlaybackModel& m) { m.ClickHour(3); },
+      [](CPlaybackModel& m) { m.ClickMinute(3); },   [](CPlaybackModel& m) { m.MoveSlider(3); },
       [](CPlaybackModel& m) { m.PreviousMinute(); }, [](CPlaybackModel& m) { m.NextMinute(); },
-      [](CPlaybackModel& m) { m.ChooseSpeed(1); },  [](CPlaybackModel& m) { m.PlayFrom(1000); },
-      [](CPlaybackModel& m) { m.Pause(); },         [](CPlaybackModel& m) { m.NextFrame(); },
+      [](CPlaybackModel& m) { m.ChooseSpeed(1); },   [](CPlaybackModel& m) { m.PlayFrom(1000); },
+      [](CPlaybackModel& m) { m.Pause(); },          [](CPlaybackModel& m) { m.NextFrame(); },
   };
   for (const auto& action : guarded) {
     action(*m_model);

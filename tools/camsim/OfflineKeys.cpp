@@ -52,10 +52,14 @@ std::vector<SurveyedNetwork> ParseSurvey(std::string_view v) {
 
 FirmwareFailure ParseFirmwareFailure(std::string_view v) {
   static constexpr std::pair<std::string_view, FirmwareFailure> kNames[] = {
-      {"none", FirmwareFailure::None},     {"refuse", FirmwareFailure::Refuse},
-      {"silent", FirmwareFailure::Silent}, {"wrongack", FirmwareFailure::WrongAck},
-      {"transmission", FirmwareFailure::Transmission}, {"stage0", FirmwareFailure::Stage0},
-      {"stage1", FirmwareFailure::Stage1}, {"stage2", FirmwareFailure::Stage2},
+      {"none", FirmwareFailure::None},
+      {"refuse", FirmwareFailure::Refuse},
+      {"silent", FirmwareFailure::Silent},
+      {"wrongack", FirmwareFailure::WrongAck},
+      {"transmission", FirmwareFailure::Transmission},
+      {"stage0", FirmwareFailure::Stage0},
+      {"stage1", FirmwareFailure::Stage1},
+      {"stage2", FirmwareFailure::Stage2},
       {"stage3", FirmwareFailure::Stage3},
   };
   const std::string value = ToLower(v);
@@ -99,7 +103,8 @@ const OfflineKey kOfflineKeys[] = {
     {"dserver", [](OfflineConfig& c, std::string_view v) { c.szDServer = Text(v, 31); }},
     {"dserver2", [](OfflineConfig& c, std::string_view v) { c.szDServer2 = Text(v, 31); }},
     {"firmwarestatus", [](OfflineConfig& c, std::string_view v) { c.firmware.byRequestStatus = Byte(v); }},
-    {"firmwarefail", [](OfflineConfig& c, std::string_view v) { c.firmware.enFailure = ParseFirmwareFailure(v); }},
+    {"firmwarefail",
+     [](OfflineConfig& c, std::string_view v) { c.firmware.enFailure = ParseFirmwareFailure(v); }},
     {"firmwarefile", [](OfflineConfig& c, std::string_view v) { c.firmware.szImageFile = std::string(v); }},
     {"firmwarestep",
      [](OfflineConfig& c, std::string_view v) { c.firmware.uReportStep_ms = ParseUnsigned(v, 60000); }},

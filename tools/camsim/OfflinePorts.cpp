@@ -97,23 +97,25 @@ void COfflinePorts::Deliver(size_t cameraIndex, std::span<const uint8_t> datagra
   if (reply.moveTo) moves.push_back({cameraIndex, *reply.moveTo});
 }
 
-void COfflinePorts::SendAnswer(Camera& camera, const std::vector<uint8_t>& datagram, uint32_t dwTo, uint16_t usTo) {
+void COfflinePorts::SendAnswer(Camera& camera, const std::vector<uint8_t>& datagram, uint32_t dwTo,
+                               uint16_t usTo) {
   CameraStats& stats = camera.pCamera->Stats();
   if (camera.socket->SendTo(datagram, dwTo, usTo)) {
     ++stats.uSent;
-    LogVerbose("%s: -> offline 0x%02X, %zu bytes to %s:%u", camera.pCamera->Label(), datagram[1], datagram.size(),
-               FormatAddress(dwTo).c_str(), usTo);
+    LogVerbose("%s: -> offline 0x%02X, %zu bytes to %s:%u", camera.pCamera->Label(), datagram[1],
+               datagram.size(), FormatAddress(dwTo).c_str(), usTo);
   } else {
     ++stats.uSendErrors;
-    LogError("%s: offline send to %s:%u failed: errno %d", camera.pCamera->Label(), FormatAddress(dwTo).c_str(),
-             usTo, errno);
+    LogError("%s: offline send to %s:%u failed: errno %d", camera.pCamera->Label(),
+             FormatAddress(dwTo).c_str(), usTo, errno);
   }
 }
 
 void COfflinePorts::SendDue(uint64_t uNow_ms) {
   size_t nDue = 0;
   while (nDue < m_delayed.size() && m_delayed[nDue].uDue_ms <= uNow_ms) ++nDue;
-  std::vector<Delayed> due(std::make_move_iterator(m_delayed.begin()), std::make_move_iterator(m_delayed.begin() + static_cast<ptrdiff_t>(nDue)));
+  std::vector<Delayed> due(std::make_move_iterator(m_delayed.begin()),
+                           std::make_move_iterator(m_delayed.begin() + static_cast<ptrdiff_t>(nDue)));
   m_delayed.erase(m_delayed.begin(), m_delayed.begin() + static_cast<ptrdiff_t>(nDue));
   for (const Delayed& d : due) {
     ++m_cameras[d.cameraIndex].pCamera->Stats().uAnswers;

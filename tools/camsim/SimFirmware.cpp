@@ -40,7 +40,8 @@ std::optional<uint32_t> CSimFirmware::Block(uint32_t uBlock, std::span<const uin
   const uint64_t ullOffset = uint64_t{uBlock} * kBlockBytes;
   if (uBlock >= m_received.size() || data.empty() || data.size() > kBlockBytes ||
       ullOffset + data.size() > m_image.size()) {
-    LogVerbose("%s: firmware block %u of %zu bytes lies outside the image", m_szLabel.c_str(), uBlock, data.size());
+    LogVerbose("%s: firmware block %u of %zu bytes lies outside the image", m_szLabel.c_str(), uBlock,
+               data.size());
     return std::nullopt;
   }
   std::copy(data.begin(), data.end(), m_image.begin() + static_cast<ptrdiff_t>(ullOffset));
@@ -57,7 +58,8 @@ std::vector<FirmwareReport> CSimFirmware::Write() {
   if (m_bAccepted) KeepImage();
   std::vector<FirmwareReport> reports;
   const auto add = [&](uint8_t byStage, uint8_t byStatus, uint8_t byPercent, uint8_t byResult) {
-    reports.push_back({uint32_t(reports.size()) * m_config.uReportStep_ms, {byStage, byStatus, byPercent, byResult}});
+    reports.push_back(
+        {uint32_t(reports.size()) * m_config.uReportStep_ms, {byStage, byStatus, byPercent, byResult}});
   };
   const FirmwareFailure failAt[] = {FirmwareFailure::Stage0, FirmwareFailure::Stage1, FirmwareFailure::Stage2,
                                     FirmwareFailure::Stage3};
@@ -84,10 +86,13 @@ bool CSimFirmware::IsComplete() const {
 void CSimFirmware::KeepImage() const {
   if (m_config.szImageFile.empty()) return;
   std::FILE* pFile = std::fopen(m_config.szImageFile.c_str(), "wb");
-  const bool bWritten = pFile != nullptr && std::fwrite(m_image.data(), 1, m_image.size(), pFile) == m_image.size();
-  if (pFile != nullptr && std::fclose(pFile) != 0) LogError("%s: cannot close %s", m_szLabel.c_str(), m_config.szImageFile.c_str());
-  if (!bWritten) LogError("%s: cannot write the firmware image to %s: errno %d", m_szLabel.c_str(),
-                          m_config.szImageFile.c_str(), errno);
+  const bool bWritten =
+      pFile != nullptr && std::fwrite(m_image.data(), 1, m_image.size(), pFile) == m_image.size();
+  if (pFile != nullptr && std::fclose(pFile) != 0)
+    LogError("%s: cannot close %s", m_szLabel.c_str(), m_config.szImageFile.c_str());
+  if (!bWritten)
+    LogError("%s: cannot write the firmware image to %s: errno %d", m_szLabel.c_str(),
+             m_config.szImageFile.c_str(), errno);
 }
 
 }  // namespace camsim

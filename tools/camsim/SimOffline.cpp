@@ -57,7 +57,9 @@ const CSimOffline::Rule CSimOffline::kRules[] = {
 };
 
 CSimOffline::CSimOffline(const CameraConfig& config)
-    : m_szSerial(config.szSerial), m_szLabel(config.szLabel), m_firmware(config.offline.firmware, config.szLabel) {
+    : m_szSerial(config.szSerial),
+      m_szLabel(config.szLabel),
+      m_firmware(config.offline.firmware, config.szLabel) {
   const OfflineConfig& c = config.offline;
   m_net.byConnType = c.byConnType;
   m_net.dwManualDns = c.bManualDns ? 1 : 0;
