@@ -42,7 +42,7 @@ constexpr const char* USAGE =
     "  info CAMERA [--wait SECONDS] [--json]       everything the camera reports\n"
     "  get CAMERA SETTING [--wait SECONDS] [--json]\n"
     "  set CAMERA SETTING VALUE... [--wait SECONDS] [--json]\n"
-    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--wait SECONDS] [--json]\n"
+    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--local [DIR]] [--wait SECONDS] [--json]\n"
     "  talk CAMERA (--wav FILE | --tone HZ) [--seconds S] [--password-stdin]\n"
     "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
     "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
@@ -50,4 +50,7 @@ constexpr const char* USAGE =
     "  playback CAMERA --from \"YYYY-MM-DD HH:MM:SS\" [--speed N] [--seconds S] [--video FILE]\n"
     "      [--pause-at S] [--resume-at S] [--json] [--password-stdin]\n"
     "  firmware --image FILE CAMERA... [--wait SECONDS] [--json] [--password-stdin]\n"
+    "  download CAMERA... (--from \"YYYY-MM-DD HH:MM:SS\" --to \"...\" | --all) [--dir DIR] [--idle S]\n"
+    "      [--wait SECONDS] [--json] [--password-stdin]\n"
+    "  export FILE.avi... --out FILE.mp4     join downloaded AVI files into one MP4 (files only)\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";

@@ -11,6 +11,7 @@
 #include "cli/DecodeHealth.h"
 #include "cli/JsonWriter.h"
 #include "cli/LiveSession.h"
+#include "cli/RecordTimeText.h"
 #include "cli/StreamHealthPrinter.h"
 #include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
@@ -198,12 +199,12 @@ std::optional<CommandRun> ParsePlayback(const std::vector<std::string>& args) {
     return it == live->options.end() ? nullptr : &it->second;
   };
   const std::string* pFrom = option("--from");
-  const std::optional<RecordDateTime> from = pFrom ? ParseRecordTimeText(*pFrom) : std::nullopt;
+  const std::optional<uint32_t> from = pFrom ? ParseRecordTimeText(*pFrom) : std::nullopt;
   if (!from) {
     std::fprintf(stderr, "velmoractl: playback: --from \"YYYY-MM-DD HH:MM:SS\" is needed\n");
     return std::nullopt;
   }
-  request.dwFrom = ToRecordTime(*from);
+  request.dwFrom = *from;
   if (const std::string* pSpeed = option("--speed")) {
     const std::optional<int> index = SpeedIndexOf(*pSpeed);
     if (!index) return std::nullopt;

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <string>
-#include <string_view>
 
 struct RecordDateTime {
   int nYear = 1970;
@@ -34,9 +32,6 @@ class CRecordTimeConverter {
 uint32_t ToRecordTime(const RecordDateTime& local);
 // Record time to date and time, read as UTC.
 RecordDateTime FromRecordTime(uint32_t dwRecordTime);
-// "YYYY-MM-DD HH:MM:SS" of a record time, and back; none for text that is not such a date and time.
-std::string RecordTimeText(uint32_t dwRecordTime);
-std::optional<RecordDateTime> ParseRecordTimeText(std::string_view szText);
 
 constexpr uint32_t MakeRecordDate(int nYear, int nMonth, int nDay) {
   return static_cast<uint32_t>(nYear * 10000 + nMonth * 100 + nDay);

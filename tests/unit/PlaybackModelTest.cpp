@@ -1,6 +1,7 @@
 // The playback model driven by the real device manager and record-query engine: what it asks the
 // camera for, how its lists, strips, slider and buttons follow the answers and positions, and what
 // the guard keeps from happening before playback starts.
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,14 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t nOffset) {
   return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
+std::string TimeText(uint32_t dwRecordTime) {
+  const RecordDateTime t = FromRecordTime(dwRecordTime);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute,
+                t.nSecond);
+  return text;
+}
+
 // A record-query request as a short text: "dates", "hours 20240301", "start x2 2024-03-01 05:00:00".
 std::string Describe(const std::vector<uint8_t>& packet) {
   const std::vector<uint8_t> body(packet.begin() + 16, packet.end());
@@ -32,7 +41,7 @@ std::string Describe(const std::vector<uint8_t>& packet) {
     case 0x16:
       return "minutes " + std::to_string(Word(body, 8)) + " " + std::to_string(Word(body, 12));
     case 0x32: {
-      const std::string szStart = Word(body, 6) == 1 ? "card start" : RecordTimeText(Word(body, 6));
+      const std::string szStart = Word(body, 6) == 1 ? "card start" : TimeText(Word(body, 6));
       return "start mode " + std::to_string(Word(body, 0)) + " x" + std::to_string(body[5]) + " " + szStart +
              (Word(body, 14) == RECORD_TIME_PLAY_TO_END ? "" : " bad end");
     }

@@ -99,30 +99,3 @@ TEST(RecordDateTest, YmdNumbers) {
   const RecordDateTime t = RecordDateTimeOf(20261215, 8, 30, 5);
   EXPECT_TRUE(SameFields(t, {2026, 12, 15, 8, 30, 5}));
 }
-
-TEST(RecordTimeTextTest, PrintsAndReadsTheCameraClock) {
-  EXPECT_EQ(RecordTimeText(1797379202), "2026-12-16 00:00:02");
-  struct Case {
-    const char* pszText;
-    std::optional<RecordDateTime> expected;
-  };
-  const Case cases[] = {
-      {"2026-12-16 00:00:02", RecordDateTime{2026, 12, 16, 0, 0, 2}},
-      {"2024-02-29 23:59:59", RecordDateTime{2024, 2, 29, 23, 59, 59}},
-      {"2026-02-29 10:00:00", std::nullopt},  // not a leap year
-      {"2026-04-31 10:00:00", std::nullopt},
-      {"2026-12-16 24:00:00", std::nullopt},
-      {"2026-12-16 10:60:00", std::nullopt},
-      {"2026-12-16", std::nullopt},
-      {"2026-12-16 10:00:00 ", std::nullopt},
-      {"1969-12-31 23:59:59", std::nullopt},
-      {"2026-12-16T10:00:00", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const std::optional<RecordDateTime> parsed = ParseRecordTimeText(c.pszText);
-    ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.pszText;
-    if (parsed) {
-      EXPECT_TRUE(SameFields(*parsed, *c.expected)) << c.pszText;
-    }
-  }
-}
