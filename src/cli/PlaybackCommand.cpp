@@ -20,7 +20,6 @@
 #include "media/ElementaryStreamWriter.h"
 #include "platform/TextConv.h"
 #include "protocol/MSCmd.h"
-#include "protocol/RecordTime.h"
 #include "record/PlaybackModel.h"
 
 namespace {

@@ -84,11 +84,11 @@ video = h264_320x240.h264
                 self.assertAlmostEqual(moved, 4 * factor, delta=1.01)
 
     def test_pause_holds_the_position_until_resume(self):
-        code, result, err = self.play("2026-12-15 08:01:00", "--pause-at", "2", "--resume-at", "5", seconds=8)
+        code, result, err = self.play("2026-12-15 08:01:00", "--pause-at", "3", "--resume-at", "6", seconds=9)
         self.assertEqual(code, 0, err)
-        self.assertGreaterEqual(self.advance(result, 1000, 2000), 1)
-        self.assertLessEqual(self.advance(result, 3000, 5000), 0)
-        self.assertGreaterEqual(self.advance(result, 6000, 8000), 1)
+        self.assertGreaterEqual(self.advance(result, 1000, 3000), 1)
+        self.assertLessEqual(self.advance(result, 4000, 6000), 0)
+        self.assertGreaterEqual(self.advance(result, 7000, 9000), 1)
 
     def test_the_end_of_the_recordings_completes_the_run(self):
         code, result, err = self.play("2026-12-16 00:00:27", seconds=20)
