@@ -16,6 +16,7 @@
 #include "lang/TextIds.h"
 #include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
+#include "record/DownloadRecordManager.h"
 
 namespace {
 constexpr unsigned MAX_UPDATE_SECONDS = 3600;  // a guard: a camera without progress fails after 180 s
@@ -92,7 +93,7 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
       }))
     std::fprintf(stderr, "velmoractl: firmware: not every camera told its version in time; going on\n");
 
-  CFirmwareUpdate update(loop, session.Devices(), app.EngOffCmd(), nullptr);
+  CFirmwareUpdate update(loop, session.Devices(), app.EngOffCmd(), &app.DownloadRecordManager());
   update.SetImagePath(request.szImage);
   update.Open();
   std::set<uint32_t> moved;
