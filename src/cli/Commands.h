@@ -15,6 +15,7 @@ enum ExitCode {
   EXIT_NOT_FOUND = 4,   // the camera did not answer in time
   EXIT_INCOMPLETE = 5,  // the camera did not give every answer in time
   EXIT_REFUSED = 6,     // a value is invalid: nothing was sent
+  EXIT_UPDATE_FAILED = 7,  // a camera's firmware update did not succeed
 };
 
 // A command checked and ready to run on the started context.
@@ -31,6 +32,8 @@ std::optional<CommandRun> ParseTalk(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseListen(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseWatch(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseSnapshot(const std::vector<std::string>& args);
+std::optional<CommandRun> ParsePlayback(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseFirmware(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseDownload(const std::vector<std::string>& args);
 
 // A command that works on local files only: it runs without starting the application context.

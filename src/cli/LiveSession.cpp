@@ -119,7 +119,7 @@ int CLiveSession::Prepare() {
   return EXIT_OK;
 }
 
-int CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
+int CLiveSession::CreateContainer(LiveSource enSource) {
   m_pContainer = std::make_unique<CVideoContainer>(VideoContainerParts{
       m_loop, m_app.DeviceManager(), m_app.NotifyManager(), m_app.EngCmd(), m_app.EngMedia(),
       m_app.AudioEngine(), m_app.SoundDevices(), m_pictures,
@@ -131,9 +131,21 @@ int CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
     std::fprintf(stderr, "velmoractl: %s\n", m_pContainer->InitError().c_str());
     return EXIT_STARTUP_FAILED;
   }
+  return EXIT_OK;
+}
+
+int CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
+  if (const int nCode = CreateContainer(enSource); nCode != EXIT_OK) return nCode;
   std::string szName = szStream;
   m_app.NotifyManager().Notify(DWORD_NOTIFYID_CAMERA_STREAM, szName.data());
   SelectCamera(m_session.Devices(), *m_pDevice, PT_REALTIME);
+  m_bSelected = true;
+  return EXIT_OK;
+}
+
+int CLiveSession::SelectPlayback() {
+  if (const int nCode = CreateContainer(LiveSource::OwnStream); nCode != EXIT_OK) return nCode;
+  SelectCamera(m_session.Devices(), *m_pDevice, PT_SD_CARD_PLAYBACK);
   m_bSelected = true;
   return EXIT_OK;
 }

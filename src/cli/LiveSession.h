@@ -1,5 +1,5 @@
 #pragma once
-// What the live commands (talk, listen, watch, snapshot) share: their command line, finding the
+// What the live commands (talk, listen, watch, snapshot, playback) share: their command line, finding the
 // camera and passing its password test, the video container, the live-view selection and the
 // request for the camera's own media stream, and a bounded run of the event loop.
 #include <cstdint>
@@ -60,6 +60,9 @@ class CLiveSession final : private INotifySink {
   // for live view; the container is then in mode 1. EXIT_OK, or EXIT_STARTUP_FAILED (the reason
   // printed) when the media sockets could not be opened.
   int SelectLive(LiveSource enSource, const std::string& szStream = RTSP_MAIN_STREAM);
+  // Creates the container and selects the camera for record playback (play type 2): the device
+  // manager asks for the playback stream and the container shows it in mode 2.
+  int SelectPlayback();
   // The live stream of the camera's own media (start video with the live view's stream kind).
   bool StartOwnStream();
   // Ends the selection: the device manager stops the video and the container stops sound.
@@ -80,6 +83,8 @@ class CLiveSession final : private INotifySink {
 
  private:
   void NotifySink(uint32_t dwNotifyID, void* pData) override;
+  // The container, initialised and registered; EXIT_OK or EXIT_STARTUP_FAILED (reason printed).
+  int CreateContainer(LiveSource enSource);
 
   CAppContext& m_app;
   CPollEventLoop& m_loop;

@@ -8,6 +8,7 @@
 #include "audio/SoundDevices.h"
 #include "audio/WavTeeDevices.h"
 #include "cli/Commands.h"
+#include "cli/DecodeHealth.h"
 #include "cli/JsonWriter.h"
 #include "cli/LiveSession.h"
 #include "cli/StreamHealthPrinter.h"
@@ -25,41 +26,6 @@ struct WatchRequest {
   unsigned uSeconds = WATCH_SECONDS;
   std::string szVideo;  // empty: not written
   std::string szAudio;  // empty: the sound is neither decoded nor written
-};
-
-// Carries the decode session's figures into the media engine's health record of the stream.
-class CDecodeHealth {
- public:
-  CDecodeHealth(CEngMedia& media, uint32_t dwCameraIp) : m_media(media), m_dwCameraIp(dwCameraIp) {}
-
-  void Update(const CVideoSession* pSession) {
-    if (pSession == nullptr) return;
-    if (pSession != m_pSession) {  // a restarted video has a new session
-      m_pSession = pSession;
-      m_dwErrorsReported = 0;
-    }
-    const std::optional<StreamHealth> stream = LiveStream();
-    if (!stream) return;
-    const VideoSessionStats stats = pSession->GetStats();
-    CStreamHealthTable& table = m_media.Health();
-    for (; m_dwErrorsReported < stats.dwDecodeErrors; ++m_dwErrorsReported)
-      table.OnDecodeError(stream->dwSenderIp, stream->usSenderPort, StreamRole::Live);
-    if (stats.llLastDelayUs >= 0)
-      table.OnDecoded(stream->dwSenderIp, stream->usSenderPort, StreamRole::Live,
-                      static_cast<uint32_t>(stats.llLastDelayUs / 1000));
-  }
-  // The camera's live stream.
-  std::optional<StreamHealth> LiveStream() const {
-    for (const StreamHealth& health : m_media.GetStreamHealth())
-      if (health.enRole == StreamRole::Live && health.dwSenderIp == m_dwCameraIp) return health;
-    return std::nullopt;
-  }
-
- private:
-  CEngMedia& m_media;
-  const uint32_t m_dwCameraIp;
-  const CVideoSession* m_pSession = nullptr;
-  uint32_t m_dwErrorsReported = 0;  // of the current session
 };
 
 void PrintReport(const WatchRequest& request, const DeviceInfo& device,
@@ -135,18 +101,18 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
   startStream();
   live.SetRestartAction(startStream);
 
-  CDecodeHealth health(app.EngMedia(), device.dwIP);
+  CDecodeHealth health(app.EngMedia(), device.dwIP, StreamRole::Live);
   const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
   live.RunFor(request.uSeconds * 1000, {}, [&] {
     health.Update(live.Container().Display().Session());
     if (!bTerminal) return;
-    if (const std::optional<StreamHealth> stream = health.LiveStream())
+    if (const std::optional<StreamHealth> stream = health.Stream())
       std::printf("%s\n", StreamHealthLine(*stream).c_str());
     std::fflush(stdout);
   });
   if (CVideoSession* pSession = live.Container().Display().Session()) pSession->WaitIdle(1000);
   health.Update(live.Container().Display().Session());
-  const std::optional<StreamHealth> stream = health.LiveStream();
+  const std::optional<StreamHealth> stream = health.Stream();
   const uint32_t dwPictures = live.Pictures().Pictures();
   live.EndSelection();
 

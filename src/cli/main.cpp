@@ -13,6 +13,7 @@ const std::map<std::string, CommandParser>& CommandTable() {
       {"discover", ParseDiscover}, {"info", ParseInfo},   {"recordings", ParseRecordings},
       {"get", ParseGet},           {"set", ParseSet},     {"talk", ParseTalk},
       {"listen", ParseListen},     {"watch", ParseWatch}, {"snapshot", ParseSnapshot},
+      {"playback", ParsePlayback}, {"firmware", ParseFirmware},
       {"download", ParseDownload},
   };
   return table;

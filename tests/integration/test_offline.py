@@ -149,10 +149,15 @@ class OfflineProtocolTest(unittest.TestCase):
         self.assertEqual(changed[56 + 4:56 + 8], b"Cafe")
         self.assertEqual(changed[288:342], web_auth)
 
-        self.assertEqual(self.ask(0x36, text(20, SERIAL) + struct.pack(">I", 4096)), text(20, SERIAL) + b"\0")
+        # Firmware: a write request of six blocks, then only block 5: the write command's reports end
+        # at the check with a transmission error.
+        self.assertEqual(self.ask(0x36, text(20, SERIAL) + struct.pack(">I", 6 * 1024)), text(20, SERIAL) + b"\0")
         self.assertEqual(self.ask(0x37, text(20, SERIAL) + struct.pack(">I", 5) + bytes(1024)),
                          text(20, SERIAL) + struct.pack(">I", 5))
-        self.assertEqual(self.ask(0x38, text(20, SERIAL)), text(20, SERIAL) + bytes([3, 1, 100, 0]))
+        self.client.sendto(packet(0x38, text(20, SERIAL)), (REQUEST_GROUP, GROUP_PORT))
+        reports = [data[16:] for data, _ in h.receive_all(self.answers, first_timeout_s=5.0, quiet_s=0.5)
+                   if len(data) >= 16 and data[1] == 0xb8]
+        self.assertEqual(reports, [text(20, SERIAL) + bytes(r) for r in ([0, 0, 5, 0], [1, 0, 10, 0], [1, 1, 10, 4])])
 
     def test_3_new_wired_address_moves_the_camera(self):
         discovery = h.discovery_request(PC)

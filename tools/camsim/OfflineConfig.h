@@ -1,10 +1,12 @@
 #pragma once
-// A camera's settings as the offline protocol shows them (wired, Wi-Fi, 3G, D-server): the
+// A camera's settings as the offline protocol shows them (wired, Wi-Fi, 3G, D-server, firmware): the
 // starting state that the set requests then change. Keys are listed in docs/camsim.md.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "SimFirmware.h"
 
 namespace camsim {
 
@@ -51,6 +53,8 @@ struct OfflineConfig {
 
   std::string szDServer;
   std::string szDServer2;
+
+  FirmwareConfig firmware;
 };
 
 // False for a key that is not an offline key; throws CScenarioError for a bad value.

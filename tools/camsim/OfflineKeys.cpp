@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "OfflineConfig.h"
 #include "ScenarioValues.h"
@@ -49,6 +50,24 @@ std::vector<SurveyedNetwork> ParseSurvey(std::string_view v) {
   return networks;
 }
 
+FirmwareFailure ParseFirmwareFailure(std::string_view v) {
+  static constexpr std::pair<std::string_view, FirmwareFailure> kNames[] = {
+      {"none", FirmwareFailure::None},
+      {"refuse", FirmwareFailure::Refuse},
+      {"silent", FirmwareFailure::Silent},
+      {"wrongack", FirmwareFailure::WrongAck},
+      {"transmission", FirmwareFailure::Transmission},
+      {"stage0", FirmwareFailure::Stage0},
+      {"stage1", FirmwareFailure::Stage1},
+      {"stage2", FirmwareFailure::Stage2},
+      {"stage3", FirmwareFailure::Stage3},
+  };
+  const std::string value = ToLower(v);
+  for (const auto& [name, enFailure] : kNames)
+    if (name == value) return enFailure;
+  throw CScenarioError("expected none, refuse, silent, wrongack, transmission or stage0 to stage3");
+}
+
 const OfflineKey kOfflineKeys[] = {
     {"conntype", [](OfflineConfig& c, std::string_view v) { c.byConnType = ParseConnType(v); }},
     {"dhcp", [](OfflineConfig& c, std::string_view v) { c.byConnType = ParseBool(v) ? 0 : 1; }},
@@ -83,6 +102,12 @@ const OfflineKey kOfflineKeys[] = {
     {"3gnetwork", [](OfflineConfig& c, std::string_view v) { c.u3GNetwork = ParseUnsigned(v, UINT32_MAX); }},
     {"dserver", [](OfflineConfig& c, std::string_view v) { c.szDServer = Text(v, 31); }},
     {"dserver2", [](OfflineConfig& c, std::string_view v) { c.szDServer2 = Text(v, 31); }},
+    {"firmwarestatus", [](OfflineConfig& c, std::string_view v) { c.firmware.byRequestStatus = Byte(v); }},
+    {"firmwarefail",
+     [](OfflineConfig& c, std::string_view v) { c.firmware.enFailure = ParseFirmwareFailure(v); }},
+    {"firmwarefile", [](OfflineConfig& c, std::string_view v) { c.firmware.szImageFile = std::string(v); }},
+    {"firmwarestep",
+     [](OfflineConfig& c, std::string_view v) { c.firmware.uReportStep_ms = ParseUnsigned(v, 60000); }},
 };
 
 }  // namespace

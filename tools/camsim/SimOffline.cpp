@@ -51,13 +51,15 @@ const CSimOffline::Rule CSimOffline::kRules[] = {
     {0x30, 0xb0, 32, "3G set", &CSimOffline::Set3G},
     {0x31, 0xb1, 32, "3G query", &CSimOffline::Answer3G},
     {0x42, 0xc2, 32, "3G status", &CSimOffline::Answer3GStatus},
-    {0x36, 0xb6, 20, "firmware write request", &CSimOffline::AnswerAccepted},
+    {0x36, 0xb6, 20, "firmware write request", &CSimOffline::AnswerFirmRequest},
     {0x37, 0xb7, 20, "firmware block", &CSimOffline::AnswerFirmBlock},
     {0x38, 0xb8, 20, "firmware write", &CSimOffline::AnswerFirmWrite},
 };
 
 CSimOffline::CSimOffline(const CameraConfig& config)
-    : m_szSerial(config.szSerial), m_szLabel(config.szLabel) {
+    : m_szSerial(config.szSerial),
+      m_szLabel(config.szLabel),
+      m_firmware(config.offline.firmware, config.szLabel) {
   const OfflineConfig& c = config.offline;
   m_net.byConnType = c.byConnType;
   m_net.dwManualDns = c.bManualDns ? 1 : 0;
@@ -195,19 +197,38 @@ std::optional<std::vector<uint8_t>> CSimOffline::AnswerAccepted(CWireReader&, Of
   return std::move(out.Data());
 }
 
-std::optional<std::vector<uint8_t>> CSimOffline::AnswerFirmBlock(CWireReader& body, OfflineReply&) {
-  const uint32_t uBlock = body.ReadU32();
+std::optional<std::vector<uint8_t>> CSimOffline::AnswerFirmRequest(CWireReader& body, OfflineReply&) {
+  const std::optional<uint8_t> status = m_firmware.Request(body.ReadU32());
+  if (!status) return std::nullopt;
   CWireWriter out;
   WriteSerial(out, kSerialBytes);
-  out.WriteU32(uBlock);
+  out.WriteU8(*status);
   return std::move(out.Data());
 }
 
-std::optional<std::vector<uint8_t>> CSimOffline::AnswerFirmWrite(CWireReader&, OfflineReply&) {
+std::optional<std::vector<uint8_t>> CSimOffline::AnswerFirmBlock(CWireReader& body, OfflineReply&) {
+  const uint32_t uBlock = body.ReadU32();
+  const std::optional<uint32_t> acked = m_firmware.Block(uBlock, body.ReadBytes(body.Remaining()));
+  if (!acked) return std::nullopt;
   CWireWriter out;
   WriteSerial(out, kSerialBytes);
-  for (uint8_t v : {3, 1, 100, 0}) out.WriteU8(v);  // stage, finished, percent, success
+  out.WriteU32(*acked);
   return std::move(out.Data());
+}
+
+// The first report answers the command; the others follow one step apart.
+std::optional<std::vector<uint8_t>> CSimOffline::AnswerFirmWrite(CWireReader&, OfflineReply& reply) {
+  std::optional<std::vector<uint8_t>> first;
+  for (const FirmwareReport& report : m_firmware.Write()) {
+    CWireWriter out;
+    WriteSerial(out, kSerialBytes);
+    out.WriteBytes(report.bytes);
+    if (!first)
+      first = std::move(out.Data());
+    else
+      reply.later.push_back({report.uDelay_ms, BuildOfflineDatagram(0xb8, out.Data())});
+  }
+  return first;
 }
 
 }  // namespace camsim

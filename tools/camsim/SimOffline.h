@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scenario.h"
+#include "SimFirmware.h"
 #include "Wire.h"
 
 namespace camsim {
@@ -20,9 +21,16 @@ constexpr uint32_t kOfflineAnswerGroup = 0xEC050702;   // 236.5.7.2
 constexpr uint16_t kOfflineGroupPort = 8000;
 constexpr uint16_t kOfflineUnicastPort = 8001;
 
+// A datagram the camera sends on its own after a delay, to where the request's answer went.
+struct DelayedAnswer {
+  uint32_t uDelay_ms;
+  std::vector<uint8_t> datagram;
+};
+
 struct OfflineReply {
   std::optional<std::vector<uint8_t>> answer;  // the whole datagram
   std::optional<uint32_t> moveTo;              // the wired address changed: move after answering
+  std::vector<DelayedAnswer> later;            // further answers (the firmware write reports)
 };
 
 class CSimOffline {
@@ -81,6 +89,7 @@ class CSimOffline {
   std::optional<std::vector<uint8_t>> Set3G(CWireReader& body, OfflineReply& reply);
   std::optional<std::vector<uint8_t>> Answer3G(CWireReader& body, OfflineReply& reply);
   std::optional<std::vector<uint8_t>> Answer3GStatus(CWireReader& body, OfflineReply& reply);
+  std::optional<std::vector<uint8_t>> AnswerFirmRequest(CWireReader& body, OfflineReply& reply);
   std::optional<std::vector<uint8_t>> AnswerFirmBlock(CWireReader& body, OfflineReply& reply);
   std::optional<std::vector<uint8_t>> AnswerFirmWrite(CWireReader& body, OfflineReply& reply);
 
@@ -93,6 +102,7 @@ class CSimOffline {
   ThreeGState m_3g;
   std::array<uint8_t, 31> m_dserver{};
   std::array<uint8_t, 31> m_dserver2{};
+  CSimFirmware m_firmware;
 };
 
 // Header (group code, code, total length) and body of an offline datagram.

@@ -85,13 +85,14 @@ void CSimulator::Run(const volatile std::sig_atomic_t& bStop) {
       } else if (i < m_listeners.size() + m_cameras.size()) {
         ServeCamera(i - m_listeners.size());
       } else {
-        m_offline.Serve(fds[i].fd, moves);
+        m_offline.Serve(fds[i].fd, NowMs(), moves);
       }
     }
     for (const CameraMove& move : moves) MoveCamera(move.cameraIndex, move.dwAddress);
     moves.clear();
     ReleaseHeldAnswers();
     SendDueDatagrams();
+    m_offline.SendDue(NowMs());
     SendDueMedia();
   }
 }
@@ -109,6 +110,7 @@ int CSimulator::PollTimeout_ms() const {
   for (const auto& slot : m_cameras) {
     if (auto due = slot.camera.NextMediaDue_ms()) uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
   }
+  if (auto due = m_offline.NextDue_ms()) uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
   return static_cast<int>(uWait_ms);
 }
 
