@@ -20,3 +20,7 @@ find_library(GSM_LIBRARY gsm REQUIRED)
 add_library(Velmora::gsm UNKNOWN IMPORTED)
 set_target_properties(Velmora::gsm PROPERTIES IMPORTED_LOCATION ${GSM_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${GSM_INCLUDE_DIR})
+# The desktop program: Qt 6 Widgets, only for src/ui, tools/skingen and tests/ui.
+if(VELMORA_UI)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+endif()

@@ -17,6 +17,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gir1.2-gst-rtsp-server-1.0 python3-gi
   # the fuzz build
   clang-14 libclang-rt-14-dev
+  # the desktop program: Qt 6 Widgets, a virtual X server for screenshots, CJK fonts for the Chinese tables
+  qt6-base-dev xvfb xauth fonts-noto-cjk
 )
 
 missing=()

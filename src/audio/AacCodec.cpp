@@ -140,6 +140,7 @@ size_t CAacCodec::Decode(const uint8_t* pData, size_t nLength, uint8_t* pOut, si
     TraceOut(0, "Error: %s\n", NeAACDecGetErrorMessage(info.error));
     return 0;
   }
+  m_ulDecodedRate = static_cast<uint32_t>(info.samplerate);
   // Interleaved samples; a mono stream comes out as two equal channels.
   const size_t nChannels = std::max<size_t>(info.channels, 1);
   const size_t nFrames = std::min<size_t>(info.samples / nChannels, nCapacity / sizeof(int16_t));

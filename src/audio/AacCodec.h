@@ -32,6 +32,10 @@ class CAacCodec {
   // frame that is not ADTS, fails to decode or yields nothing yet.
   size_t Decode(const uint8_t* pData, size_t nLength, uint8_t* pOut, size_t nCapacity);
 
+  // What Decode writes: one channel at the rate of the last decoded frame (0 before the first).
+  static constexpr uint16_t DECODED_CHANNELS = 1;
+  uint32_t DecodedSampleRate() const { return m_ulDecodedRate; }
+
   static bool IsAdtsFrame(const uint8_t* pData, size_t nLength);
 
  private:
@@ -41,4 +45,5 @@ class CAacCodec {
   uint8_t m_inputBuffer[AAC_ENCODE_INPUT_BYTES];
   bool m_bFirstOutput = true;
   bool m_bDecoderInitialised = false;
+  uint32_t m_ulDecodedRate = 0;
 };

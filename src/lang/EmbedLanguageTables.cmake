@@ -2,7 +2,7 @@
 # FindLanguageResource() returning them by resource number. A table that is absent or empty
 # is left out.
 # Run as: cmake -DLANG_DIR=... -DOUTPUT=... -P EmbedLanguageTables.cmake
-set(tables "129:zh_TW.txt" "130:zh_CN.txt" "132:en.txt")
+set(tables "129:zh-TW.txt" "130:zh-CN.txt" "132:en.txt")
 
 set(body "// Generated from resources/lang by EmbedLanguageTables.cmake; do not edit.\n")
 string(APPEND body "#include \"lang/LanguageResources.h\"\n\nnamespace {\n")

@@ -1,6 +1,6 @@
 #pragma once
 // The language tables built into the program (resources/lang, embedded at build time): 129 Traditional
-// Chinese (zh_TW.txt), 130 Simplified Chinese (zh_CN.txt), 132 English (en.txt).
+// Chinese (zh-TW.txt), 130 Simplified Chinese (zh-CN.txt), 132 English (en.txt).
 #include <cstdint>
 #include <span>
 

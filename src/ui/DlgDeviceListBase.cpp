@@ -159,10 +159,10 @@ void CDlgDeviceListBase::ShowRows() {
     const DeviceListRow& row = rows[size_t(n)];
     const bool bSelected = pSelected != nullptr && pSelected->dwDVIPID == row.dwDVIPID;
     const QColor colour = bSelected ? kSelectedColour : kTextColour;
-    auto* pNumber = new QTableWidgetItem(UiText(row.szNumber));
+    auto* pNumber = new QTableWidgetItem(ToQString(row.szNumber));
     pNumber->setTextAlignment(Qt::AlignCenter);
     pNumber->setForeground(colour);
-    auto* pName = new QTableWidgetItem(UiText(row.szName));
+    auto* pName = new QTableWidgetItem(ToQString(row.szName));
     pName->setForeground(row.bDuplicateAddress ? kDuplicateColour : colour);
     pName->setData(Qt::UserRole, QVariant::fromValue(row.dwDVIPID));
     pName->setData(Qt::UserRole + 1, QVariant::fromValue(row.enCameraType));

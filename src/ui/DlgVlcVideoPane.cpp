@@ -34,7 +34,7 @@ CDlgVlcVideoPane::CDlgVlcVideoPane(VideoPaneParts parts, QWidget* pParent)
       background.enKind = display.PaintBackground();
     }
     if (background.enKind == DisplayBackground::Hint)
-      background.szHint = UiText(FormatText(display.HintTextId(), display.HintName()));
+      background.szHint = ToQString(FormatText(display.HintTextId(), display.HintName()));
     return background;
   });
   m_pWindow->SetFullScreenRequest([this] { ToggleFullScreen(); });

@@ -13,6 +13,7 @@
 #include "DeviceManagerTestSupport.h"
 #include "ModalAnswer.h"
 #include "device/CameraTypes.h"
+#include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "platform/TextConv.h"
 #include "ui/DlgDeviceListPane.h"
@@ -63,6 +64,7 @@ class DeviceListTest : public DeviceManagerTest {
  protected:
   void SetUp() override {
     DeviceManagerTest::SetUp();
+    GetLanguageTable().LoadLanguage(9);  // the English texts
     Start(true);
     m_hub.RegisterNotify(DWORD_NOTIFYID_CAMERA_STREAM, &m_streams);
   }

@@ -13,19 +13,6 @@
 using namespace AudioTest;
 
 namespace {
-// Splits an ADTS stream into its frames by the frame length of each header.
-std::vector<std::vector<uint8_t>> AdtsFrames(const std::vector<uint8_t>& stream) {
-  std::vector<std::vector<uint8_t>> frames;
-  for (size_t i = 0; i + 7 <= stream.size();) {
-    const size_t nLength = ((stream[i + 3] & 3u) << 11) | (stream[i + 4] << 3) | (stream[i + 5] >> 5);
-    if (nLength < 7 || i + nLength > stream.size()) break;
-    frames.emplace_back(stream.begin() + static_cast<long>(i),
-                        stream.begin() + static_cast<long>(i + nLength));
-    i += nLength;
-  }
-  return frames;
-}
-
 std::vector<int16_t> DecodeAdts(const std::vector<uint8_t>& stream) {
   CAacCodec decoder;
   EXPECT_TRUE(decoder.OpenDecoder());

@@ -52,6 +52,19 @@ inline std::vector<int16_t> WavSamples(const std::filesystem::path& path) {
   return {};
 }
 
+// Splits an ADTS stream into its frames by the frame length of each header.
+inline std::vector<std::vector<uint8_t>> AdtsFrames(const std::vector<uint8_t>& stream) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t i = 0; i + 7 <= stream.size();) {
+    const size_t nLength = ((stream[i + 3] & 3u) << 11) | (stream[i + 4] << 3) | (stream[i + 5] >> 5);
+    if (nLength < 7 || i + nLength > stream.size()) break;
+    frames.emplace_back(stream.begin() + static_cast<long>(i),
+                        stream.begin() + static_cast<long>(i + nLength));
+    i += nLength;
+  }
+  return frames;
+}
+
 // Runs a shell command line; true when it exits with 0.
 inline bool Shell(const std::string& szCommand) { return std::system(szCommand.c_str()) == 0; }
 

@@ -1,0 +1,25 @@
+#include "platform/DirectoryPath.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+constexpr mode_t DIRECTORY_MODE = 0755;
+
+bool IsDirectory(const std::string& szPath) {
+  struct stat info {};
+  return ::stat(szPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+}  // namespace
+
+bool MakeSureDirectoryPathExists(const std::string& szDir) {
+  if (szDir.empty()) return false;
+  // Each prefix that ends before a '/', then the whole path.
+  for (size_t nSlash = szDir.find('/', 1); nSlash != std::string::npos; nSlash = szDir.find('/', nSlash + 1)) {
+    const std::string szPrefix = szDir.substr(0, nSlash);
+    if (::mkdir(szPrefix.c_str(), DIRECTORY_MODE) != 0 && errno != EEXIST) return false;
+  }
+  if (::mkdir(szDir.c_str(), DIRECTORY_MODE) != 0 && errno != EEXIST) return false;
+  return IsDirectory(szDir);
+}
