@@ -23,4 +23,7 @@ set_target_properties(Velmora::gsm PROPERTIES IMPORTED_LOCATION ${GSM_LIBRARY}
 # The desktop program: Qt 6 Widgets, only for src/ui, tools/skingen and tests/ui.
 if(VELMORA_UI)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+  if(VELMORA_BUILD_TESTS)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+  endif()
 endif()

@@ -30,6 +30,7 @@
 #include "protocol/MSCmd.h"
 #include "protocol/OffCmdCameras.h"
 #include "protocol/ProtocolKeyStore.h"
+#include "record/DownloadRecordManager.h"
 
 namespace {
 constexpr const char* INSTANCE_LOCK_NAME = "MutexToProtectKXVelmora";
@@ -45,6 +46,7 @@ CAppContext::~CAppContext() {
   m_pAudioEngine.reset();
   m_pEngMedia.reset();
   m_pMediaDataValid.reset();
+  m_pDownloadRecordManager.reset();
   m_pDeviceManager.reset();
   m_pMSCmd.reset();
   m_pEngOffCmd.reset();
@@ -148,13 +150,26 @@ uint32_t CAppContext::ChooseLocalIp() {
 CNotifyManager& GetNotifyManager() { return CAppContext::Current().NotifyManager(); }
 CVideoQuality& CVideoQuality::Instance() { return CAppContext::Current().VideoQuality(); }
 // Created on first use: its answer handlers notify the hub, whose listeners must be registered first.
-// There is no record download manager yet, so no camera counts as downloading.
 CDeviceManager& CAppContext::DeviceManager() {
-  if (!m_pDeviceManager)
+  if (!m_pDeviceManager) {
     m_pDeviceManager = std::make_unique<CDeviceManager>(m_loop, *m_pWindowsManage, *m_pEngCmd, *m_pEngOffCmd,
-                                                        *m_pMSCmd, *m_pNotifyManager, /*pDownload=*/nullptr);
+                                                        *m_pMSCmd, *m_pNotifyManager, &DownloadRecordManager());
+    m_pDeviceManager->SetDownloadCheckPeriod(m_pConfig->GetDownloadCheckPeriod());
+  }
   return *m_pDeviceManager;
 }
+
+// Cameras are looked up through the device manager when a download starts, not before.
+CDownloadRecordManager& CAppContext::DownloadRecordManager() {
+  if (!m_pDownloadRecordManager)
+    m_pDownloadRecordManager = std::make_unique<CDownloadRecordManager>(
+        [this](uint32_t dwDVIPID, uint32_t dwMask) { return DeviceManager().GetDevice(dwDVIPID, dwMask); },
+        *m_pMSCmd, *m_pNotifyManager, std::filesystem::path(Utf16ToUtf8(m_pConfig->GetRecordPath())),
+        AviPartWriterFactory());
+  return *m_pDownloadRecordManager;
+}
+
+CDownloadRecordManager& GetDownloadRecordManager() { return CAppContext::Current().DownloadRecordManager(); }
 
 void CAppContext::SetSoundDevices(std::unique_ptr<ISoundDevices> pDevices) {
   if (m_pAudioEngine) ASSERT_REPORT("sound devices replaced after the audio engine was made");
@@ -174,17 +189,16 @@ CAudioEngine& CAppContext::AudioEngine() {
 
 IAudioEngine& GetAudioEngine() { return CAppContext::Current().AudioEngine(); }
 
-// There is no record download manager yet, so no download datagram is accepted.
 CMediaDataValid& CAppContext::MediaDataValid() {
   if (!m_pMediaDataValid)
-    m_pMediaDataValid = std::make_unique<CMediaDataValid>(DeviceManager(), /*pDownloads=*/nullptr);
+    m_pMediaDataValid = std::make_unique<CMediaDataValid>(DeviceManager(), &DownloadRecordManager());
   return *m_pMediaDataValid;
 }
 
 CEngMedia& CAppContext::EngMedia() {
   if (!m_pEngMedia)
     m_pEngMedia = std::make_unique<CEngMedia>(m_loop, *m_pSockets, DeviceManager(), *m_pEngCmd, *m_pMSCmd,
-                                              *m_pNotifyManager, /*pDownloads=*/nullptr, MediaDataValid());
+                                              *m_pNotifyManager, &DownloadRecordManager(), MediaDataValid());
   return *m_pEngMedia;
 }
 

@@ -26,6 +26,7 @@ class CAudioEngine;
 class ISoundDevices;
 class CEngMedia;
 class CMediaDataValid;
+class CDownloadRecordManager;
 
 struct StartupOptions {
   std::string szConfigDir;               // empty: the default settings folder
@@ -66,6 +67,8 @@ class CAppContext {
   // Created on first use; a front end calls Init on the engine to open the media sockets.
   CEngMedia& EngMedia();
   CMediaDataValid& MediaDataValid();
+  // Created on first use; files go to the settings file's record folder.
+  CDownloadRecordManager& DownloadRecordManager();
   CWindowsManage& WindowsManage() { return *m_pWindowsManage; }
   CNotifyManager& NotifyManager() { return *m_pNotifyManager; }
   CVideoQuality& VideoQuality() { return *m_pVideoQuality; }
@@ -101,5 +104,6 @@ class CAppContext {
   std::unique_ptr<ISoundDevices> m_pSoundDevices;
   std::unique_ptr<CAudioEngine> m_pAudioEngine;
   std::unique_ptr<CMediaDataValid> m_pMediaDataValid;
+  std::unique_ptr<CDownloadRecordManager> m_pDownloadRecordManager;
   std::unique_ptr<CEngMedia> m_pEngMedia;
 };

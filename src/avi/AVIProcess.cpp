@@ -14,7 +14,9 @@ IKXOAVI* CreateIKXOAVI(IAVIEvents* pEvents) { return new CAVIProcess(pEvents); }
 
 void DestroyIKXOAVI(IKXOAVI* pAvi) { delete pAvi; }
 
-CAVIProcess::CAVIProcess(IAVIEvents* pEvents) : m_pEvents(pEvents) { m_fpsStat.SetMaxDuration(m_dwMaxDuration_s); }
+CAVIProcess::CAVIProcess(IAVIEvents* pEvents) : m_pEvents(pEvents) {
+  m_fpsStat.SetMaxDuration(m_dwMaxDuration_s);
+}
 
 CAVIProcess::~CAVIProcess() { Close(); }
 
@@ -104,7 +106,8 @@ bool CAVIProcess::WriteFrame(const uint8_t* pData, size_t nLength, bool bKey) {
   if (m_bRaw) return m_pWriter->WriteVideoFrame(pData + nOldHeader, nLength - nOldHeader, bKey);
   const size_t nNewHeader = RebuildExtensionHeader(pData, nLength, m_szTitle, m_headerBuffer);
   if (nNewHeader == 0) return false;
-  return m_pWriter->WriteVideoFrame(m_headerBuffer, nNewHeader, pData + nOldHeader, nLength - nOldHeader, bKey);
+  return m_pWriter->WriteVideoFrame(m_headerBuffer, nNewHeader, pData + nOldHeader, nLength - nOldHeader,
+                                    bKey);
 }
 
 void CAVIProcess::WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t /*usSeq*/) {

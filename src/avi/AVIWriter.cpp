@@ -100,8 +100,8 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.Code("avih");
   h.U32(56);
   h.U32(uint32_t(1000000.0 / double(fFps)));  // microseconds per frame
-  h.U32(0);                            // max bytes per second
-  h.U32(0);                            // padding granularity
+  h.U32(0);                                   // max bytes per second
+  h.U32(0);                                   // padding granularity
   h.U32(AVIH_FLAGS);
   h.U32(m_dwVideoFrames);
   h.U32(0);  // initial frames
@@ -160,8 +160,8 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.U32(0);  // start
   // PCM: the length counts sample frames of one block each, so that players see the true duration.
   h.U32(dwBlockAlign != 0 ? uint32_t(m_ullAudioBytes / dwBlockAlign) : 0);
-  h.U32(0);  // suggested buffer size
-  h.U32(0);  // quality
+  h.U32(0);             // suggested buffer size
+  h.U32(0);             // quality
   h.U32(dwBlockAlign);  // sample size
   for (int i = 0; i < 4; ++i) h.U16(0);
   h.Code("strf");
@@ -209,7 +209,8 @@ bool AVIWriter::WriteChunk(uint32_t dwId, const uint8_t* pFirst, size_t nFirst, 
 
 bool AVIWriter::WriteVideoFrame(const uint8_t* pHeader, size_t nHeaderLen, const uint8_t* pData, size_t nLen,
                                 bool bKey) {
-  if (!WriteChunk(bKey ? ID_VIDEO_KEY : ID_VIDEO, pHeader, nHeaderLen, pData, nLen, bKey ? AVI_INDEX_FLAG_KEY : 0))
+  if (!WriteChunk(bKey ? ID_VIDEO_KEY : ID_VIDEO, pHeader, nHeaderLen, pData, nLen,
+                  bKey ? AVI_INDEX_FLAG_KEY : 0))
     return false;
   ++m_dwVideoFrames;
   return true;

@@ -36,7 +36,8 @@ class AVIWriter {
   void SetAudioFormat(uint16_t usFormatTag, int nChannels, int nSampleRate);
   void SetFrameRate(float fFps) { m_fFps = fFps; }
   // A video chunk made of the header and the data, or of the data alone.
-  bool WriteVideoFrame(const uint8_t* pHeader, size_t nHeaderLen, const uint8_t* pData, size_t nLen, bool bKey);
+  bool WriteVideoFrame(const uint8_t* pHeader, size_t nHeaderLen, const uint8_t* pData, size_t nLen,
+                       bool bKey);
   bool WriteVideoFrame(const uint8_t* pData, size_t nLen, bool bKey);
   bool WriteAudioChunk(const uint8_t* pData, size_t nLen);
   uint64_t GetFileSize() const { return m_ullFileSize; }

@@ -27,8 +27,8 @@ class IKXOAVI {
   // Opens the file. Width, height and frame rate may be -1 (not known yet). With bRaw the camera's
   // extension header is stripped from each video frame; without it the header is rebuilt with the
   // title.
-  virtual bool Create(const std::string& szPath, const std::u16string& szTitle, bool bRaw, int nMode, int nWidth,
-                      int nHeight, int nFps) = 0;
+  virtual bool Create(const std::string& szPath, const std::u16string& szTitle, bool bRaw, int nMode,
+                      int nWidth, int nHeight, int nFps) = 0;
   // Applies the current sound format to the open file.
   virtual bool ResetAudioFormat() = 0;
   // A video frame beginning with the camera's extension header; ucSubSeq 0 marks a key frame.

@@ -42,9 +42,12 @@ constexpr const char* USAGE =
     "  info CAMERA [--wait SECONDS] [--json]       everything the camera reports\n"
     "  get CAMERA SETTING [--wait SECONDS] [--json]\n"
     "  set CAMERA SETTING VALUE... [--wait SECONDS] [--json]\n"
-    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--wait SECONDS] [--json]\n"
+    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--local [DIR]] [--wait SECONDS] [--json]\n"
     "  talk CAMERA (--wav FILE | --tone HZ) [--seconds S] [--password-stdin]\n"
     "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
     "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
     "  snapshot CAMERA FILE.png [--stream main|sub] [--wait SECONDS] [--password-stdin]\n"
+    "  download CAMERA... (--from \"YYYY-MM-DD HH:MM:SS\" --to \"...\" | --all) [--dir DIR] [--idle S]\n"
+    "      [--wait SECONDS] [--json] [--password-stdin]\n"
+    "  export FILE.avi... --out FILE.mp4     join downloaded AVI files into one MP4 (files only)\n"
     "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";

@@ -13,10 +13,13 @@ bool ParseUnsignedText(const char* szName, const std::string& text, unsigned uMa
 std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand,
                                                        const std::vector<std::string>& args,
                                                        size_t nMinValues,
-                                                       const std::vector<std::string>& ownOptions) {
+                                                       const std::vector<std::string>& ownOptions,
+                                                       const std::vector<std::string>& ownFlags) {
   std::vector<std::string> valueOptions = ownOptions;
   valueOptions.push_back("--wait");
-  CCommandArgs cmd(args, valueOptions, {"--json"});
+  std::vector<std::string> flagOptions = ownFlags;
+  flagOptions.push_back("--json");
+  CCommandArgs cmd(args, valueOptions, flagOptions);
   if (!cmd.Ok()) {
     std::fprintf(stderr, "velmoractl: %s: %s\n", szCommand, cmd.Error().c_str());
     return std::nullopt;
@@ -34,5 +37,7 @@ std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand,
     return std::nullopt;
   for (const std::string& name : ownOptions)
     if (auto value = cmd.Value(name)) options.options[name] = *value;
+  for (const std::string& name : ownFlags)
+    if (cmd.Flag(name)) options.flags.push_back(name);
   return options;
 }

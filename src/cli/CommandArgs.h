@@ -14,6 +14,7 @@ struct CameraCommandOptions {
   unsigned uWait_s = 15;
   bool bJson = false;
   std::map<std::string, std::string> options;  // the command's own valued options
+  std::vector<std::string> flags;              // the command's own flags that were given
 };
 
 // Parses "CAMERA [VALUE...] [--wait S] [--json] [own options]"; prints the reason and returns
@@ -21,7 +22,8 @@ struct CameraCommandOptions {
 std::optional<CameraCommandOptions> ParseCameraCommand(const char* szCommand,
                                                        const std::vector<std::string>& args,
                                                        size_t nMinValues,
-                                                       const std::vector<std::string>& ownOptions);
+                                                       const std::vector<std::string>& ownOptions,
+                                                       const std::vector<std::string>& ownFlags = {});
 
 // An unsigned number in 0..uMax; prints the reason when it is not.
 bool ParseUnsignedText(const char* szName, const std::string& text, unsigned uMax, unsigned& uValue);

@@ -31,3 +31,8 @@ std::optional<CommandRun> ParseTalk(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseListen(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseWatch(const std::vector<std::string>& args);
 std::optional<CommandRun> ParseSnapshot(const std::vector<std::string>& args);
+std::optional<CommandRun> ParseDownload(const std::vector<std::string>& args);
+
+// A command that works on local files only: it runs without starting the application context.
+using LocalCommandRun = std::function<int()>;
+std::optional<LocalCommandRun> ParseExport(const std::vector<std::string>& args);

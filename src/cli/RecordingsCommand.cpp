@@ -8,15 +8,53 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
+#include "cli/RecordTimeText.h"
+#include "config/ConfigFileManager.h"
+#include "platform/TextConv.h"
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdEvents.h"
+#include "record/DownloadFolder.h"
+#include "record/RecordTimeMap.h"
 
 namespace {
 struct RecordingsQuery {
   CameraCommandOptions camera;
   std::optional<uint32_t> date;  // yyyymmdd
   std::optional<uint32_t> hour;
+  std::optional<std::string> szLocalRoot;  // --local: the record folder to compare with
 };
+
+// What the camera's download folder holds of its recording range, and what is missing.
+struct LocalCopy {
+  std::string szFolder;
+  TimeMap have;
+  TimeMap missing;
+};
+
+LocalCopy CompareLocal(const std::string& szRoot, const DeviceInfo& device, const std::vector<RecTimeRange>& ranges) {
+  LocalCopy local;
+  local.szFolder = DownloadFolderOf(szRoot, device.szName);
+  local.have = CalcHaveTime(local.szFolder);
+  if (!ranges.empty()) local.missing = CalcNeedTime(local.have, ranges.front().dwStartTime, ranges.front().dwEndTime);
+  return local;
+}
+
+void WriteSpans(CJsonWriter& json, const char* key, const TimeMap& spans) {
+  json.BeginArray(key);
+  for (const auto& [dwStart, dwEnd] : spans)
+    json.BeginObject()
+        .Value("start", dwStart)
+        .Value("end", dwEnd)
+        .Value("startText", RecordTimeText(dwStart))
+        .Value("endText", RecordTimeText(dwEnd))
+        .EndObject();
+  json.EndArray();
+}
+
+void PrintSpans(const char* label, const TimeMap& spans) {
+  for (const auto& [dwStart, dwEnd] : spans)
+    std::printf("%s: %s .. %s\n", label, RecordTimeText(dwStart).c_str(), RecordTimeText(dwEnd).c_str());
+}
 
 // Collects the answers of the record engine for one camera.
 class CRecordAnswers final : public IMessageTarget {
@@ -61,16 +99,6 @@ class CRecordAnswers final : public IMessageTarget {
  private:
   uint32_t m_dwDVIPID;
 };
-
-// A record time counts the camera's wall clock as UTC.
-std::string RecordTimeText(uint32_t dwTime) {
-  const time_t t = dwTime;
-  tm parts{};
-  gmtime_r(&t, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
 
 template <size_t N>
 std::vector<int> Marked(const uint8_t (&marks)[N]) {
@@ -117,6 +145,8 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
   loop.DestroyWindow(hWnd);
 
   std::vector<int> dates(answers.dates.begin(), answers.dates.end());
+  std::optional<LocalCopy> local;
+  if (query.szLocalRoot) local = CompareLocal(*query.szLocalRoot, *pDevice, answers.ranges);
   if (query.camera.bJson) {
     CJsonWriter json;
     json.BeginObject().Value("camera", CameraIdHex(dwId)).BeginArray("ranges");
@@ -134,6 +164,11 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
     if (answers.minutes)
       WriteNumbers(json.Value("hour", answers.minutes->dwHour), "minutes",
                    Marked(answers.minutes->byMinutes));
+    if (local) {
+      json.Value("folder", local->szFolder);
+      WriteSpans(json, "local", local->have);
+      WriteSpans(json, "missing", local->missing);
+    }
     json.Value("complete", bComplete).EndObject();
     std::printf("%s\n", json.Text().c_str());
   } else {
@@ -147,6 +182,11 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
     if (answers.minutes)
       PrintNumbers(("minutes of hour " + std::to_string(answers.minutes->dwHour)).c_str(),
                    Marked(answers.minutes->byMinutes));
+    if (local) {
+      std::printf("folder: %s\n", local->szFolder.c_str());
+      PrintSpans("local", local->have);
+      PrintSpans("missing", local->missing);
+    }
     if (!bComplete) std::printf("incomplete: the camera did not answer every question in time\n");
   }
   return bComplete ? EXIT_OK : EXIT_INCOMPLETE;
@@ -167,9 +207,15 @@ bool ParseDate(const std::string& text, uint32_t& dwDate) {
 
 std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args) {
   std::optional<CameraCommandOptions> camera =
-      ParseCameraCommand("recordings", args, 0, {"--date", "--hour"});
+      ParseCameraCommand("recordings", args, 0, {"--date", "--hour"}, {"--local"});
   if (!camera) return std::nullopt;
-  RecordingsQuery query{*camera, std::nullopt, std::nullopt};
+  RecordingsQuery query{*camera, std::nullopt, std::nullopt, std::nullopt};
+  const bool bLocal = !camera->flags.empty();
+  if (camera->values.size() > (bLocal ? 1u : 0u)) {
+    std::fprintf(stderr, "velmoractl: recordings: unexpected argument %s\n", camera->values.back().c_str());
+    return std::nullopt;
+  }
+  if (bLocal) query.szLocalRoot = camera->values.empty() ? std::string() : camera->values.front();
   if (auto it = camera->options.find("--date"); it != camera->options.end()) {
     uint32_t dwDate = 0;
     if (!ParseDate(it->second, dwDate)) return std::nullopt;
@@ -184,5 +230,9 @@ std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args) 
     }
     query.hour = uHour;
   }
-  return [query](CAppContext& app, CPollEventLoop& loop) { return RunRecordings(app, loop, query); };
+  return [query](CAppContext& app, CPollEventLoop& loop) {
+    RecordingsQuery run = query;
+    if (run.szLocalRoot && run.szLocalRoot->empty()) run.szLocalRoot = Utf16ToUtf8(app.Config().GetRecordPath());
+    return RunRecordings(app, loop, run);
+  };
 }

@@ -13,7 +13,15 @@ const std::map<std::string, CommandParser>& CommandTable() {
       {"discover", ParseDiscover}, {"info", ParseInfo},   {"recordings", ParseRecordings},
       {"get", ParseGet},           {"set", ParseSet},     {"talk", ParseTalk},
       {"listen", ParseListen},     {"watch", ParseWatch}, {"snapshot", ParseSnapshot},
+      {"download", ParseDownload},
   };
+  return table;
+}
+
+using LocalCommandParser = std::optional<LocalCommandRun> (*)(const std::vector<std::string>&);
+
+const std::map<std::string, LocalCommandParser>& LocalCommandTable() {
+  static const std::map<std::string, LocalCommandParser> table = {{"export", ParseExport}};
   return table;
 }
 }  // namespace
@@ -25,6 +33,10 @@ int main(int argc, char** argv) {
     if (!szError.empty()) std::fprintf(stderr, "velmoractl: %s\n", szError.c_str());
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
+  }
+  if (auto local = LocalCommandTable().find(options->szCommand); local != LocalCommandTable().end()) {
+    std::optional<LocalCommandRun> run = local->second(options->args);
+    return run ? (*run)() : EXIT_USAGE;
   }
   auto command = CommandTable().find(options->szCommand);
   if (command == CommandTable().end()) {

@@ -14,6 +14,8 @@
 
 namespace {
 constexpr size_t kTextBufferSize = 260;
+constexpr int kDownloadCheckDefault_ms = 90000;
+constexpr int kDownloadCheckMin_ms = 1000;
 
 // The record folder when the file names none: under the user's home folder.
 std::u16string DefaultRecordPath() {
@@ -42,6 +44,8 @@ CConfigFileManager::CConfigFileManager(const std::filesystem::path& folder) : m_
   m_szMailSenderName = GetPrivateProfileString(ini, "MAIL", "sendername", "", kTextBufferSize);
   m_szMailDefaultSender = GetPrivateProfileString(ini, "MAIL", "defaultsender", "", kTextBufferSize);
   m_szCdmaCredential = GetPrivateProfileString(ini, "3G", "cdmacredential", "", kTextBufferSize);
+  const int nCheck_ms = GetPrivateProfileInt(ini, "DOWNLOAD", "checkperiod", kDownloadCheckDefault_ms);
+  m_dwDownloadCheckPeriod = static_cast<uint32_t>(nCheck_ms < kDownloadCheckMin_ms ? kDownloadCheckDefault_ms : nCheck_ms);
   m_bFileExist = ini.IsLoaded();
 }
 

@@ -38,6 +38,9 @@ class CConfigFileManager {
   // [3G] cdmacredential: account and password of the default CDMA dial parameters (empty: built-in).
   // Never logged.
   const std::string& GetCdmaCredential() const { return m_szCdmaCredential; }
+  // [DOWNLOAD] checkperiod: milliseconds between two checks of the download watchdog (default 90000,
+  // at least 1000).
+  uint32_t GetDownloadCheckPeriod() const { return m_dwDownloadCheckPeriod; }
 
  private:
   std::filesystem::path m_path;
@@ -55,6 +58,7 @@ class CConfigFileManager {
   std::string m_szMailSenderName;
   std::string m_szMailDefaultSender;
   std::string m_szCdmaCredential;
+  uint32_t m_dwDownloadCheckPeriod = 90000;
 };
 
 // The process-wide instance, owned by the application context.

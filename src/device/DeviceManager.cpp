@@ -71,6 +71,10 @@ CDeviceManager::~CDeviceManager() {
   m_windows.UnregisterWindow(m_hWnd);  // its timers go with it
 }
 
+void CDeviceManager::SetDownloadCheckPeriod(uint32_t dwPeriod_ms) {
+  m_loop.SetTimer(m_hWnd, TR_DOWNLOAD_CHECK, dwPeriod_ms);
+}
+
 bool CDeviceManager::IsDownloading(uint32_t dwDVIPID) const {
   return m_pDownload != nullptr && m_pDownload->IsDownloading(dwDVIPID);
 }

@@ -38,6 +38,9 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   CDeviceManager(const CDeviceManager&) = delete;
   CDeviceManager& operator=(const CDeviceManager&) = delete;
 
+  // The period of the download watchdog (90000 ms unless the settings file names another).
+  void SetDownloadCheckPeriod(uint32_t dwPeriod_ms);
+
   const DeviceMap& GetAllDevices() const override { return m_mapDevices; }
   void GetAllSortedDevices(NameSortedDevices& devices) const override;
   void GetAllIPSortedDevices(IPSortedDevices& devices) const override;

@@ -1,8 +1,8 @@
-#include "platform/DirectoryPath.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "platform/DirectoryPath.h"
 
 namespace {
 constexpr mode_t DIRECTORY_MODE = 0755;
@@ -16,7 +16,8 @@ bool IsDirectory(const std::string& szPath) {
 bool MakeSureDirectoryPathExists(const std::string& szDir) {
   if (szDir.empty()) return false;
   // Each prefix that ends before a '/', then the whole path.
-  for (size_t nSlash = szDir.find('/', 1); nSlash != std::string::npos; nSlash = szDir.find('/', nSlash + 1)) {
+  for (size_t nSlash = szDir.find('/', 1); nSlash != std::string::npos;
+       nSlash = szDir.find('/', nSlash + 1)) {
     const std::string szPrefix = szDir.substr(0, nSlash);
     if (::mkdir(szPrefix.c_str(), DIRECTORY_MODE) != 0 && errno != EEXIST) return false;
   }

@@ -46,7 +46,9 @@ bool CDownloadRecordAVI::FeedMediaData(const DownloadFrame& frame) {
   VLOG(5, "CDownloadRecordAVI::FeedMediaData: beg { id:%d, time:%d, ulFormat:%d", int(frame.ulCameraID),
        int(frame.dwRecordTime), int(frame.byMediaType));
   if (frame.dwRecordTime < m_dwStartTimeSec || frame.dwRecordTime > m_dwEndTimeSec) {
-    VLOG(2, "CDownloadRecordAVI::FeedMediaData end } error time m_dwStartTimeSec:%d, m_dwEndTimeSec:%d, mediatime:%d",
+    VLOG(2,
+         "CDownloadRecordAVI::FeedMediaData end } error time m_dwStartTimeSec:%d, m_dwEndTimeSec:%d, "
+         "mediatime:%d",
          int(m_dwStartTimeSec), int(m_dwEndTimeSec), int(frame.dwRecordTime));
     return false;
   }
@@ -74,7 +76,8 @@ bool CDownloadRecordAVI::WriteVideoData(const DownloadFrame& frame) {
   // A file opened by a sound frame, or a camera that changed its codec: the frames go to a file of
   // their own codec.
   if (VideoModeOf(frame) != m_nFileMode) {
-    VLOG(3, "CDownloadRecordAVI::WriteVideoData: video mode %d, file mode %d", VideoModeOf(frame), m_nFileMode);
+    VLOG(3, "CDownloadRecordAVI::WriteVideoData: video mode %d, file mode %d", VideoModeOf(frame),
+         m_nFileMode);
     CloseAviFile();
     if (!CreateAviFile(frame)) return false;
   }
@@ -143,7 +146,8 @@ void CDownloadRecordAVI::CloseAviFile() {
   }
   const std::string szSrcFile = m_szFileDir + *szStartName + ".avi";
   const std::string szDesFile = m_szFileDir + *szStartName + "-" + *szEndName + ".avi";
-  VLOG(1, "CDownloadRecordAVI::CloseAviFile: szSrcFile:%s, szDesFile:%s", szSrcFile.c_str(), szDesFile.c_str());
+  VLOG(1, "CDownloadRecordAVI::CloseAviFile: szSrcFile:%s, szDesFile:%s", szSrcFile.c_str(),
+       szDesFile.c_str());
   // rename replaces an existing destination.
   const int nRet = std::rename(szSrcFile.c_str(), szDesFile.c_str());
   VLOG(3, "CDownloadRecordAVI::CloseAviFile: end } ret:%d", nRet);
@@ -155,4 +159,6 @@ void CDownloadRecordAVI::NeedReCreateFile() {
   VLOG(3, "CDownloadRecordAVI::NeedReCreateFile: end }");
 }
 
-void CDownloadRecordAVI::OnError(int nErrorId) { VLOG(1, "CDownloadRecordAVI::OnError errorid:%d", nErrorId); }
+void CDownloadRecordAVI::OnError(int nErrorId) {
+  VLOG(1, "CDownloadRecordAVI::OnError errorid:%d", nErrorId);
+}

@@ -38,8 +38,9 @@ struct SplitCase {
 };
 
 // Groups of nGroup frames at 25 frames/s; key frames from the given stream.
-std::vector<TestFrame> Groups(size_t nGroups, uint8_t nGroup, const std::string& szMedia = "h264_320x240.h264",
-                              uint16_t usFirstSeq = 1, uint64_t ullStartUs = 0, uint64_t ullIntervalUs = 40000,
+std::vector<TestFrame> Groups(size_t nGroups, uint8_t nGroup,
+                              const std::string& szMedia = "h264_320x240.h264", uint16_t usFirstSeq = 1,
+                              uint64_t ullStartUs = 0, uint64_t ullIntervalUs = 40000,
                               size_t nPictureBytes = 0) {
   const std::vector<uint8_t> key = KeyPicture(szMedia);
   std::vector<uint8_t> other = kSmallPicture;
@@ -67,8 +68,10 @@ const SplitCase kSplitCases[] = {
     {"Duration", 500, 2, [] { return Groups(5, 25); }, 75},
     // 50 groups at 15 frames/s, then 25 frames/s: the 100th key frame reports the change.
     {"FrameRateChange", 500, 65535,
-     [] { return Concat(Groups(50, 15, "h264_320x240.h264", 1, 0, 66667), Groups(51, 15, "h264_320x240.h264", 51,
-                                                                                  50 * 15 * 66667, 40000)); },
+     [] {
+       return Concat(Groups(50, 15, "h264_320x240.h264", 1, 0, 66667),
+                     Groups(51, 15, "h264_320x240.h264", 51, 50 * 15 * 66667, 40000));
+     },
      99 * 15},
 };
 
@@ -120,8 +123,10 @@ TEST(AviProcessTest, BadFramesLeftOut) {
   const BadFrameCase cases[] = {
       {"HeaderLength9", WithHeaderLength(goodBytes, 9), 1},
       {"HeaderLength0", WithHeaderLength(goodBytes, 0), 1},
-      {"HeaderAsLongAsFrame", WithHeaderLength(std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 40), 40), 1},
-      {"HeaderLongerThanFrame", WithHeaderLength(std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 12), 200), 1},
+      {"HeaderAsLongAsFrame",
+       WithHeaderLength(std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 40), 40), 1},
+      {"HeaderLongerThanFrame",
+       WithHeaderLength(std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 12), 200), 1},
       // A key frame whose picture size cannot be read.
       {"KeyFrameWithoutSps", VideoFrame(kSmallPicture, 1, 0, 40000).bytes, 0},
   };
@@ -155,9 +160,8 @@ struct TitleCase {
 };
 
 const TitleCase kTitleCases[] = {
-    {"Empty", 0, 10, 10},           {"Twenty", 20, 10, 53},
-    {"OldHeaderLonger", 20, 30, 53}, {"MaxTitle", 121, 10, 255},
-    {"TitleCut", 300, 10, 255},
+    {"Empty", 0, 10, 10},       {"Twenty", 20, 10, 53},     {"OldHeaderLonger", 20, 30, 53},
+    {"MaxTitle", 121, 10, 255}, {"TitleCut", 300, 10, 255},
 };
 
 void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.pszName; }

@@ -44,7 +44,8 @@ struct TestFrame {
 
 // The extension header as the media engine leaves it: length, a byte, then seconds and
 // microseconds in host order; nLength - 10 further bytes of 0xEE.
-inline std::vector<uint8_t> ExtensionHeader(uint32_t dwSeconds, uint32_t dwMicroseconds, uint8_t byLength = 10) {
+inline std::vector<uint8_t> ExtensionHeader(uint32_t dwSeconds, uint32_t dwMicroseconds,
+                                            uint8_t byLength = 10) {
   std::vector<uint8_t> header(std::max<size_t>(byLength, 10), 0xEE);
   header[0] = byLength;
   header[1] = 0;
@@ -57,22 +58,23 @@ inline std::vector<uint8_t> ExtensionHeader(uint32_t dwSeconds, uint32_t dwMicro
 inline TestFrame VideoFrame(const std::vector<uint8_t>& picture, uint16_t usSeq, uint8_t ucSubSeq,
                             uint64_t ullTimeUs, uint8_t byKind = MEDIA_VIDEO_H264) {
   const uint32_t dwSeconds = kRecordTime2014 + uint32_t(ullTimeUs / 1000000);
-  TestFrame frame{ExtensionHeader(dwSeconds, uint32_t(ullTimeUs % 1000000)), byKind, usSeq, ucSubSeq, dwSeconds};
+  TestFrame frame{ExtensionHeader(dwSeconds, uint32_t(ullTimeUs % 1000000)), byKind, usSeq, ucSubSeq,
+                  dwSeconds};
   frame.bytes.insert(frame.bytes.end(), picture.begin(), picture.end());
   return frame;
 }
 
 // An elementary stream of the test media as camera frames at 25 frames/s from ullStartUs, one
 // group of pictures per key frame.
-inline std::vector<TestFrame> VideoStream(const std::string& szMedia, AVCodecID enCodec, uint64_t ullStartUs = 0,
-                                          uint16_t usFirstSeq = 100) {
-  const std::vector<mediatest::CameraFrame> camera =
-      mediatest::AsCameraFrames(mediatest::SplitStream(mediatest::ReadFile(mediatest::MediaPath(szMedia)), enCodec),
-                                0, usFirstSeq);
+inline std::vector<TestFrame> VideoStream(const std::string& szMedia, AVCodecID enCodec,
+                                          uint64_t ullStartUs = 0, uint16_t usFirstSeq = 100) {
+  const std::vector<mediatest::CameraFrame> camera = mediatest::AsCameraFrames(
+      mediatest::SplitStream(mediatest::ReadFile(mediatest::MediaPath(szMedia)), enCodec), 0, usFirstSeq);
   const uint8_t byKind = enCodec == AV_CODEC_ID_MPEG4 ? MEDIA_VIDEO_MPEG4 : MEDIA_VIDEO_H264;
   std::vector<TestFrame> frames;
   for (size_t i = 0; i < camera.size(); ++i)
-    frames.push_back(VideoFrame(camera[i].data, camera[i].usSeq, camera[i].ucSubSeq, ullStartUs + i * 40000, byKind));
+    frames.push_back(
+        VideoFrame(camera[i].data, camera[i].usSeq, camera[i].ucSubSeq, ullStartUs + i * 40000, byKind));
   return frames;
 }
 
@@ -82,7 +84,8 @@ inline std::vector<TestFrame> ToneFrames(uint64_t ullStartUs = 0) {
   const auto adts = AudioTest::AdtsFrames(mediatest::ReadFile(mediatest::MediaPath("tone.aac")));
   for (size_t i = 0; i < adts.size(); ++i) {
     const uint64_t ullTimeUs = ullStartUs + i * 64000;
-    frames.push_back({adts[i], MEDIA_AUDIO_AAC, uint16_t(i), 0, kRecordTime2014 + uint32_t(ullTimeUs / 1000000)});
+    frames.push_back(
+        {adts[i], MEDIA_AUDIO_AAC, uint16_t(i), 0, kRecordTime2014 + uint32_t(ullTimeUs / 1000000)});
   }
   return frames;
 }
@@ -116,7 +119,8 @@ inline std::vector<FileChunk> ReadChunks(const std::vector<uint8_t>& file) {
 }
 
 // ffprobe's stream entries of a file, "type:key" -> value for the first video and sound stream.
-inline std::map<std::string, std::string> ProbeStreams(const std::string& szPath, const std::string& szExtra = "") {
+inline std::map<std::string, std::string> ProbeStreams(const std::string& szPath,
+                                                       const std::string& szExtra = "") {
   const std::vector<uint8_t> out = mediatest::RunCommand(
       "ffprobe -v error " + szExtra +
       " -show_entries stream=codec_type,codec_tag_string,codec_name,width,height,nb_frames,nb_read_frames,"
@@ -126,7 +130,8 @@ inline std::map<std::string, std::string> ProbeStreams(const std::string& szPath
   std::istringstream lines(std::string(out.begin(), out.end()));
   for (std::string szLine; std::getline(lines, szLine);) {
     if (szLine == "[/STREAM]") {
-      for (const auto& [szKey, szValue] : section) entries.emplace(section["codec_type"] + ":" + szKey, szValue);
+      for (const auto& [szKey, szValue] : section)
+        entries.emplace(section["codec_type"] + ":" + szKey, szValue);
       section.clear();
     } else if (const size_t nEq = szLine.find('='); nEq != std::string::npos) {
       section[szLine.substr(0, nEq)] = szLine.substr(nEq + 1);
@@ -138,7 +143,8 @@ inline std::map<std::string, std::string> ProbeStreams(const std::string& szPath
 // Names of the files in a folder, sorted.
 inline std::vector<std::string> FileNames(const std::string& szDir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(szDir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(szDir))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -39,9 +39,9 @@ struct LayoutCase {
   const char* pszName;
   int nCodecType;
   int nWidth, nHeight;
-  float fFps;           // given to the writer
-  uint32_t dwFrameUs;   // expected microseconds per frame
-  uint32_t dwRate;      // expected video rate at scale 100
+  float fFps;          // given to the writer
+  uint32_t dwFrameUs;  // expected microseconds per frame
+  uint32_t dwRate;     // expected video rate at scale 100
   int nChannels, nSampleRate;
   std::vector<Chunk> chunks;
 };
@@ -130,15 +130,50 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 
 const LayoutCase kLayoutCases[] = {
     // Odd chunk sizes: pad bytes before the next chunk and after the last, offsets counting them.
-    {"MixedOddSizes", AVI_CODEC_TSHD, 320, 240, 25.0f, 40000, 2500, 1, 16000,
-     {{Chunk::KEY, "ABC", "defg"}, {Chunk::AUDIO, "", "wxyz"}, {Chunk::VIDEO, "", "pq"}, {Chunk::VIDEO, "", "r"}}},
+    {"MixedOddSizes",
+     AVI_CODEC_TSHD,
+     320,
+     240,
+     25.0f,
+     40000,
+     2500,
+     1,
+     16000,
+     {{Chunk::KEY, "ABC", "defg"},
+      {Chunk::AUDIO, "", "wxyz"},
+      {Chunk::VIDEO, "", "pq"},
+      {Chunk::VIDEO, "", "r"}}},
     // No frame rate measured: 15 frames per second; size not known: -1.
     {"NothingKnown", AVI_CODEC_H264, -1, -1, 0.0f, 66666, 1500, 2, 16000, {}},
-    {"SoundOnly", AVI_CODEC_TSXD, -1, -1, -1.0f, 66666, 1500, 1, 8000,
+    {"SoundOnly",
+     AVI_CODEC_TSXD,
+     -1,
+     -1,
+     -1.0f,
+     66666,
+     1500,
+     1,
+     8000,
      {{Chunk::AUDIO, "", "abc"}, {Chunk::AUDIO, "", "def"}}},
-    {"StereoSound", AVI_CODEC_TSHD, 640, 360, 25.0f, 40000, 2500, 2, 16000,
+    {"StereoSound",
+     AVI_CODEC_TSHD,
+     640,
+     360,
+     25.0f,
+     40000,
+     2500,
+     2,
+     16000,
      {{Chunk::AUDIO, "", "abcdefgh"}, {Chunk::KEY, "", "k"}, {Chunk::AUDIO, "", "abcd"}}},
-    {"FractionalRate", AVI_CODEC_XVID, 1920, 1080, 12.5f, 80000, 1250, 2, 16000,
+    {"FractionalRate",
+     AVI_CODEC_XVID,
+     1920,
+     1080,
+     12.5f,
+     80000,
+     1250,
+     2,
+     16000,
      {{Chunk::KEY, "", std::string(1001, 'k')}, {Chunk::VIDEO, "H", "x"}}},
 };
 
@@ -183,7 +218,9 @@ TEST(AviWriterTest, UnclosedFileKeepsZeroCountHeader) {
   std::fflush(nullptr);
   std::vector<uint8_t> file = ReadFile(szPath);
   ASSERT_GE(file.size(), 326u);
-  auto u32 = [&](size_t i) { return uint32_t(file[i] | file[i + 1] << 8 | file[i + 2] << 16 | file[i + 3] << 24); };
+  auto u32 = [&](size_t i) {
+    return uint32_t(file[i] | file[i + 1] << 8 | file[i + 2] << 16 | file[i + 3] << 24);
+  };
   EXPECT_EQ(u32(4), 0u);    // RIFF size
   EXPECT_EQ(u32(48), 0u);   // total frames
   EXPECT_EQ(u32(140), 0u);  // video length

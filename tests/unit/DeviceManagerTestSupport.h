@@ -86,6 +86,10 @@ class CFakeDownloads final : public IDownloadRecordManager {
     return std::find(downloading.begin(), downloading.end(), dwDVIPID) != downloading.end();
   }
   bool HasDownloading() const override { return !downloading.empty(); }
+  size_t GetDownloadCount() const override { return downloading.size(); }
+  bool Download(uint32_t) override { return false; }
+  void CancelDownload(uint32_t) override {}
+  void CancelAllDownload() override {}
   void DownloadNext(uint32_t dwDVIPID) override { next.push_back(dwDVIPID); }
   void CheckTask() override { ++nChecks; }
   void FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override {

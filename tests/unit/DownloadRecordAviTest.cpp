@@ -83,8 +83,9 @@ TEST(DownloadRecordAviTest, FramesOutsideRangeRefused) {
     EXPECT_EQ(record.IsFileOpen(), c.bOpenAfter) << c.ullTimeUs;
     EXPECT_EQ(std::filesystem::exists(szDir), c.bOpenAfter) << c.ullTimeUs;
   }
-  EXPECT_TRUE(log.Contains("CDownloadRecordAVI::FeedMediaData end } error time m_dwStartTimeSec:1388534410, "
-                           "m_dwEndTimeSec:1388534420, mediatime:1388534409"));
+  EXPECT_TRUE(
+      log.Contains("CDownloadRecordAVI::FeedMediaData end } error time m_dwStartTimeSec:1388534410, "
+                   "m_dwEndTimeSec:1388534420, mediatime:1388534409"));
 }
 
 TEST(DownloadRecordAviTest, FolderMadeWithParents) {
@@ -197,7 +198,8 @@ TEST(DownloadRecordAviTest, SoundTrackPlaysAtItsOwnPitchAndSpeed) {
   EXPECT_EQ(probe.at("audio:channels"), "1");
   // The declared length in sample frames: the track's duration.
   EXPECT_NEAR(std::stod(probe.at("audio:nb_frames")) / 16000, 3.0, 0.1);
-  const std::vector<int16_t> pcm = AudioTest::FfmpegDecode("-i '" + szPath + "' -vn", 16000, dir.Path("tone.raw"));
+  const std::vector<int16_t> pcm =
+      AudioTest::FfmpegDecode("-i '" + szPath + "' -vn", 16000, dir.Path("tone.raw"));
   EXPECT_NEAR(double(pcm.size()) / 16000, 3.0, 0.1);
   EXPECT_TONE_1000HZ(pcm, 16000);
 }

@@ -19,7 +19,7 @@ struct Frame {
 
 // nFrames frames at a fixed interval in groups of nGroup frames, from the given group number and time.
 std::vector<Frame> FrameRun(size_t nFrames, int64_t llInterval, uint8_t nGroup = 15, uint16_t usSeq = 1,
-                       int64_t llStart = 0) {
+                            int64_t llStart = 0) {
   std::vector<Frame> frames;
   for (size_t i = 0; i < nFrames; ++i)
     frames.push_back({uint16_t(usSeq + i / nGroup), uint8_t(i % nGroup), llStart + int64_t(i) * llInterval});
@@ -99,7 +99,8 @@ class FpsChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 TEST_P(FpsChangeTest, ReportedAtHundredthKeyFrame) {
   const ChangeCase& c = GetParam();
   std::vector<Frame> frames = FrameRun(50 * 15, c.llFirstInterval);
-  const std::vector<Frame> second = FrameRun(50 * 15 + 1, c.llSecondInterval, 15, 51, 50 * 15 * c.llFirstInterval);
+  const std::vector<Frame> second =
+      FrameRun(50 * 15 + 1, c.llSecondInterval, 15, 51, 50 * 15 * c.llFirstInterval);
   frames.insert(frames.end(), second.begin(), second.end());
   CFPSStat stat;
   stat.SetMaxDuration(65535);

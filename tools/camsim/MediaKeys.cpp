@@ -54,6 +54,22 @@ const MediaKey kMediaKeys[] = {
     {"rtsp", [](MediaConfig& c, std::string_view v) { c.usRtspPort = static_cast<uint16_t>(ParseUnsigned(v, 0xFFFF)); }},
     {"rtspsize", [](MediaConfig& c, std::string_view v) { c.szRtspSize = ParseRtspSize(v); }},
     {"rtspaudio", [](MediaConfig& c, std::string_view v) { c.szRtspAudio = ParseRtspAudio(v); }},
+    {"downloadwindow",
+     [](MediaConfig& c, std::string_view v) {
+       c.download.uWindow = ParseUnsigned(v, 4096);
+       if (c.download.uWindow == 0) throw CScenarioError("the window is 1 to 4096 sub-packets");
+     }},
+    {"downloadresend", [](MediaConfig& c, std::string_view v) { c.download.uResend_ms = ParseUnsigned(v, 60000); }},
+    {"downloaddatagram",
+     [](MediaConfig& c, std::string_view v) { c.download.uDatagramBytes = ParseUnsigned(v, 1 << 20); }},
+    {"downloadloss", [](MediaConfig& c, std::string_view v) { c.download.dLoss = ParseProbability(v); }},
+    {"downloadduplicate", [](MediaConfig& c, std::string_view v) { c.download.dDuplicate = ParseProbability(v); }},
+    {"downloadreorder", [](MediaConfig& c, std::string_view v) { c.download.dReorder = ParseProbability(v); }},
+    {"downloadsilence", [](MediaConfig& c, std::string_view v) { c.download.uSilence_s = ParseUnsigned(v, 3600); }},
+    {"downloadsilenceafter",
+     [](MediaConfig& c, std::string_view v) { c.download.uSilenceAfter = ParseUnsigned(v, 0xFFFFFFFF); }},
+    {"downloadfinish", [](MediaConfig& c, std::string_view v) { c.download.bFinish = ParseBool(v); }},
+    {"dumpdownload", [](MediaConfig& c, std::string_view v) { c.download.szDump = std::string(v); }},
 };
 
 void Resolve(std::string& szPath, const std::string& szMediaDir) {

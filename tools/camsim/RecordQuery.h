@@ -17,6 +17,7 @@ constexpr size_t kRecordHeaderSize = 16;
 // The online envelope codes that carry record-query packets.
 constexpr uint8_t kCodeRecordReliable = 0x59;  // u32 transfer sequence + packet
 constexpr uint8_t kCodeRecordAck = 0xD9;       // u32 transfer sequence acknowledged
+constexpr uint8_t kCodeRecordPlain = 0x44;     // a packet without transfer sequence: the record-data ack
 
 struct RecordSide {
   std::vector<RecordingConfig> recordings;
@@ -35,6 +36,7 @@ constexpr uint8_t kRecordNextFrame = 0x42;
 constexpr uint8_t kRecordSetupA = 0x6A;  // u32 flag: 0 playback on the first playback port, 1 the second
 constexpr uint8_t kRecordSetupB = 0x6C;
 constexpr uint8_t kRecordFinished = 0x40;  // from the camera: the record stream has ended
+constexpr uint8_t kRecordDataAck = 0x41;   // u32 n, n x u32 send sequence, u32 max continuous ack
 constexpr uint32_t kRecordModePlayback = 2;
 
 struct PlaybackRequest {

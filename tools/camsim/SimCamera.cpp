@@ -14,6 +14,7 @@ const CSimCamera::CommandRule CSimCamera::kCommands[] = {
     {kCodeDiscovery, kCodeDiscoveryAnswer, "discovery", &CSimCamera::AnswerDiscovery},
     {kCodeRecordReliable, kCodeRecordAck, "record query", &CSimCamera::AnswerRecordRequest},
     {kCodeRecordAck, kCodeRecordAck, "record acknowledgement", &CSimCamera::TakeRecordAck},
+    {kCodeRecordPlain, kCodeRecordPlain, "record data acknowledgement", &CSimCamera::TakeDownloadAck},
 };
 
 CSimCamera::CSimCamera(CameraConfig config)

@@ -64,6 +64,7 @@ class CSimCamera {
   std::optional<std::vector<uint8_t>> AnswerDiscovery(const Context& context);
   std::optional<std::vector<uint8_t>> AnswerRecordRequest(const Context& context);  // SimCameraRecords.cpp
   std::optional<std::vector<uint8_t>> TakeRecordAck(const Context& context);
+  std::optional<std::vector<uint8_t>> TakeDownloadAck(const Context& context);
   // Viewer and settings commands, to the camera or a child (SimCameraOnline.cpp).
   std::optional<OutgoingDatagram> AnswerOnline(const CommandHeader& header, CWireReader& body,
                                                const ReceivedRequest& request);

@@ -30,6 +30,20 @@ std::optional<std::vector<uint8_t>> CSimCamera::TakeRecordAck(const Context& con
   return std::nullopt;
 }
 
+// The record-data acknowledgement of a download: never answered.
+std::optional<std::vector<uint8_t>> CSimCamera::TakeDownloadAck(const Context& context) {
+  CWireReader& packet = context.body;
+  const uint8_t byMagic = packet.ReadU8();
+  const uint8_t byCode = packet.ReadU8();
+  packet.ReadBytes(kRecordHeaderSize - 2);
+  if (byMagic != kRecordMagic || byCode != kRecordDataAck) return std::nullopt;
+  const uint32_t uCount = packet.ReadU32();
+  std::vector<uint32_t> seqs;
+  for (uint32_t i = 0; i < uCount; ++i) seqs.push_back(packet.ReadU32());
+  m_media.OnDownloadAck(seqs, packet.ReadU32());
+  return std::nullopt;
+}
+
 std::vector<OutgoingDatagram> CSimCamera::TakeDue(uint64_t uNow_ms) {
   std::vector<OutgoingDatagram> datagrams;
   for (uint32_t dwClient : m_media.TakeFinishedPlaybacks()) m_records.QueueFinished(dwClient);

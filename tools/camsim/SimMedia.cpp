@@ -3,6 +3,7 @@
 #include "MediaFrames.h"
 #include "ScenarioValues.h"
 #include "SimLog.h"
+#include "SimOnline.h"
 
 namespace camsim {
 namespace {
@@ -11,7 +12,9 @@ constexpr uint32_t kMediaGroup = 0xEC050715;  // 236.5.7.21
 constexpr uint16_t kLiveGroupPort = 8100;
 constexpr uint16_t kPlaybackGroupPorts[2] = {8104, 8108};
 constexpr uint16_t kPlaybackPorts[2] = {8106, 8110};
-constexpr uint16_t kDownloadPorts[2] = {8107, 8111};  // not simulated
+constexpr uint16_t kDownloadPorts[2] = {8107, 8111};
+constexpr uint16_t kDownloadGroupPort = 8105;
+constexpr uint32_t kRecordModeDownload = 4;
 constexpr uint8_t kKindLive = 0;
 constexpr uint8_t kKindPlayback = 1;
 constexpr uint8_t kKindSecondPlayback = 2;
@@ -24,7 +27,12 @@ CSimMedia::CSimMedia(const CameraConfig& config)
       m_id(config.byId),
       m_recordings(config.recordings),
       m_content(LoadMediaContent(config.media)),
-      m_dump(config.media.szDumpVideo, config.media.szDumpAudio) {}
+      m_dump(config.media.szDumpVideo, config.media.szDumpAudio) {
+  if (!m_config.download.szDump.empty()) {
+    m_downloadDump.open(m_config.download.szDump, std::ios::binary | std::ios::trunc);
+    if (!m_downloadDump) throw CScenarioError("cannot create " + m_config.download.szDump);
+  }
+}
 
 CSimMedia::Destination CSimMedia::Route(Destination requested, uint16_t usGroupPort) const {
   if (m_config.enRoute == EMediaRoute::Multicast) return {kMediaGroup, usGroupPort};
@@ -37,7 +45,7 @@ void CSimMedia::StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPo
   if (byKind == kKindPlayback || byKind == kKindSecondPlayback) {
     int nSlot = byKind == kKindSecondPlayback ? 1 : 0;
     if (usPort == kDownloadPorts[nSlot]) {
-      LogVerbose("%s: start video for a download: downloads are not simulated", m_szLabel.c_str());
+      m_downloadTargets[nSlot] = Route({dwAddress, usPort}, kDownloadGroupPort);
       return;
     }
     m_playbackTargets[nSlot] = Route({dwAddress, usPort}, kPlaybackGroupPorts[nSlot]);
@@ -65,6 +73,50 @@ void CSimMedia::StopVideo() {
   m_playback.reset();
 }
 
+void CSimMedia::OnDownloadAck(std::span<const uint32_t> sendSeqs, uint32_t dwMaxContinuousAck) {
+  if (m_download) m_download->stream.OnAck(sendSeqs, dwMaxContinuousAck);
+}
+
+// A download goes where start video named the download port, else to the client's address on the
+// first download port (or the group).
+void CSimMedia::StartDownload(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+                              uint64_t uNow_ms) {
+  m_download.reset();
+  std::vector<RecordTimeRange> stretches = RecordedStretches(m_recordings, 0, 0xFFFFFFFF);
+  if (!m_content) {
+    LogVerbose("%s: nothing to download", m_szLabel.c_str());
+    m_finished.push_back(dwClient);
+    return;
+  }
+  int nSlot = m_bSecondPlayback ? 1 : 0;
+  Destination destination = m_downloadTargets[nSlot].value_or(
+      Route({dwClientAddress, kDownloadPorts[nSlot]}, kDownloadGroupPort));
+  DownloadConfig config = m_config.download;
+  if (m_uDownloads++ > 0) config.uSilence_s = 0;
+  uint32_t uSeed = 0;
+  for (uint8_t byte : m_id) uSeed = uSeed * 31 + byte;
+  m_download.emplace(ActiveDownload{
+      CDownloadStream(CRecordedFrames(m_content, m_id, std::move(stretches), request.dwStart, request.dwEnd),
+                      config, uNow_ms, uSeed + m_uDownloads, m_downloadDump.is_open() ? &m_downloadDump : nullptr),
+      destination, dwClient, 0});
+  LogVerbose("%s: download %u..%u to %s:%u", m_szLabel.c_str(), request.dwStart, request.dwEnd,
+             FormatAddress(destination.dwAddress).c_str(), destination.usPort);
+}
+
+void CSimMedia::PumpDownload(uint64_t uNow_ms, std::vector<OutgoingDatagram>& out) {
+  if (!m_download) return;
+  for (const auto& datagram : m_download->stream.TakeDue(uNow_ms)) {
+    for (auto& segment : SegmentFrame(datagram, ++m_download->usSegmentSeq)) {
+      out.push_back({std::move(segment), m_download->destination.dwAddress, m_download->destination.usPort});
+      ++m_counters.uDatagrams;
+    }
+  }
+  if (!m_download->stream.IsFinished()) return;
+  LogVerbose("%s: download sent and acknowledged", m_szLabel.c_str());
+  if (m_config.download.bFinish) m_finished.push_back(m_download->dwClient);
+  m_download.reset();
+}
+
 void CSimMedia::OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
                            uint64_t uNow_ms) {
   switch (request.byCode) {
@@ -73,8 +125,15 @@ void CSimMedia::OnPlayback(const PlaybackRequest& request, uint32_t dwClient, ui
       m_bSecondPlayback = request.dwValue == 1;
       return;
     case kRecordStart:
-      StartPlayback(request, dwClient, dwClientAddress, uNow_ms);
+      if (request.dwValue == kRecordModeDownload)
+        StartDownload(request, dwClient, dwClientAddress, uNow_ms);
+      else
+        StartPlayback(request, dwClient, dwClientAddress, uNow_ms);
       return;
+    case kRecordStop:
+      if (m_download) LogVerbose("%s: download stopped", m_szLabel.c_str());
+      m_download.reset();
+      break;
     case kRecordSound:
       if (m_playback) m_playback->stream.SetSound(request.dwValue != 0);
       return;
@@ -169,6 +228,7 @@ std::vector<OutgoingDatagram> CSimMedia::TakeDue(uint64_t uNow_ms) {
   std::vector<OutgoingDatagram> out = std::exchange(m_pending, {});
   Pump(m_live, uNow_ms, out);
   Pump(m_playback, uNow_ms, out);
+  PumpDownload(uNow_ms, out);
   return out;
 }
 
@@ -178,6 +238,10 @@ std::optional<uint64_t> CSimMedia::NextDue_ms() const {
   for (const auto* active : {&m_live, &m_playback}) {
     if (!*active) continue;
     auto next = (*active)->stream.NextDue_ms();
+    if (next && (!due || *next < *due)) due = next;
+  }
+  if (m_download) {
+    auto next = m_download->stream.NextDue_ms(SteadyNow_ms());
     if (next && (!due || *next < *due)) due = next;
   }
   return due;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DownloadStream.h"
 #include "MediaDump.h"
 #include "MediaStream.h"
 #include "OutgoingDatagram.h"
@@ -33,6 +34,8 @@ class CSimMedia {
   void StopVideo();
   // A stream control of the record protocol from a client at that route.
   void OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress, uint64_t uNow_ms);
+  // The client's acknowledgement of download sub-packets.
+  void OnDownloadAck(std::span<const uint32_t> sendSeqs, uint32_t dwMaxContinuousAck);
   // Talk data (the codec bytes of one talk packet).
   void TakeTalk(std::span<const uint8_t> data);
 
@@ -57,6 +60,9 @@ class CSimMedia {
   Destination Route(Destination requested, uint16_t usGroupPort) const;
   void StartPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
                      uint64_t uNow_ms);
+  void StartDownload(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+                     uint64_t uNow_ms);
+  void PumpDownload(uint64_t uNow_ms, std::vector<OutgoingDatagram>& out);
   void Send(ActiveStream& active, const StreamFrame& frame, std::vector<OutgoingDatagram>& out);
   void Pump(std::optional<ActiveStream>& active, uint64_t uNow_ms, std::vector<OutgoingDatagram>& out);
 
@@ -71,6 +77,16 @@ class CSimMedia {
   std::optional<ActiveStream> m_playback;
   bool m_bSecondPlayback = false;                  // set-up flag 1: the second playback port
   std::optional<Destination> m_playbackTargets[2];  // named by start-video kinds 1 and 2
+  std::optional<Destination> m_downloadTargets[2];  // the same kinds with the download ports
+  struct ActiveDownload {
+    CDownloadStream stream;
+    Destination destination;
+    uint32_t dwClient = 0;
+    uint16_t usSegmentSeq = 0;
+  };
+  std::optional<ActiveDownload> m_download;
+  uint32_t m_uDownloads = 0;  // streams started: the silence acts on the first
+  std::ofstream m_downloadDump;
   std::vector<OutgoingDatagram> m_pending;          // next-frame pictures
   std::vector<uint32_t> m_finished;
   MediaCounters m_counters;

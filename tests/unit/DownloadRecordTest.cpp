@@ -1,0 +1,361 @@
+// The download engine: have and need maps from folder listings, the camera folder name, the order
+// in which frames reach the writer, the watchdog restart and the task lifecycle of the manager.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <random>
+
+#include "MSCmdTestSupport.h"
+#include "device/DeviceInfo.h"
+#include "device/NotifyManager.h"
+#include "protocol/Packet.h"
+#include "protocol/RecordTime.h"
+#include "record/DownloadFolder.h"
+#include "record/DownloadRecordManager.h"
+#include "record/DownloadRequest.h"
+#include "record/RecordTimeMap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t At(int nHour, int nMinute = 0, int nSecond = 0, int nDay = 1) {
+  return ToRecordTime({2014, 1, nDay, nHour, nMinute, nSecond});
+}
+
+// A fresh folder under the test's temporary folder.
+fs::path FreshFolder(const std::string& szName) {
+  fs::path folder = fs::path(::testing::TempDir()) / ("velmora_download_" + szName);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+void Touch(const fs::path& file) { std::ofstream(file) << "x"; }
+
+struct MapCase {
+  const char* szName;
+  std::vector<std::string> files;  // created in this order
+  TimeMap have;
+  uint32_t dwFrom, dwTo;
+  TimeMap need;
+};
+
+TEST(DownloadTimeMaps, FolderListingsGiveHaveAndNeed) {
+  const std::vector<MapCase> cases = {
+      {"two adjoining hours join; only the third hour is missing",
+       {"140101000000-140101005959.avi", "140101010000-140101015959.avi"},
+       {{At(0), At(2)}}, At(0), At(3), {{At(2), At(3)}}},
+      {"listed in reverse: taken in name order",
+       {"140101010000-140101015959.avi", "140101000000-140101005959.avi"},
+       {{At(0), At(2)}}, At(0), At(3), {{At(2), At(3)}}},
+      {"a file over the start moves the start to its end",
+       {"140101000000-140101005959.avi"}, {{At(0), At(1)}}, At(0, 30), At(1, 30), {{At(1), At(1, 30)}}},
+      {"a file inside splits the need, the first part ending 1 s before it",
+       {"140101010000-140101010959.avi"}, {{At(1), At(1, 10)}}, At(0), At(2),
+       {{At(0), At(0, 59, 59)}, {At(1, 10), At(2)}}},
+      {"a one-second hole is joined", {"140101000000-140101005959.avi", "140101010001-140101015959.avi"},
+       {{At(0), At(2)}}, At(0), At(2), {}},
+      {"a two-second hole is kept", {"140101000000-140101005959.avi", "140101010002-140101015959.avi"},
+       {{At(0), At(1)}, {At(1, 0, 2), At(2)}}, At(0), At(2), {{At(1), At(1, 0, 1)}}},
+      {"everything present: nothing needed", {"140101000000-140101015959.avi"}, {{At(0), At(2)}}, At(0, 10),
+       At(1, 50), {}},
+      {"other names, hidden files and reversed times are ignored",
+       {"notes.avi", "140101000000_140101005959.avi", "140101005959-140101000000.avi",
+        ".140101000000-140101005959.avi", "000000000000-140101005959.avi", "140101000000-140101005959.mp4"},
+       {}, At(0), At(1), {{At(0), At(1)}}},
+      {"empty folder: the whole range", {}, {}, At(5), At(6), {{At(5), At(6)}}},
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(c.szName);
+    const fs::path folder = FreshFolder("maps");
+    for (const std::string& szFile : c.files) Touch(folder / szFile);
+    const TimeMap have = CalcHaveTime(folder);
+    EXPECT_EQ(have, c.have);
+    EXPECT_EQ(CalcNeedTime(have, c.dwFrom, c.dwTo), c.need);
+  }
+}
+
+TEST(DownloadTimeMaps, DirectoriesAndMissingFoldersHoldNothing) {
+  const fs::path folder = FreshFolder("dirs");
+  fs::create_directories(folder / "140101000000-140101005959.avi");
+  EXPECT_TRUE(CalcHaveTime(folder).empty());
+  EXPECT_TRUE(CalcHaveTime(folder / "missing").empty());
+}
+
+TEST(DownloadFolder, CameraNamesStayInsideTheRecordFolder) {
+  const std::vector<std::pair<std::u16string, std::string>> cases = {
+      {u"Front door", "Front door"},
+      {u"前门摄像机", "前门摄像机"},
+      {u"../evil", "___evil"},
+      {u"..", "__"},
+      {u".hidden", "_hidden"},
+      {u"a/b\\c", "a_b_c"},
+      {u"tab\there\n", "tab_here_"},
+      {u"v1.2..x", "v1.2..x"},
+      {u"", "_"},
+      {u"/", "_"},
+  };
+  for (const auto& [szName, szFolder] : cases) {
+    EXPECT_EQ(SafeFolderName(szName), szFolder);
+    const fs::path inside = fs::path(DownloadFolderOf("/rec", szName)).lexically_normal();
+    EXPECT_EQ(inside.parent_path().parent_path(), fs::path("/rec")) << inside;
+  }
+}
+
+// --- the task ----------------------------------------------------------------------------------
+
+// What a part writer was given.
+struct WrittenLog {
+  std::vector<uint32_t> frames;  // the frame numbers, in writing order
+  std::vector<std::pair<uint32_t, uint32_t>> parts;
+};
+
+class CLoggingWriter final : public IRecordPartWriter {
+ public:
+  CLoggingWriter(WrittenLog& log, uint32_t dwEnd) : m_log(log), m_dwEnd(dwEnd) {}
+  bool FeedMediaData(const DownloadFrame& frame) override {
+    uint32_t dwNumber = 0;
+    std::memcpy(&dwNumber, frame.pData, sizeof dwNumber);
+    m_log.frames.push_back(dwNumber);
+    return true;
+  }
+  uint32_t GetEndTime() const override { return m_dwEnd; }
+
+ private:
+  WrittenLog& m_log;
+  uint32_t m_dwEnd;
+};
+
+constexpr uint32_t CAMERA_ID = 0x14000A0A;
+constexpr uint32_t FRAMES_PER_SECOND = 3;
+constexpr size_t FRAME_BYTES = 600;
+constexpr uint32_t FIRST_SECOND = 1388534400;  // 2014-01-01 00:00:00
+
+// A recording of numbered frames, three per second from FIRST_SECOND on.
+class CRecording {
+ public:
+  DownloadFrame Frame(uint32_t dwNumber) {
+    auto& raw = m_raw[dwNumber];
+    raw.assign(8, 0);
+    raw[0] = 0x61;
+    for (int i = 0; i < 4; ++i) raw.push_back(static_cast<uint8_t>(dwNumber >> (8 * i)));
+    raw.resize(FRAME_BYTES);  // the watchdog counts kilobytes
+    DownloadFrame frame;
+    frame.ulCameraID = CAMERA_ID;
+    frame.pRawData = raw.data();
+    frame.ulRawLen = static_cast<uint32_t>(raw.size());
+    frame.pData = raw.data() + 8;
+    frame.ulLen = FRAME_BYTES - 8;
+    frame.byMediaType = DOWNLOAD_MEDIA_VIDEO;
+    frame.dwRecordTime = TimeOf(dwNumber);
+    return frame;
+  }
+  static uint32_t TimeOf(uint32_t dwNumber) { return FIRST_SECOND + dwNumber / FRAMES_PER_SECOND; }
+
+ private:
+  std::map<uint32_t, std::vector<uint8_t>> m_raw;
+};
+
+struct StartRequest {
+  uint32_t dwStart, dwEnd;
+};
+
+class DownloadTaskTest : public ::testing::Test, protected INotifySink {
+ protected:
+  DownloadTaskTest()
+      : m_recorder(m_loop),
+        m_msCmd(m_loop, m_recorder),
+        m_manager([this](uint32_t dwId, uint32_t) { return dwId == CAMERA_ID ? &m_device : nullptr; }, m_msCmd,
+                  m_notify, FreshFolder("task"), [this](uint32_t dwStart, uint32_t dwEnd, const std::string&) {
+                    m_log.parts.push_back({dwStart, dwEnd});
+                    return std::make_unique<CLoggingWriter>(m_log, dwEnd);
+                  }) {
+    m_device.dwDVIPID = CAMERA_ID;
+    m_device.szName = u"cam";
+    m_notify.RegisterNotify(DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH, this);
+  }
+  ~DownloadTaskTest() override { m_notify.RemoveNotify(DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH, this); }
+  void NotifySink(uint32_t dwNotifyID, void*) override { m_finished.push_back(dwNotifyID); }
+
+  void Start(uint32_t dwFrom, uint32_t dwTo) {
+    m_device.stDownloadRecord.SetDownloadTime(dwFrom, dwTo);
+    ASSERT_TRUE(m_manager.Download(CAMERA_ID));
+  }
+  void Feed(uint32_t dwNumber, uint32_t uSendSeq) { m_manager.FeedMediaData(m_recording.Frame(dwNumber), uSendSeq); }
+
+  // Acknowledges every request as the camera would and returns the stream starts among them.
+  std::vector<StartRequest> DeliverRequests() {
+    std::vector<StartRequest> starts;
+    for (int n = 0; n < 16 && m_msCmd.PendingCount(CAMERA_ID) > 0; ++n) {
+      const std::vector<uint8_t>& body = m_recorder.sent.back().body;
+      if (body[4 + 1] == 0x32) {
+        CPacket packet(body.data() + 4 + 16, body.size() - 20);
+        packet.ReadU32();
+        packet.ReadU8();
+        packet.ReadU8();
+        const uint32_t dwStart = packet.ReadU32();
+        packet.ReadU32();
+        starts.push_back({dwStart, packet.ReadU32()});
+      }
+      m_msCmd.OnTransferAck(body.data(), 4, CAMERA_ID);
+    }
+    return starts;
+  }
+
+  CVirtualEventLoop m_loop;
+  CEnvelopeRecorder m_recorder;
+  CMSCmd m_msCmd;
+  CNotifyManager m_notify;
+  DeviceInfo m_device;
+  WrittenLog m_log;
+  CDownloadRecordManager m_manager;
+  CRecording m_recording;
+  std::vector<uint32_t> m_finished;
+};
+
+// The name the writer gives a file of these first and last frame times.
+std::string AviName(uint32_t dwFirst, uint32_t dwLast) {
+  std::string szName;
+  for (uint32_t dwTime : {dwFirst, dwLast}) {
+    const RecordDateTime t = FromRecordTime(dwTime);
+    char szPart[64];
+    std::snprintf(szPart, sizeof szPart, "%02d%02d%02d%02d%02d%02d", t.nYear % 100, t.nMonth, t.nDay, t.nHour,
+                  t.nMinute, t.nSecond);
+    szName += szName.empty() ? szPart : std::string("-") + szPart;
+  }
+  return szName + ".avi";
+}
+
+std::vector<uint32_t> Numbers(uint32_t dwFirst, uint32_t dwCount) {
+  std::vector<uint32_t> numbers(dwCount);
+  std::iota(numbers.begin(), numbers.end(), dwFirst);
+  return numbers;
+}
+
+TEST_F(DownloadTaskTest, FramesReachTheWriterInSendOrderOnce) {
+  Start(FIRST_SECOND, FIRST_SECOND + 10);
+  for (uint32_t uSeq : {0u, 2u, 3u, 1u, 2u, 0u, 5u, 4u, 5u}) Feed(uSeq, uSeq);
+  EXPECT_EQ(m_device.stDownloadRecord.GetMaxContinuousAck(), 6u);
+  EXPECT_EQ(m_device.stDownloadRecord.GetReceiveTime(), CRecording::TimeOf(5));
+  m_manager.DownloadNext(CAMERA_ID);  // the camera has sent the part
+  EXPECT_EQ(m_log.frames, Numbers(0, 6));
+  EXPECT_FALSE(m_manager.IsDownloading(CAMERA_ID));
+  EXPECT_EQ(m_finished, std::vector<uint32_t>{DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH});
+}
+
+TEST_F(DownloadTaskTest, SecondsAreWrittenWhole) {
+  Start(FIRST_SECOND, FIRST_SECOND + 10);
+  for (uint32_t n = 0; n < 5; ++n) Feed(n, n);
+  EXPECT_EQ(m_log.frames, Numbers(0, 3));  // the second of frames 3 and 4 may not be complete yet
+  m_manager.CancelDownload(CAMERA_ID);
+  EXPECT_EQ(m_log.frames, Numbers(0, 3));  // a cancel leaves it out, for the next download to fetch
+  EXPECT_TRUE(m_finished.empty());
+  m_manager.CancelDownload(CAMERA_ID);  // no task: nothing happens
+}
+
+// The camera stalls after some frames, one of them lost; the watchdog asks again from the first
+// second not written, and the camera sends from there in a new numbering, some of it twice and out
+// of order. Every frame reaches the file exactly once.
+TEST_F(DownloadTaskTest, WatchdogRestartNeitherRepeatsNorLosesFrames) {
+  const uint32_t dwEnd = FIRST_SECOND + 20;
+  Start(FIRST_SECOND, dwEnd);
+  DeliverRequests();
+  for (uint32_t n = 0; n < 8; ++n) Feed(n, n);
+  Feed(9, 9);  // 8 was lost
+  m_manager.CheckTask();  // the transfer moved since the start
+  EXPECT_TRUE(DeliverRequests().empty());
+  m_manager.CheckTask();  // nothing moved: restart
+  const std::vector<StartRequest> starts = DeliverRequests();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].dwStart, CRecording::TimeOf(6));  // frames 6 and 7 were held, not written
+  EXPECT_EQ(starts[0].dwEnd, dwEnd);
+  EXPECT_EQ(m_device.stDownloadRecord.GetMaxContinuousAck(), 0u);
+
+  // The new stream from frame 6 on: seq s carries frame 6 + s.
+  for (uint32_t uSeq : {0u, 2u, 1u, 3u, 3u, 4u, 6u, 5u, 7u, 8u}) Feed(6 + uSeq, uSeq);
+  m_manager.DownloadNext(CAMERA_ID);
+  EXPECT_EQ(m_log.frames, Numbers(0, 15));
+}
+
+TEST_F(DownloadTaskTest, RestartAfterASilentStartAsksFromThePartStart) {
+  Start(FIRST_SECOND, FIRST_SECOND + 20);
+  DeliverRequests();
+  m_manager.CheckTask();
+  const std::vector<StartRequest> starts = DeliverRequests();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].dwStart, FIRST_SECOND);
+}
+
+TEST_F(DownloadTaskTest, PartsAreFetchedInTurnWithProgress) {
+  const fs::path folder = fs::path(m_manager.DownloadFolder(m_device));
+  fs::create_directories(folder);
+  Touch(folder / AviName(FIRST_SECOND + 5, FIRST_SECOND + 9));
+
+  Start(FIRST_SECOND, FIRST_SECOND + 19);
+  std::vector<std::pair<uint32_t, uint32_t>> expected = {{FIRST_SECOND, FIRST_SECOND + 4}};
+  EXPECT_EQ(m_log.parts, expected);
+  EXPECT_EQ(m_manager.GetProgress(CAMERA_ID)->dwTotalSeconds, 5u + 10u);
+  for (uint32_t n = 0; n < 7; ++n) Feed(n, n);
+  EXPECT_EQ(m_manager.GetProgress(CAMERA_ID)->dwDoneSeconds, 2u);
+  m_manager.DownloadNext(CAMERA_ID);
+  expected.push_back({FIRST_SECOND + 10, FIRST_SECOND + 19});
+  EXPECT_EQ(m_log.parts, expected);
+  EXPECT_EQ(m_manager.GetProgress(CAMERA_ID)->dwDoneSeconds, 5u);
+  EXPECT_TRUE(m_finished.empty());
+  m_manager.DownloadNext(CAMERA_ID);
+  EXPECT_FALSE(m_manager.IsDownloading(CAMERA_ID));
+  EXPECT_EQ(m_finished.size(), 1u);
+
+  // Everything present now: no task.
+  Touch(folder / AviName(FIRST_SECOND, FIRST_SECOND + 19));
+  m_device.stDownloadRecord.SetDownloadTime(FIRST_SECOND, FIRST_SECOND + 19);
+  EXPECT_FALSE(m_manager.Download(CAMERA_ID));
+  EXPECT_EQ(m_manager.GetDownloadCount(), 0u);
+}
+
+// The download dialog's checks, in its order.
+TEST_F(DownloadTaskTest, RequestsAreCheckedInTheDialogsOrder) {
+  const uint32_t dwFirst = FIRST_SECOND, dwLast = FIRST_SECOND + 59;
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::NoRecordingRange);
+  m_device.stDownloadRecord.SetRecordTime(dwFirst, dwLast);
+  struct Case {
+    uint32_t dwFrom, dwTo;
+    EDownloadRefusal enExpected;
+  };
+  const std::vector<Case> cases = {
+      {dwFirst, dwLast, EDownloadRefusal::None},
+      {dwFirst - 1, dwLast, EDownloadRefusal::StartBeforeRecording},
+      {dwFirst, dwLast + 1, EDownloadRefusal::StopAfterRecording},
+      {dwFirst - 1, dwLast + 1, EDownloadRefusal::StartBeforeRecording},
+      {dwFirst + 10, dwFirst + 9, EDownloadRefusal::StartAfterStop},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, c.dwFrom, c.dwTo), c.enExpected) << c.dwFrom;
+  EXPECT_EQ(CheckDownloadRequest(m_manager, nullptr, dwFirst, dwLast), EDownloadRefusal::NoCamera);
+
+  const fs::path folder = fs::path(m_manager.DownloadFolder(m_device));
+  fs::create_directories(folder);
+  Touch(folder / AviName(dwFirst, dwFirst + 29));
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwFirst + 29), EDownloadRefusal::AlreadyDownloaded);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::None);
+
+  Start(dwFirst, dwLast);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::AlreadyDownloading);
+}
+
+TEST(DownloadSpeed, RateAndTimeLeftFromTwoSamples) {
+  CDownloadSpeed speed;
+  EXPECT_EQ(speed.SecondsLeft(), -1);
+  speed.Sample(1000, {100, 0, 0, 0});
+  EXPECT_EQ(speed.KBPerSecond(), 0.0);
+  speed.Sample(5000, {100, 20, 0, 2000});
+  EXPECT_DOUBLE_EQ(speed.KBPerSecond(), 500.0);
+  EXPECT_EQ(speed.SecondsLeft(), 16);  // 80 s of recording at 20 s per 4 s
+  EXPECT_EQ((DownloadProgress{100, 20, 0, 0}.Percent()), 20u);
+  EXPECT_EQ((DownloadProgress{0, 0, 0, 0}.Percent()), 100u);
+}
+
+}  // namespace
