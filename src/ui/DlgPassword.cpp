@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolTip>
 
 #include "device/CameraSelection.h"
 #include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/UiText.h"
+#include "ui/skin/BalloonTip.h"
 
 CDlgPassword::CDlgPassword(IDeviceManager& devices, const DeviceInfo& device, QWidget* pParent)
     : QDialog(pParent), m_devices(devices), m_device(device) {
@@ -46,8 +46,7 @@ void CDlgPassword::OnOk() {
     return;
   }
   m_szError = UiText(IDS_HINT_PASSERR);
-  QToolTip::showText(m_pEdit->mapToGlobal(QPoint(0, m_pEdit->height())), m_szError, m_pEdit, {},
-                     ERROR_TIP_MS);
+  CBalloonTip::Instance().Show(m_pEdit, m_szError, font(), QPixmap(), 0, 0, ERROR_TIP_MS);
   m_pEdit->setFocus();
   m_pEdit->selectAll();
 }

@@ -1,12 +1,11 @@
 #include "ui/DlgPlaybackCamList.h"
 
-#include <QMessageBox>
-
 #include "device/CameraSelection.h"
 #include "device/CameraTypes.h"
 #include "device/IDownloadRecordManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
+#include "ui/skin/DlgMessageBox.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -25,8 +24,7 @@ CDlgPlaybackCamList::CDlgPlaybackCamList(IDeviceManager& devices, CNotifyManager
 
 void CDlgPlaybackCamList::Refuse(uint32_t uTextId) {
   m_uLastRefusal = uTextId;
-  QMessageBox box(QMessageBox::Information, UiText(IDS_ST_CAMERALIST), UiText(uTextId), QMessageBox::Ok, this);
-  box.exec();
+  CDlgMessageBox::Show(this, UiText(uTextId));
 }
 
 void CDlgPlaybackCamList::OnItemDoubleClicked(int nRow) {

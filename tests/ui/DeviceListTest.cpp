@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -21,6 +20,9 @@
 #include "ui/DlgPlaybackCamList.h"
 #include "ui/DlgRealplayCamList.h"
 #include "ui/UiText.h"
+#include "ui/skin/BalloonTip.h"
+#include "ui/skin/DlgMessageBox.h"
+#include "ui/skin/SkinLabel.h"
 
 using namespace dmtest;
 
@@ -235,12 +237,15 @@ TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
     Manager().CancelSelectDevice();
     QString szErrorShown;
     bool bStayedOpen = false;
+    bool bBalloonAtEdit = false;
     CModalAnswer answer([&](QDialog& dialog) {
       auto& prompt = dynamic_cast<CDlgPassword&>(dialog);
       if (c.enAnswer == Answer::Cancel) return dialog.reject();
       prompt.PasswordEdit()->setText(c.enAnswer == Answer::Right ? kSecret : "s3cret!");
       ButtonWithText(dialog, IDS_CTLTIP_OK)->click();
       szErrorShown = prompt.ErrorShown();
+      bBalloonAtEdit = CBalloonTip::Instance().IsOpen() && CBalloonTip::Instance().Target() == prompt.PasswordEdit() &&
+                       CBalloonTip::Instance().Text() == szErrorShown;
       bStayedOpen = dialog.isVisible();
       if (bStayedOpen) ButtonWithText(dialog, IDS_CTLTIP_CANCEL)->click();
     });
@@ -251,6 +256,7 @@ TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
     if (c.enAnswer == Answer::WrongThenCancel) {
       EXPECT_TRUE(bStayedOpen);
       EXPECT_EQ(szErrorShown, UiText(IDS_HINT_PASSERR));
+      EXPECT_TRUE(bBalloonAtEdit);
       EXPECT_FALSE(szErrorShown.isEmpty());
     }
     const DeviceInfo* pSelected = Manager().GetSelectedDevice();
@@ -304,7 +310,7 @@ TEST_F(DeviceListTest, PlaybackListRefusesCamerasInUseAndSelectsForPlayback) {
     Manager().CancelSelectDevice();
     QString szShown;
     CModalAnswer answer([&](QDialog& dialog) {
-      if (auto* pBox = qobject_cast<QMessageBox*>(&dialog)) szShown = pBox->text();
+      if (auto* pBox = qobject_cast<CDlgMessageBox*>(&dialog)) szShown = pBox->MessageLabel()->Text();
       dialog.reject();
     });
     list.OnItemDoubleClicked(RowOf(list, c.dwId));
