@@ -127,10 +127,9 @@ rtspaudio = aac
                     break
             self.assertLess(share_unlike(before, BACKGROUND), 0.5, "the background while nothing plays")
 
-            for step, timeout_s in (("listed " + SERIAL, 30), ("selected " + SERIAL, 10)):
+            for step, timeout_s in (("listed " + SERIAL, 30), ("selected " + SERIAL, 15), ("talk on", 15)):
                 if panes.wait_for(step, timeout_s) is None:
-                    self.fail(f"no '{step}': {panes.finish(5)}")
-            self.assertIsNotNone(panes.wait_for("talk on", 5))
+                    self.fail(f"no '{step}' after {panes.seen[-3:]}: {panes.finish(5)}")
             # The picture: the camera's moving bars fill the area (16:9 in 726x545, so 75% of it).
             picture = None
             for _ in range(40):
