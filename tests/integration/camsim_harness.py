@@ -3,6 +3,7 @@ starting and stopping camsim, running velmoractl, the discovery request, and DES
 command line (an implementation independent of ours)."""
 import json
 import os
+import re
 import select
 import signal
 import socket
@@ -54,6 +55,16 @@ def camsim_binary():
     return os.path.join(os.environ["VELMORA_BUILD"], "tools", "camsim", "camsim")
 
 
+SANITIZER_LINE = re.compile(r"ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:")
+
+
+def sanitizer_report(stderr):
+    """The sanitizer report in a program's stderr (from its first line on), or None. The sanitizer
+    builds run the integration tests too; a report is a failure even when the exit code looks right."""
+    match = SANITIZER_LINE.search(stderr)
+    return stderr[match.start():match.start() + 4000] if match else None
+
+
 class Camsim:
     """camsim running a scenario text; stderr goes to a file so -v cannot block it. netns names a
     camera namespace of the twolan topology to run it in."""
@@ -66,7 +77,7 @@ class Camsim:
         self.stderr_path = os.path.join(self._dir.name, "camsim.err")
         self._stderr = open(self.stderr_path, "wb")
         prefix = ["ip", "netns", "exec", netns] if netns else []
-        self.process = subprocess.Popen([*prefix, camsim_binary(), path, "--duration", "120", *options],
+        self.process = subprocess.Popen([*prefix, camsim_binary(), path, "--duration", "600", *options],
                                         stdout=subprocess.PIPE, stderr=self._stderr)
         deadline = time.monotonic() + ready_timeout_s
         line = b""
@@ -86,7 +97,8 @@ class Camsim:
             return f.read()
 
     def stop(self):
-        """Stops camsim and returns what it printed after "camsim ready" (the --stats lines)."""
+        """Stops camsim and returns what it printed after "camsim ready" (the --stats lines). A
+        sanitizer report in camsim's stderr fails the test that ran it."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
@@ -95,7 +107,10 @@ class Camsim:
             self.process.kill()
             out, _ = self.process.communicate()
         self._stderr.close()
+        report = sanitizer_report(self.stderr_text())
         self._dir.cleanup()
+        if report:
+            raise AssertionError(f"camsim: {report}")
         return out.decode()
 
 
@@ -150,7 +165,11 @@ class Velmoractl:
             self.process.kill()
             out, err = self.process.communicate()
         self._dir.cleanup()
-        return self.process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+        err = err.decode(errors="replace")
+        report = sanitizer_report(err)
+        if report:
+            raise AssertionError(f"velmoractl: {report}")
+        return self.process.returncode, out.decode(errors="replace"), err
 
     def stop(self):
         if self.process.poll() is None:

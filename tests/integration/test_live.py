@@ -137,9 +137,10 @@ talkfile = {cls.path(label + '.talk')}
         for label in ("aac", "ulaw", "gsm"):
             with self.subTest(camera=label), PulseServer() as pulse:
                 wav = self.path(label + ".heard.wav")
+                recording = pulse.record_output()
                 listen = h.Velmoractl("listen", CAMERAS[label][0], "--seconds", "4", "--wav", wav)
-                played = pulse.record_output(3.5)  # what the sound server's output plays meanwhile
                 code, out, err = listen.finish(timeout_s=90)
+                played = recording.stop()  # what the sound server's output played meanwhile
                 self.assertEqual(code, 0, err)
                 self.assertNotIn("no sound output", err)
                 self.assertAlmostEqual(tone_frequency(played, 16000), 1000, delta=20)

@@ -4,7 +4,9 @@ talking), over tests/support/pulse-server.sh. Use it only inside the test's own 
     from pulse_server import PulseServer
     with PulseServer() as pulse:            # PULSE_SERVER is set for this process and its children
         pulse.feed_microphone(pcm_16k_mono) # bytes of s16le 16000 Hz mono into input "velmora_mic"
-        pcm = pulse.record_output(2.0)      # s16le 16000 Hz mono from the monitor of "velmora_speaker"
+        recording = pulse.record_output()  # the monitor of "velmora_speaker"
+        ...
+        pcm = recording.stop()             # s16le 16000 Hz mono
 
 The server has output "velmora_speaker" (null sink, the default) and input "velmora_mic" (FIFO-fed,
 the default); nothing reaches the machine's own sound server.
@@ -57,9 +59,25 @@ class PulseServer:
         finally:
             os.close(fd)
 
-    def record_output(self, seconds):
-        """What the output plays during the given time, as s16le 16000 Hz mono."""
-        result = subprocess.run(["timeout", str(seconds), "parec", "-d", "velmora_speaker.monitor", "--raw",
-                                 "--format=s16le", "--rate=16000", "--channels=1", "--latency-msec=20"],
-                                stdout=subprocess.PIPE, check=False)
-        return result.stdout
+    def record_output(self):
+        """Starts recording what the output plays, as s16le 16000 Hz mono; the recording's stop()
+        returns the bytes. Recording for as long as the player runs keeps the check independent of
+        how long the player takes to start."""
+        return OutputRecording(["parec", "-d", "velmora_speaker.monitor", "--raw", "--format=s16le",
+                                "--rate=16000", "--channels=1", "--latency-msec=20"])
+
+
+class OutputRecording:
+    """A recorder writing into a temporary file (a pipe nobody reads would fill and stall it)."""
+
+    def __init__(self, command):
+        self._file = tempfile.TemporaryFile()
+        self._process = subprocess.Popen(command, stdout=self._file)
+
+    def stop(self):
+        self._process.terminate()
+        self._process.wait(timeout=10)
+        self._file.seek(0)
+        data = self._file.read()
+        self._file.close()
+        return data

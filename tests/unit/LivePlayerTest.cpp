@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LogCapture.h"
+#include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "NetTestSupport.h"
 #include "RtspServerProcess.h"
@@ -88,7 +89,7 @@ double Spread(const KeptPicture& picture) {
 
 template <typename Done>
 bool WaitFor(Done done, int nTimeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitLimitMs(nTimeoutMs));
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DeviceManagerTestSupport.h"
+#include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "lang/TextIds.h"
 
@@ -195,7 +196,7 @@ TEST_F(OwnStreamDisplayTest, WaitingHintUntilTheSessionRunsThenPictures) {
   EXPECT_GT(m_nInvalidated, nInvalidatedBefore);
   EXPECT_EQ(m_display.VideoWidth(), 640u);
   EXPECT_EQ(m_display.VideoHeight(), 360u);
-  ASSERT_TRUE(m_display.Session()->WaitIdle(10000));
+  ASSERT_TRUE(m_display.Session()->WaitIdle(WaitLimitMs(10000)));
   EXPECT_EQ(m_sink.Pictures().size(), frames.size());
   EXPECT_EQ(m_display.PaintBackground(), DisplayBackground::Plain);
   EXPECT_FALSE(m_display.IsHintShown());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 
 using namespace mediatest;
@@ -75,7 +76,7 @@ TEST_P(VideoSessionDecode, PicturesMatchFfmpegDecode) {
   EXPECT_EQ(first.nWidth, c.nWidth);
   EXPECT_EQ(first.nHeight, c.nHeight);
   for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(feeder.Add(frames[i]), ADD_BUFFER_FED) << i;
-  ASSERT_TRUE(session.WaitIdle(20000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(20000)));
 
   const std::vector<KeptPicture> pictures = sink.Pictures();
   ASSERT_EQ(pictures.size(), nReference);
@@ -129,7 +130,7 @@ TEST_P(VideoSessionAddBuffer, FollowsTheGroupRules) {
     EXPECT_EQ(feeder.Add(frame), step.nResult) << "seq " << step.usSeq << " sub " << int(step.ucSubSeq);
   }
   EXPECT_EQ(log.Contains("AddBuffer: discard packet, old seq:"), c.bDiscardLine) << log.Text();
-  ASSERT_TRUE(session.WaitIdle(5000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
   EXPECT_EQ(session.GetStats().dwDecodeErrors, 0u);
 }
 
@@ -164,7 +165,7 @@ TEST(VideoSession, KeyFrameSizeLimits) {
     EXPECT_EQ(session.IsRunning(), c.nResult != 0) << c.pszSize;
     if (c.nResult) {
       EXPECT_EQ(std::to_string(sample.nWidth) + "x" + std::to_string(sample.nHeight), c.pszSize);
-      ASSERT_TRUE(session.WaitIdle(5000));
+      ASSERT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
       ASSERT_EQ(sink.Pictures().size(), 1u) << c.pszSize;
     }
   }
@@ -177,13 +178,13 @@ TEST(VideoSession, NewSizeRestartsTheDecoder) {
   CVideoSession session(sink);
   Feeder feeder{session, VIDEO_CODEC_H264_EXT};
   for (size_t i = 0; i < 25; ++i) EXPECT_EQ(feeder.Add(small[i]), i == 0 ? 2 : 1);
-  ASSERT_TRUE(session.WaitIdle(5000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
   VideoSample sample;
   EXPECT_EQ(feeder.Add(large[0], &sample), ADD_BUFFER_RESTARTED);
   EXPECT_EQ(sample.nWidth, 640u);
   EXPECT_EQ(sample.nHeight, 360u);
   for (size_t i = 1; i < 25; ++i) EXPECT_EQ(feeder.Add(large[i]), ADD_BUFFER_FED);
-  ASSERT_TRUE(session.WaitIdle(5000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
   const std::vector<KeptPicture> pictures = sink.Pictures();
   ASSERT_EQ(pictures.size(), 50u);
   EXPECT_EQ(pictures[24].nWidth, 320u);
@@ -200,7 +201,7 @@ TEST(VideoSession, SavePictureWritesAPngOfThePictureSize) {
   Feeder feeder{session, VIDEO_CODEC_MPEG4_EXT};
   const std::vector<CameraFrame> frames = CameraFramesOf("mpeg4_640x480.m4v", VIDEO_CODEC_MPEG4_EXT);
   for (size_t i = 0; i < 10; ++i) feeder.Add(frames[i]);
-  ASSERT_TRUE(session.WaitIdle(5000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
   const std::string szPath = dir.Path("snapshot.png");
   ASSERT_TRUE(session.SavePicture(szPath)) << log.Text();
   EXPECT_EQ(ProbeSize(szPath), "640x480");
@@ -227,7 +228,7 @@ TEST(VideoSession, PictureAdjustmentChangesThePictures) {
     EXPECT_EQ(session.GetPictureAdjust(), adjust);
     Feeder feeder{session, VIDEO_CODEC_H264_EXT};
     feeder.Add(frames[0]);
-    EXPECT_TRUE(session.WaitIdle(5000));
+    EXPECT_TRUE(session.WaitIdle(WaitLimitMs(5000)));
     return sink.Pictures().at(0);
   };
   auto spreadOf = [](const KeptPicture& picture, double dMean) {
@@ -283,7 +284,7 @@ TEST(VideoSession, FallingBehindDropsGroupTailsNeverCorruptPictures) {
       addedUs.push_back(NowUs());
     }
   }
-  ASSERT_TRUE(session.WaitIdle(60000));
+  ASSERT_TRUE(session.WaitIdle(WaitLimitMs(60000)));
   const VideoSessionStats stats = session.GetStats();
   EXPECT_GT(stats.dwDroppedFrames, 0u);
   EXPECT_EQ(stats.dwDecodeErrors, 0u);
