@@ -43,13 +43,15 @@ def share_changed(first, second, tolerance=12):
 
 
 def crossing_rate(pcm, rate):
-    """Rising zero crossings per second of 16-bit mono sound, over its loud part."""
+    """The pitch of 16-bit mono sound from the median distance of its rising zero crossings, so that
+    silence around the tone or a gap in it does not count; 0 with less than half a second of tone."""
     samples = struct.unpack(f"<{len(pcm) // 2}h", pcm)
-    loud = [s for s in samples if abs(s) > 500]
-    if len(loud) < rate // 2:
+    rising = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i] and samples[i] - samples[i - 1] > 200]
+    gaps = sorted(b - a for a, b in zip(rising, rising[1:]))
+    if len(gaps) < 500:
         return 0
-    rising = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b and max(abs(a), abs(b)) > 100)
-    return rising * rate / len(samples)
+    middle = gaps[len(gaps) // 4:3 * len(gaps) // 4]
+    return rate * len(middle) / sum(middle)
 
 
 class Panes:
@@ -144,7 +146,9 @@ rtspaudio = aac
 
             # Listening: the camera's tone on the private server's output. Talking: the microphone's
             # tone reaches the camera's talk file.
-            heard = pulse.record_output(3.0)
+            recording = pulse.record_output()
+            time.sleep(3.0)
+            heard = recording.stop()
             tone = struct.pack("<16000h", *(int(12000 * __import__("math").sin(2 * 3.141592653589793 * TONE_HZ * i
                                                                               / 16000)) for i in range(16000)))
             pulse.feed_microphone(tone * 3)
