@@ -79,6 +79,10 @@ class CFfmpegLivePlayer::CStream {
     AVPacket* pPacket = av_packet_alloc();
     while (pPacket && av_read_frame(m_pFormat, pPacket) >= 0) {
       m_bGotData = true;
+      {
+        std::lock_guard lock(m_player.m_mutex);
+        m_player.m_stats.ulBytes += uint64_t(pPacket->size);
+      }
       if (pPacket->stream_index == m_nVideo && m_pVideo)
         Decode(*m_pVideo, *pPacket, m_pFormat->streams[m_nVideo]->time_base, true);
       else if (pPacket->stream_index == m_nAudio && m_pAudio)

@@ -17,6 +17,7 @@ struct LivePlayerStats {
   uint32_t dwPictures = 0;
   uint32_t dwAudioFrames = 0;    // PCM samples per channel handed over
   uint32_t dwDecodeErrors = 0;
+  uint64_t ulBytes = 0;          // of the packets read
   std::string szTransport;       // "udp" or "tcp" of the last connection made
 };
 

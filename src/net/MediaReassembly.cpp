@@ -17,21 +17,21 @@ void Count(MediaDropTally& tally, MediaDrop enCause, uint32_t n = 1) { tally[siz
 void LINKITEM::MarkBusy(int nSlot) { nUsedEnd = std::max(nUsedEnd, nSlot + 1); }
 
 void LINKITEM::ReleaseSlot(int nSlot) {
-  LinkSlot& slot = slots[size_t(nSlot)];
+  LinkSlot& slot = frameSlots[size_t(nSlot)];
   for (const LinkSlot::Segment& segment : slot.segments) pPool->ReleaseSpace(segment.pBlock);
   slot.segments.clear();
   slot.uSequence = 0;
   slot.uTick = 0;
   slot.uFinalLength = 0;
   slot.bAligned = true;
-  while (nUsedEnd > 0 && slots[size_t(nUsedEnd - 1)].IsFree()) --nUsedEnd;
+  while (nUsedEnd > 0 && frameSlots[size_t(nUsedEnd - 1)].IsFree()) --nUsedEnd;
 }
 
 uint32_t LINKITEM::ReleaseAll() {
   if (bCleared) return 0;
   uint32_t nFrames = 0;
   for (int i = 0; i < nUsedEnd; ++i) {
-    if (slots[size_t(i)].IsFree()) continue;
+    if (frameSlots[size_t(i)].IsFree()) continue;
     ++nFrames;
     ReleaseSlot(i);
   }
@@ -41,11 +41,11 @@ uint32_t LINKITEM::ReleaseAll() {
 
 int LINKITEM::AllocIndex(uint32_t usSequence, uint32_t uNow, MediaDropTally& tally) {
   for (int i = 0; i < kSlotCount; ++i)
-    if (slots[size_t(i)].IsFree()) return i;
+    if (frameSlots[size_t(i)].IsFree()) return i;
 
   int nPurged = -1;
   for (int i = 0; i < kSlotCount; ++i) {
-    LinkSlot& slot = slots[size_t(i)];
+    LinkSlot& slot = frameSlots[size_t(i)];
     const uint32_t uIdle = uNow - slot.uTick;
     if (uIdle <= kPurgeAfter_ms) continue;
     DisabledTrace("Assemble error:time escape %d seconds, throw %d packets, Sequence=%d", uIdle / 1000,
@@ -60,7 +60,7 @@ int LINKITEM::AllocIndex(uint32_t usSequence, uint32_t uNow, MediaDropTally& tal
   int32_t nCandidate = int32_t(usSequence);
   int nOldest = -1;
   for (int i = 0; i < kSlotCount; ++i) {
-    const int32_t nHeld = int32_t(slots[size_t(i)].uSequence);
+    const int32_t nHeld = int32_t(frameSlots[size_t(i)].uSequence);
     const int32_t nDiff = nCandidate - nHeld;
     if ((nDiff > 0 && nDiff < 4095) || nDiff < -61439) {
       nCandidate = nHeld;
@@ -77,14 +77,14 @@ int LINKITEM::AllocIndex(uint32_t usSequence, uint32_t uNow, MediaDropTally& tal
 int LINKITEM::FindIndex(uint32_t usSequence, uint32_t uNow, MediaDropTally& tally) {
   // Free slots also carry sequence 0; only a slot assembling the frame matches.
   for (int i = 0; i < nUsedEnd; ++i) {
-    const LinkSlot& slot = slots[size_t(i)];
+    const LinkSlot& slot = frameSlots[size_t(i)];
     if (slot.uSequence == usSequence && !slot.IsFree()) return i;
   }
   return AllocIndex(usSequence, uNow, tally);
 }
 
 uint32_t LINKITEM::GetFrameLength(int nSlot) const {
-  const LinkSlot& slot = slots[size_t(nSlot)];
+  const LinkSlot& slot = frameSlots[size_t(nSlot)];
   if (slot.uFinalLength == 0 || !slot.bAligned) return 0;
   // Distinct offsets, all multiples of 1280 and sorted: gap-free exactly when the last one is the
   // (n-1)-th multiple.
@@ -103,20 +103,20 @@ int LINKITEM::FindReadyIndex(uint32_t nMaxLength, MediaDropTally& tally) {
       Count(tally, MediaDrop::OversizeFrame);
       continue;
     }
-    if (nReady < 0 || slots[size_t(i)].uTick < slots[size_t(nReady)].uTick) nReady = i;
+    if (nReady < 0 || frameSlots[size_t(i)].uTick < frameSlots[size_t(nReady)].uTick) nReady = i;
   }
   return nReady;
 }
 
 void LINKITEM::CopyFrame(int nSlot, uint8_t* pOut, uint32_t nLength) const {
-  for (const LinkSlot::Segment& segment : slots[size_t(nSlot)].segments) {
+  for (const LinkSlot::Segment& segment : frameSlots[size_t(nSlot)].segments) {
     const uint32_t nCopy = std::min(kSegmentBytes, nLength - segment.uOffset);
     std::memcpy(pOut + segment.uOffset, segment.pBlock, nCopy);
   }
 }
 
 bool LINKITEM::FileSegment(int nSlot, uint32_t uOffset, uint8_t* pBlock) {
-  LinkSlot& slot = slots[size_t(nSlot)];
+  LinkSlot& slot = frameSlots[size_t(nSlot)];
   auto it = std::lower_bound(slot.segments.begin(), slot.segments.end(), uOffset,
                              [](const LinkSlot::Segment& s, uint32_t u) { return s.uOffset < u; });
   if (it != slot.segments.end() && it->uOffset == uOffset) {
@@ -236,7 +236,7 @@ void CMediaReassembly::Insert(const uint8_t* pDatagram, int nLength, uint32_t dw
     Report(ulKey, MediaDrop::NoSlot, 1);
     return;
   }
-  LinkSlot& slot = item.slots[size_t(nSlot)];
+  LinkSlot& slot = item.frameSlots[size_t(nSlot)];
   if (slot.segments.size() >= kMaxSegmentsPerFrame) {
     VLOG(2, "CSocketUdp::LINKITEM::Insert: frame too long usSeq:%d, uOffsetFact:%llu", usSequence,
          static_cast<unsigned long long>(ulOffsetFact));
@@ -272,7 +272,7 @@ int CMediaReassembly::Deliver(uint8_t* pBuffer, int nSize, uint32_t* pdwIp, uint
     if (nSlot < 0) continue;
     const uint32_t nLength = item.GetFrameLength(nSlot);
     item.CopyFrame(nSlot, pBuffer, nLength);
-    m_uLastFrameTick = item.slots[size_t(nSlot)].uTick;
+    m_uLastFrameTick = item.frameSlots[size_t(nSlot)].uTick;
     item.ReleaseSlot(nSlot);
     if (IsValidMediaData(pBuffer, int(nLength))) {
       if (pdwIp != nullptr) *pdwIp = uint32_t(ulKey >> 16);

@@ -58,7 +58,7 @@ struct LINKITEM {
   bool FileSegment(int nSlot, uint32_t uOffset, uint8_t* pBlock);
   void MarkBusy(int nSlot);
 
-  std::array<LinkSlot, kSlotCount> slots;
+  std::array<LinkSlot, kSlotCount> frameSlots;  // not "slots": Qt defines that word
   SegmentPool* pPool;
   bool bCleared = true;
   int nUsedEnd = 0;  // one past the highest busy slot

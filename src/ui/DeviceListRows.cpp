@@ -1,0 +1,148 @@
+#include "ui/DeviceListRows.h"
+
+#include <algorithm>
+#include <map>
+
+#include "lang/TextIds.h"
+#include "net/LocalIp.h"
+#include "platform/TextConv.h"
+
+namespace {
+// Frames of the status picture.
+constexpr int FRAME_NO_RECORDING = 3;
+constexpr int FRAME_SD_IDLE = 4;
+constexpr int FRAME_SD = 5;
+constexpr int FRAME_SD_BLINK = 6;
+constexpr int FRAME_NAS = 7;
+constexpr int FRAME_NAS_BLINK = 8;
+}  // namespace
+
+RecordingIcon RecordingIconOf(const DeviceInfo& device) {
+  if (device.enCameraType == PARENT) return {};
+  if (device.bHasNAS) {
+    if ((device.byNASStatus & 3) == 1) return {FRAME_NAS, FRAME_NAS_BLINK, IDS_CAMERA_NAS_RECORDING};
+    if ((device.byNASStatus & 3) == 2) return {FRAME_NAS, 0, IDS_CAMERA_NAS_ENABLE_NOT_RECORDING};
+  }
+  if (device.bHasSD) {
+    if (device.RecordFlag == 1) return {FRAME_SD, FRAME_SD_BLINK, IDS_CAMERA_SD_RECORDING};
+    if (device.RecordFlag == 2 || device.RecordFlag == 3)
+      return {FRAME_SD, 0, IDS_CAMERA_SD_ENABLE_NOT_RECORDING};
+    return {FRAME_SD_IDLE, 0, IDS_CAMERA_SD_NOT_ENABLE_RECORD};
+  }
+  return {FRAME_NO_RECORDING, 0, IDS_CTLTIP_CAMERA};
+}
+
+int CDeviceListRows::RowOf(uint32_t dwDVIPID) const {
+  for (size_t n = 0; n < m_rows.size(); ++n)
+    if (m_rows[n].dwDVIPID == dwDVIPID) return int(n);
+  return -1;
+}
+
+void CDeviceListRows::Rebuild(DeviceSortKey enKey, bool bAscending) {
+  std::vector<const DeviceInfo*> sorted;
+  if (enKey == DeviceSortKey::Name) {
+    IDeviceManager::NameSortedDevices byName;
+    m_devices.GetAllSortedDevices(byName);
+    for (const auto& [name, pDevice] : byName) sorted.push_back(pDevice);
+  } else {
+    IDeviceManager::IPSortedDevices byAddress;
+    m_devices.GetAllIPSortedDevices(byAddress);
+    for (const auto& [ip, pDevice] : byAddress) sorted.push_back(pDevice);
+  }
+  if (!bAscending) std::reverse(sorted.begin(), sorted.end());
+  m_rows.clear();
+  for (const DeviceInfo* pDevice : sorted) InsertWithChildren(m_rows.size(), *pDevice);
+  Renumber();
+  MarkDuplicateAddresses();
+}
+
+void CDeviceListRows::InsertCam(const DeviceInfo& device) {
+  if (RowOf(device.dwDVIPID) >= 0) {
+    UpdateInfo(device);
+    return;
+  }
+  if (device.enCameraType == CHILD) {  // a new channel of a listed recorder
+    if (const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID)) UpdateInfo(*pParent);
+    return;
+  }
+  InsertWithChildren(m_rows.size(), device);
+  Renumber();
+}
+
+void CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
+  const int nRow = RowOf(dwDVIPID);
+  if (nRow < 0) return;
+  const size_t nAt = size_t(nRow);
+  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
+  Renumber();
+}
+
+void CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
+  const int nRow = RowOf(device.dwDVIPID);
+  if (nRow < 0) return;
+  const size_t nAt = size_t(nRow);
+  if (device.enCameraType == CHILD) {
+    const std::u16string szNumber = m_rows[nAt].szNumber;
+    m_rows[nAt] = RowFor(device);
+    m_rows[nAt].szNumber = szNumber;
+    return;
+  }
+  const std::u16string szNumber = m_rows[nAt].szNumber;
+  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
+  InsertWithChildren(nAt, device);
+  m_rows[nAt].szNumber = szNumber;
+}
+
+bool CDeviceListRows::MarkDuplicateAddresses() {
+  // A recorder's channels share its address: only top-level cameras are compared.
+  std::vector<uint32_t> addresses(m_rows.size(), 0);
+  std::map<uint32_t, int> count;
+  for (size_t n = 0; n < m_rows.size(); ++n) {
+    const DeviceInfo* pDevice = m_rows[n].enCameraType == CHILD ? nullptr : FindRecord(m_rows[n]);
+    if (pDevice == nullptr || pDevice->dwIP == 0) continue;
+    addresses[n] = pDevice->dwIP;
+    ++count[pDevice->dwIP];
+  }
+  bool bChanged = false;
+  for (size_t n = 0; n < m_rows.size(); ++n) {
+    const bool bDuplicate = addresses[n] != 0 && count[addresses[n]] > 1;
+    bChanged |= m_rows[n].bDuplicateAddress != bDuplicate;
+    m_rows[n].bDuplicateAddress = bDuplicate;
+  }
+  return bChanged;
+}
+
+DeviceListRow CDeviceListRows::RowFor(const DeviceInfo& device) const {
+  DeviceListRow row;
+  row.dwDVIPID = device.dwDVIPID;
+  row.enCameraType = device.enCameraType;
+  row.szName = device.szName;
+  if (m_bShowAddress) {
+    char szIp[16];
+    row.szName = Utf8ToUtf16(IpToText(device.dwIP, szIp)) + u" " + device.szName;
+  }
+  row.stIcon = RecordingIconOf(device);
+  return row;
+}
+
+void CDeviceListRows::InsertWithChildren(size_t nAt, const DeviceInfo& device) {
+  std::vector<DeviceListRow> block{RowFor(device)};
+  for (const auto& pChild : device.vecChild) block.push_back(RowFor(*pChild));
+  m_rows.insert(m_rows.begin() + ptrdiff_t(nAt), block.begin(), block.end());
+}
+
+size_t CDeviceListRows::BlockSize(size_t nAt) const {
+  size_t nEnd = nAt + 1;
+  while (nEnd < m_rows.size() && m_rows[nEnd].enCameraType == CHILD) ++nEnd;
+  return nEnd - nAt;
+}
+
+const DeviceInfo* CDeviceListRows::FindRecord(const DeviceListRow& row) const {
+  return m_devices.GetDevice(row.dwDVIPID, row.enCameraType == CHILD ? CHILD : CAMERA_MASK_TOP_LEVEL);
+}
+
+void CDeviceListRows::Renumber() {
+  int nNumber = 0;
+  for (DeviceListRow& row : m_rows)
+    row.szNumber = row.enCameraType == CHILD ? std::u16string() : Utf8ToUtf16(std::to_string(++nNumber));
+}

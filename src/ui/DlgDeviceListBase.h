@@ -1,0 +1,64 @@
+#pragma once
+// Base of the device lists: a table of the cameras the device manager knows (number, name,
+// recording-state icon), kept current by the camera notifications, with the password prompt that
+// every list runs before it selects a camera. Subclasses say what a double click selects.
+#include <QTimer>
+#include <QWidget>
+
+#include "device/IDeviceManager.h"
+#include "device/NotifyIds.h"
+#include "ui/DeviceListRows.h"
+
+class CNotifyManager;
+class QLabel;
+class QTableWidget;
+
+class CDlgDeviceListBase : public QWidget, protected INotifySink {
+  Q_OBJECT
+ public:
+  static constexpr int ROW_HEIGHT = 17;
+  static constexpr int COLUMN_WIDTHS[3] = {40, 175, 30};
+  static constexpr int BLINK_MS = 500;
+
+  CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& notify, bool bShowAddress, QWidget* pParent);
+  ~CDlgDeviceListBase() override;
+
+  const CDeviceListRows& Rows() const { return m_rows; }
+  QTableWidget* Table() const { return m_pTable; }
+  QLabel* Title() const { return m_pTitle; }
+  // What a double click on the row does (nothing for a row index below 0).
+  virtual void OnItemDoubleClicked(int nRow) = 0;
+
+ protected:
+  static constexpr uint32_t kNotifyIds[] = {
+      DWORD_NOTIFYID_MODE_PLAYBACK,       DWORD_NOTIFYID_LANGUAGE_CHANGED, DWORD_NOTIFYID_CAMERA_EXIST_ONLINE,
+      DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO, DWORD_NOTIFYID_SCAN_FINISH,
+      DWORD_NOTIFYID_CAMERA_SELECT_REALTIME, DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME,
+      DWORD_NOTIFYID_CAMERA_SELECT_PLAYBACK, DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_PLAYBACK,
+  };
+  void NotifySink(uint32_t dwNotifyID, void* pData) override;
+  // Titles, tooltips and menu texts in the current language.
+  virtual void RenewTexts();
+
+  // The camera of the row; null (a program error, logged) when the record is gone.
+  DeviceInfo* DeviceOfRow(int nRow) const;
+  // True when the camera needs no password, the stored one passes, or the user gave one that does.
+  bool ConfirmPassword(const DeviceInfo& device);
+  // Rebuilds the rows in the order and shows them.
+  void Rebuild(DeviceSortKey enKey, bool bAscending);
+  void ShowRows();
+  void SetListGeometry(int nX, int nY, int nWidth, int nHeight);
+
+  IDeviceManager& m_devices;
+  CNotifyManager& m_notify;
+  CDeviceListRows m_rows;
+  QLabel* m_pTitle = nullptr;
+  QTableWidget* m_pTable = nullptr;
+
+ private:
+  void ShowIcons();
+
+  QTimer m_blinkTimer;
+  bool m_bBlinkPhase = false;
+  QTimer m_titleTimer;  // the search-finished title goes back to the list title
+};
