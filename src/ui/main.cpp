@@ -11,6 +11,8 @@
 #include "device/DeviceManager.h"
 #include "platform/TextConv.h"
 #include "record/DownloadRecordManager.h"
+#include "ui/DlgDeviceListPane.h"
+#include "ui/DlgVlcVideoPane.h"
 #include "ui/QtEventLoop.h"
 #include "ui/UiText.h"
 #include "ui/VelmoraOptions.h"
@@ -19,6 +21,7 @@
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgRightBottomPane.h"
+#include "ui/main/DlgShortcutKeyPane.h"
 #include "ui/main/LiveSelect.h"
 #include "ui/main/NotifyCatchAll.h"
 #include "ui/main/ScreenshotTour.h"
@@ -68,8 +71,19 @@ int main(int argc, char** argv) {
   if (options->wLanguageId != 0) SwitchLanguage(options->wLanguageId);
 
   CNotifyCatchAll catchAll(app.NotifyManager());
-  CDlgMain main(
-      MainWindowParts{app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(), {}, {}});
+  CDlgVlcVideoPane* pVideoPane = nullptr;
+  CDlgMain main(MainWindowParts{
+      app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(),
+      [&](QWidget* pParent) -> QWidget* {
+        return new CDlgDeviceListPane(app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(),
+                                      pParent);
+      },
+      [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); }});
+  if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
+  main.ShortcutKeyPane().SetSnapshotTaker(
+      [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });
+  main.ShortcutKeyPane().SetHealthOverlaySwitch(
+      [pVideoPane](bool bVisible) { pVideoPane->SetHealthOverlayVisible(bVisible); });
   std::unique_ptr<CCameraAutoSelect> pAutoSelect;
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(
