@@ -17,10 +17,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=OFF 
 cmake --build build-asan -j"$(nproc)" --target velmora_unit_tests velmoractl camsim velmora_media
 # libvlc's plugins leak inside themselves and are unloaded before the leak report can name them:
 # the libvlc player's cases run in the normal build only. The integration tests run the sanitized
-# velmoractl and camsim; a report in their output fails the test.
+# velmoractl and camsim; a report in their output fails the test. The desktop program's tests run in
+# the normal build only.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 VELMORA_TEST_TIMEOUT_SCALE=3 \
   scripts/netns-run.sh -- ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 \
-  -L 'unit|integration' -E '^VlcLivePlayer\.'
+  -L 'unit|integration' -E '^VlcLivePlayer\.|integration\.test_velmora_gui|integration\.test_live_view_panes'
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=OFF -DVELMORA_TSAN=ON \
   -DVELMORA_BUILD_BENCH=OFF >/dev/null

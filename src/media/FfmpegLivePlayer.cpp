@@ -219,20 +219,23 @@ void CFfmpegLivePlayer::Run(std::string szUrl) {
 void CFfmpegLivePlayer::OnPicture(AVFrame& frame) {
   ConvertedPicture converted;
   const bool bConverted = m_converter.Convert(frame, converted);
-  if (bConverted && m_outputs.pFrameSink)
+  {
+    // Kept before the sink hears of the picture, so a snapshot asked for at once finds it.
+    std::lock_guard lock(m_mutex);
+    if (!bConverted) {
+      ++m_stats.dwDecodeErrors;
+      return;
+    }
+    ++m_stats.dwPictures;
+    if (!m_pLastPicture) m_pLastPicture = av_frame_alloc();
+    if (m_pLastPicture) {
+      av_frame_unref(m_pLastPicture);
+      av_frame_ref(m_pLastPicture, &frame);
+    }
+  }
+  if (m_outputs.pFrameSink)
     m_outputs.pFrameSink->OnVideoPicture(
         {converted.nWidth, converted.nHeight, converted.nStride, converted.pPixels, frame.pts});
-  std::lock_guard lock(m_mutex);
-  if (!bConverted) {
-    ++m_stats.dwDecodeErrors;
-    return;
-  }
-  ++m_stats.dwPictures;
-  if (!m_pLastPicture) m_pLastPicture = av_frame_alloc();
-  if (m_pLastPicture) {
-    av_frame_unref(m_pLastPicture);
-    av_frame_ref(m_pLastPicture, &frame);
-  }
 }
 
 void CFfmpegLivePlayer::OnSound(const int16_t* pSamples, size_t nFrames, uint32_t nRate, uint32_t nChannels) {

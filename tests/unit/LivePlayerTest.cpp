@@ -177,6 +177,33 @@ TEST(FfmpegLivePlayer, FallsBackToTcpWhenUdpBringsNothing) {
   EXPECT_EQ(sink.Pictures().back().nWidth, 320u);
 }
 
+// A snapshot asked for as soon as the first picture is shown finds that picture.
+TEST(FfmpegLivePlayer, SnapshotOfTheFirstPictureShown) {
+  REQUIRE_NETNS();
+  CRtspServerProcess server({"--port", "8554", "--size", "320x240", "--audio", "none"});
+  ASSERT_TRUE(server.WaitReady(15000));
+  CScratchDir dir;
+  class CSnapshotAtFirstPicture final : public IFrameSink {
+   public:
+    explicit CSnapshotAtFirstPicture(std::string szPath) : m_szPath(std::move(szPath)) {}
+    void OnVideoPicture(const VideoPicture&) override {
+      if (m_pPlayer && m_nResult < 0) m_nResult = m_pPlayer->Snapshot(m_szPath) ? 1 : 0;
+    }
+    CFfmpegLivePlayer* m_pPlayer = nullptr;
+    std::atomic<int> m_nResult{-1};
+
+   private:
+    const std::string m_szPath;
+  } sink(dir.Path("first.png"));
+  CFfmpegLivePlayer player({&sink, {}});
+  sink.m_pPlayer = &player;
+  ASSERT_TRUE(player.Play("rtsp://127.0.0.1:8554/main.h264"));
+  ASSERT_TRUE(WaitFor([&] { return sink.m_nResult >= 0; }, 20000));
+  player.Stop();
+  EXPECT_EQ(sink.m_nResult, 1);
+  EXPECT_EQ(ProbeSize(dir.Path("first.png")), "320x240");
+}
+
 TEST(FfmpegLivePlayer, NoServerShowsNothingAndEnds) {
   REQUIRE_NETNS();
   CKeepingSink sink;
