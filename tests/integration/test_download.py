@@ -184,9 +184,10 @@ class DownloadTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(len(self.files("halfway")), 2)
         self.assert_holds_every_picture_once("halfway")
-        # The second run asked only for the rest: less than a second was sent twice.
+        # The second run asked only for the rest: at most the one second left out at the stop (held
+        # whole when the camera went silent right after it) was sent twice.
         sent = [t for kind, t, _ in dumped(self.dump("halfway")) if kind == "v"]
-        self.assertLess(len(sent) - SECONDS * FRAMES_PER_SECOND, FRAMES_PER_SECOND)
+        self.assertLessEqual(len(sent) - SECONDS * FRAMES_PER_SECOND, FRAMES_PER_SECOND)
 
     def test_silent_camera_is_restarted_by_the_watchdog(self):
         sim = self.start_camsim(camera("silent", "127.0.0.20", self.dump("silent"),
