@@ -6,6 +6,13 @@
 namespace {
 
 constexpr float DEFAULT_FPS = 15.0f;
+
+// A header field from a frame-rate figure; a rate near 0 or beyond reason (the statistic of a broken
+// stream) saturates instead of overflowing the field.
+uint32_t HeaderField(double dValue) {
+  if (!(dValue > 0.0)) return 0;
+  return dValue >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(dValue);
+}
 constexpr uint32_t AVIH_FLAGS = 0x810;
 constexpr uint32_t STREAM_COUNT = 2;
 constexpr uint32_t HDRL_LIST_SIZE = 294;
@@ -99,7 +106,7 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.Code("hdrl");
   h.Code("avih");
   h.U32(56);
-  h.U32(uint32_t(1000000.0 / double(fFps)));  // microseconds per frame
+  h.U32(HeaderField(1000000.0 / double(fFps)));  // microseconds per frame
   h.U32(0);                                   // max bytes per second
   h.U32(0);                                   // padding granularity
   h.U32(AVIH_FLAGS);
@@ -123,7 +130,7 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.U16(0);  // language
   h.U32(0);  // initial frames
   h.U32(VIDEO_SCALE);
-  h.U32(uint32_t(double(fFps) * VIDEO_SCALE + 0.5));
+  h.U32(HeaderField(double(fFps) * VIDEO_SCALE + 0.5));
   h.U32(0);  // start
   h.U32(m_dwVideoFrames);
   h.U32(dwPictureBytes);

@@ -8,7 +8,7 @@ namespace {
 
 bool g_bVerbose = false;
 
-void Write(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) void Write(const char* format, va_list args) {
   std::fputs("camsim: ", stderr);
   std::vfprintf(stderr, format, args);
   std::fputc('\n', stderr);
