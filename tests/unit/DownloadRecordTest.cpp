@@ -1,6 +1,7 @@
 // The download engine: have and need maps from folder listings, the camera folder name, the order
 // in which frames reach the writer, the watchdog restart and the task lifecycle of the manager.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -27,7 +28,9 @@ uint32_t At(int nHour, int nMinute = 0, int nSecond = 0, int nDay = 1) {
 
 // A fresh folder under the test's temporary folder.
 fs::path FreshFolder(const std::string& szName) {
-  fs::path folder = fs::path(::testing::TempDir()) / ("velmora_download_" + szName);
+  // One per process: ctest runs the cases side by side, each in a process of its own.
+  fs::path folder =
+      fs::path(::testing::TempDir()) / ("velmora_download_" + szName + "_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
