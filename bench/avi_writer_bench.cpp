@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "avi/AVIProcess.h"
 
 extern "C" {
@@ -24,22 +25,6 @@ extern "C" {
 }
 
 namespace {
-
-struct Cost {
-  double dWallS = 1e9;
-  double dCpuS = 1e9;
-};
-
-double CpuSeconds(int nWho) {
-  rusage usage{};
-  getrusage(nWho, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Frame {
   std::vector<uint8_t> data;  // extension header with the frame's time, then the access unit

@@ -16,16 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "BenchClock.h"
 #include "media/FfmpegLivePlayer.h"
 
 namespace {
-
-double CpuSeconds(int nWho) {
-  rusage usage{};
-  getrusage(nWho, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class CCountingSink final : public IFrameSink {
  public:

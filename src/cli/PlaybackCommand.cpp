@@ -78,16 +78,7 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
         .Value("from", RecordTimeText(request.dwFrom));
     json.Value("speed", int(PLAYBACK_SPEEDS[size_t(request.nSpeedIndex)].byValue))
         .Value("seconds", int(request.uSeconds));
-    json.Value("pictures", dwPictures);
-    if (!request.szVideo.empty())
-      json.BeginObject("video")
-          .Value("file", request.szVideo)
-          .Value("frames", video.Frames())
-          .Value("bytes", int64_t(video.Bytes()))
-          .EndObject();
-    json.BeginArray("streams");
-    if (stream) WriteStreamHealth(json, *stream);
-    json.EndArray();
+    WriteReceivedStream(json, stream, dwPictures, request.szVideo, video);
     json.Value("positionCount", int64_t(positions.Count())).BeginArray("positions");
     for (const PositionSample& sample : positions.samples)
       json.BeginObject()
@@ -99,11 +90,7 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
     std::printf("%s\n", json.Text().c_str());
     return;
   }
-  if (stream)
-    std::printf("%s\n", StreamHealthLine(*stream).c_str());
-  else
-    std::printf("no media arrived from %s\n", CameraIdHex(device.dwDVIPID).c_str());
-  std::printf("pictures decoded: %u\n", unsigned(dwPictures));
+  PrintReceivedStream(stream, device.dwDVIPID, dwPictures, request.szVideo, video);
   if (!positions.samples.empty())
     std::printf("positions: %s .. %s (%llu reported)\n",
                 RecordTimeText(positions.samples.front().dwTime).c_str(),
@@ -111,9 +98,6 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
                 static_cast<unsigned long long>(positions.Count()));
   else
     std::printf("positions: none reported\n");
-  if (!request.szVideo.empty())
-    std::printf("wrote %s: %u frames, %llu bytes\n", request.szVideo.c_str(), unsigned(video.Frames()),
-                static_cast<unsigned long long>(video.Bytes()));
   if (bCompleted) std::printf("%s\n", Utf16ToUtf8(GetText(IDS_PLAYBACK_COMPLETE)).c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "app/CameraTarget.h"
+#include "media/ElementaryStreamWriter.h"
 
 namespace {
 // JSON keys of the loss causes, in the order of MediaDrop.
@@ -49,4 +50,30 @@ void WriteStreamHealth(CJsonWriter& json, const StreamHealth& health) {
       .Value("decodeErrors", int64_t(health.ulDecodeErrors))
       .Value("decodeDelayMs", health.uDecodeDelay_ms)
       .EndObject();
+}
+
+void WriteReceivedStream(CJsonWriter& json, const std::optional<StreamHealth>& stream, uint32_t dwPictures,
+                         const std::string& szVideo, const CElementaryStreamWriter& video) {
+  json.Value("pictures", dwPictures);
+  if (!szVideo.empty())
+    json.BeginObject("video")
+        .Value("file", szVideo)
+        .Value("frames", video.Frames())
+        .Value("bytes", int64_t(video.Bytes()))
+        .EndObject();
+  json.BeginArray("streams");
+  if (stream) WriteStreamHealth(json, *stream);
+  json.EndArray();
+}
+
+void PrintReceivedStream(const std::optional<StreamHealth>& stream, uint32_t dwDVIPID, uint32_t dwPictures,
+                         const std::string& szVideo, const CElementaryStreamWriter& video) {
+  if (stream)
+    std::printf("%s\n", StreamHealthLine(*stream).c_str());
+  else
+    std::printf("no media arrived from %s\n", CameraIdHex(dwDVIPID).c_str());
+  std::printf("pictures decoded: %u\n", unsigned(dwPictures));
+  if (!szVideo.empty())
+    std::printf("wrote %s: %u frames, %llu bytes\n", szVideo.c_str(), unsigned(video.Frames()),
+                static_cast<unsigned long long>(video.Bytes()));
 }

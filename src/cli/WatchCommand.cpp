@@ -34,37 +34,17 @@ void PrintReport(const WatchRequest& request, const DeviceInfo& device,
   if (request.live.bJson) {
     CJsonWriter json;
     json.BeginObject().Value("camera", CameraIdHex(device.dwDVIPID)).Value("seconds", int(request.uSeconds));
-    json.Value("pictures", dwPictures);
-    if (!request.szVideo.empty())
-      json.BeginObject("video")
-          .Value("file", request.szVideo)
-          .Value("frames", video.Frames())
-          .Value("bytes", int64_t(video.Bytes()))
-          .EndObject();
+    WriteReceivedStream(json, stream, dwPictures, request.szVideo, video);
     if (!request.szAudio.empty())
       json.BeginObject("audio")
           .Value("file", request.szAudio)
           .Value("milliseconds", int64_t(dAudioSeconds * 1000))
           .EndObject();
-    if (stream) {
-      json.BeginArray("streams");
-      WriteStreamHealth(json, *stream);
-      json.EndArray();
-    } else {
-      json.BeginArray("streams").EndArray();
-    }
     json.EndObject();
     std::printf("%s\n", json.Text().c_str());
     return;
   }
-  if (stream)
-    std::printf("%s\n", StreamHealthLine(*stream).c_str());
-  else
-    std::printf("no media arrived from %s\n", CameraIdHex(device.dwDVIPID).c_str());
-  std::printf("pictures decoded: %u\n", unsigned(dwPictures));
-  if (!request.szVideo.empty())
-    std::printf("wrote %s: %u frames, %llu bytes\n", request.szVideo.c_str(), unsigned(video.Frames()),
-                static_cast<unsigned long long>(video.Bytes()));
+  PrintReceivedStream(stream, device.dwDVIPID, dwPictures, request.szVideo, video);
   if (!request.szAudio.empty())
     std::printf("wrote %s: %.2f s of sound\n", request.szAudio.c_str(), dAudioSeconds);
 }
