@@ -115,6 +115,7 @@ struct DeviceInfo : CameraItem {
   uint32_t dwCameraVideoStatus = 0;  // status of the last start-video answer, 0 success
   uint8_t bySystemPage = 0;          // kept by the system pages
   uint8_t bIsExist = 0;              // the camera answers discovery
+  uint8_t bAnsweredRequest = 0;      // an answer to a request sent to the camera id has arrived
   QueryDoneFlags stQueryDone;
   uint8_t bReScanWifi = 0;  // a wireless re-scan was requested
   PasswordInfo stPasswordInfo;

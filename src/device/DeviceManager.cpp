@@ -187,6 +187,30 @@ void CDeviceManager::CheckExistCmd(DeviceInfo& device) {
   VLOG(5, "CDeviceManager::CheckExistCmd: end }");
 }
 
+// Known: the camera (or one of a recorder's channels) has answered a request sent to its id, holds
+// the user's password, is selected or is downloading. Anything else that goes absent was heard of
+// only through discovery answers and offline answers, which anyone on the network can send under
+// any id, so keeping it would let such traffic grow the map without end.
+bool CDeviceManager::IsKnown(const DeviceInfo& device) const {
+  const auto known = [this](const DeviceInfo& d) {
+    return d.bAnsweredRequest || d.stPasswordInfo.pszInputPassword[0] != 0 || &d == m_pDevice ||
+           IsDownloading(d.dwDVIPID);
+  };
+  if (known(device)) return true;
+  for (const auto& pChild : device.vecChild)
+    if (known(*pChild)) return true;
+  return false;
+}
+
+CDeviceManager::DeviceMap::iterator CDeviceManager::ForgetDevice(DeviceMap::iterator it) {
+  const DeviceInfo& device = *it->second;
+  VLOG(3, "CDeviceManager::ForgetDevice: id:%d never answered a request, forgotten",
+       static_cast<int>(device.dwDVIPID));
+  m_pacer.Cancel(device);
+  for (const auto& pChild : device.vecChild) m_pacer.Cancel(*pChild);
+  return m_mapDevices.erase(it);
+}
+
 // The pass goes out as the pacing budget allows, after the passes waiting already.
 void CDeviceManager::CheckBasicCmd(const DeviceInfo& device) { m_pacer.Queue(device); }
 
@@ -238,13 +262,21 @@ void CDeviceManager::HandleTimer(uintptr_t uId) {
       ReopenIncompletePlans();
       break;
     case TR_CHECK_EXIST:
-      for (const auto& [dwKey, pDevice] : m_mapDevices) {
-        if (!pDevice->bIsExist) continue;
-        CheckExistCmd(*pDevice);
-        if (!pDevice->bIsExist) continue;
-        CheckBasicCmd(*pDevice);
-        if (pDevice->enCameraType == PARENT)
-          for (const auto& pChild : pDevice->vecChild) CheckBasicCmd(*pChild);
+      for (auto it = m_mapDevices.begin(); it != m_mapDevices.end();) {
+        DeviceInfo& device = *it->second;
+        if (!device.bIsExist) {
+          ++it;
+          continue;
+        }
+        CheckExistCmd(device);
+        if (!device.bIsExist) {
+          it = IsKnown(device) ? std::next(it) : ForgetDevice(it);
+          continue;
+        }
+        CheckBasicCmd(device);
+        if (device.enCameraType == PARENT)
+          for (const auto& pChild : device.vecChild) CheckBasicCmd(*pChild);
+        ++it;
       }
       break;
     case TR_VIDEO_HEARTBEAT:

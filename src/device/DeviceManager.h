@@ -98,6 +98,9 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   void HandleTimer(uintptr_t uId);
   void Search();
   void CheckExistCmd(DeviceInfo& device);
+  bool IsKnown(const DeviceInfo& device) const;
+  // Drops an absent record that was never known; returns the next one.
+  DeviceMap::iterator ForgetDevice(DeviceMap::iterator it);
   void CheckBasicCmd(const DeviceInfo& device);
   void ReopenIncompletePlans();
   void SendDownloadHeartbeats();

@@ -84,7 +84,10 @@ void CDeviceManager::UnsubscribeEngines() {
 DeviceInfo* CDeviceManager::BeginAnswer(const char* pszHandler, uint32_t dwDVIPID, uint32_t dwCameraType) {
   VLOG(4, "%s: beg { id:%d", pszHandler, static_cast<int>(dwDVIPID));
   DeviceInfo* pDevice = GetDevice(dwDVIPID, dwCameraType);
-  if (pDevice == nullptr) VLOG(2, "%s: end } pDevice == NULL", pszHandler);
+  if (pDevice == nullptr)
+    VLOG(2, "%s: end } pDevice == NULL", pszHandler);
+  else
+    pDevice->bAnsweredRequest = 1;
   return pDevice;
 }
 

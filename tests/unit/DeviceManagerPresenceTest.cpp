@@ -24,6 +24,7 @@ TEST_F(DeviceManagerTest, SilentCameraGoesAbsentOnlyAfterTwoSearchPeriodsAndOneM
   ASSERT_NE(pIdle, nullptr);
   ASSERT_NE(pBusy, nullptr);
   EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), (std::vector<void*>{pIdle, pBusy}));
+  Answer(EVT_VERSION, 0x0A, VersionReport{});  // a real camera: its record stays when it is absent
 
   const struct {
     uint32_t dwAfterAnswer_ms;
@@ -175,4 +176,40 @@ TEST_F(DeviceManagerTest, SerialLookupComparesTheWholeSerialNumber) {
   EXPECT_EQ(Manager().GetDevice("VLM-0042-CAM", CAMERA_MASK_TOP_LEVEL), pLong);
   EXPECT_EQ(Manager().GetDevice("VLM-004", CAMERA_MASK_TOP_LEVEL), nullptr);
   EXPECT_EQ(Manager().GetDevice("VLM-0042", CHILD), nullptr);
+}
+
+// Records of cameras heard of only through discovery answers are dropped when they go absent, so
+// answers under ever new ids cannot grow the map; cameras that answered a request stay, absent.
+TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
+  Start(true);
+  Manager().SearchDevices(10000);
+  constexpr uint32_t SPOOFED = 2000;
+  for (uint32_t i = 0; i < SPOOFED; ++i) Discover(Camera(0x100000 + i, u"Spoof", "SPOOF", Now()));
+  DeviceInfo* pReal = Discover(Camera(0x0A, u"Real", "REAL-01", Now()));
+  DeviceInfo* pRecorder = Discover(Recorder(0x50, {0x51}, Now()));
+  DeviceInfo* pDownloading = Discover(Camera(0x0C, u"Busy", "BUSY-01", Now()));
+  m_downloads.downloading = {0x0C};
+  Answer(EVT_VERSION, 0x0A, VersionReport{});
+  m_engCmd.Notify(EVT_TIME_FORMAT, 0x01, 0x51);  // the recorder's channel answers (word, id)
+  ASSERT_EQ(Manager().GetAllDevices().size(), SPOOFED + 3);
+
+  m_loop.Advance(22000);
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), SPOOFED + 2) << "every absent record is reported";
+  EXPECT_EQ(Manager().GetAllDevices().size(), 3u);
+  EXPECT_EQ(Manager().GetDevice(0x0A, CAMERA_MASK_TOP_LEVEL), pReal);
+  EXPECT_EQ(pReal->bIsExist, 0) << "a real camera that went quiet is listed as absent";
+  EXPECT_EQ(Manager().GetDevice(0x50, PARENT), pRecorder);
+  EXPECT_EQ(Manager().GetDevice(0x0C, SINGLE), pDownloading);
+  EXPECT_EQ(Manager().GetDevice(0x100000, CAMERA_MASK_TOP_LEVEL), nullptr);
+
+  // A forgotten camera that answers again is new; a real one is the same record, present again.
+  const size_t nOnline = m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE);
+  EXPECT_NE(Discover(Camera(0x100000, u"Spoof", "SPOOF", Now())), nullptr);
+  EXPECT_EQ(Discover(Camera(0x0A, u"Real", "REAL-01", Now())), pReal);
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), nOnline + 2);
+
+  // The selected camera is never forgotten under its window's feet.
+  Manager().SelectDevice(0x100000, SINGLE, PT_REALTIME);
+  m_loop.Advance(22000);
+  EXPECT_NE(Manager().GetDevice(0x100000, SINGLE), nullptr);
 }
