@@ -1,6 +1,7 @@
 // velmoractl discover: multicast search, sweeps and unicast re-asks for a while, then the camera tree.
 #include <arpa/inet.h>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "platform/TextConv.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
+#include "protocol/EngOffCmd.h"
+#include "protocol/MSCmd.h"
 
 namespace {
 constexpr uint32_t SEARCH_PERIOD_MS = 3000;
@@ -50,6 +53,30 @@ size_t CountCameras(const CCameraList& cameras) {
   return n;
 }
 
+// The counters of the malformed datagrams each command engine dropped during the run.
+std::array<const CMalformedCounters*, 3> MalformedCounters(CAppContext& app) {
+  return {&app.EngCmd().Malformed(), &app.EngOffCmd().Malformed(), &app.MSCmd().Malformed()};
+}
+
+void WriteMalformed(CJsonWriter& json, CAppContext& app) {
+  json.BeginObject("malformed");
+  for (const CMalformedCounters* pCounters : MalformedCounters(app)) {
+    json.BeginObject(pCounters->Engine());
+    for (size_t i = 0; i < MALFORMED_REASON_COUNT; ++i) {
+      const auto enReason = static_cast<MalformedReason>(i);
+      json.Value(CMalformedCounters::ReasonName(enReason), static_cast<int64_t>(pCounters->Count(enReason)));
+    }
+    json.EndObject();
+  }
+  json.EndObject();
+}
+
+void PrintMalformed(CAppContext& app) {
+  for (const CMalformedCounters* pCounters : MalformedCounters(app))
+    std::printf("malformed %s: %llu (%s)\n", pCounters->Engine(),
+                static_cast<unsigned long long>(pCounters->Total()), pCounters->Text().c_str());
+}
+
 // Ends the run once the expected number of cameras is listed.
 struct CExpectWatch final : IMessageTarget {
   CExpectWatch(CPollEventLoop& loop, const CCameraList& cameras, size_t uExpect)
@@ -63,7 +90,8 @@ struct CExpectWatch final : IMessageTarget {
   size_t m_uExpect;
 };
 
-int RunDiscover(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s, unsigned uExpect, bool bJson) {
+int RunDiscover(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s, unsigned uExpect, bool bJson,
+                bool bStats) {
   CEngCmd& eng = app.EngCmd();
   const uint64_t deadline = loop.NowMs() + uWait_s * 1000ULL;
   // With --expect, stop as soon as that many cameras (children included) are listed.
@@ -82,18 +110,21 @@ int RunDiscover(CAppContext& app, CPollEventLoop& loop, unsigned uWait_s, unsign
     CJsonWriter json;
     json.BeginObject().BeginArray("cameras");
     for (const CameraItem& item : eng.Cameras().Items()) WriteCamera(json, item, app.Sockets());
-    json.EndArray().EndObject();
+    json.EndArray();
+    if (bStats) WriteMalformed(json, app);
+    json.EndObject();
     std::printf("%s\n", json.Text().c_str());
   } else {
     for (const CameraItem& item : eng.Cameras().Items()) PrintCamera(item, app.Sockets(), 0);
     std::printf("%zu camera(s)\n", eng.Cameras().Items().size());
+    if (bStats) PrintMalformed(app);
   }
   return EXIT_OK;
 }
 }  // namespace
 
 std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args) {
-  CCommandArgs cmd(args, {"--wait", "--expect"}, {"--json"});
+  CCommandArgs cmd(args, {"--wait", "--expect"}, {"--json", "--stats"});
   if (!cmd.Ok()) {
     std::fprintf(stderr, "velmoractl: discover: %s\n", cmd.Error().c_str());
     return std::nullopt;
@@ -110,6 +141,8 @@ std::optional<CommandRun> ParseDiscover(const std::vector<std::string>& args) {
       expect && !ParseUnsignedText("--expect", *expect, 1000000, uExpect))
     return std::nullopt;
   const bool bJson = cmd.Flag("--json");
-  return
-      [=](CAppContext& app, CPollEventLoop& loop) { return RunDiscover(app, loop, uWait_s, uExpect, bJson); };
+  const bool bStats = cmd.Flag("--stats");
+  return [=](CAppContext& app, CPollEventLoop& loop) {
+    return RunDiscover(app, loop, uWait_s, uExpect, bJson, bStats);
+  };
 }

@@ -43,13 +43,26 @@ CEngMedia::~CEngMedia() {
 bool CEngMedia::Init(HWND hContext, MediaCallback pMediaFun) {
   if (m_bInit) return false;
   m_sockets.SetMediaFilter(&m_filter);
-  m_sockets.SetMediaDropSink(&m_health);
+  m_sockets.SetMediaDropSink(this);
   m_bInit = true;
   for (size_t i = 0; i < kMediaSockets.size(); ++i)
     m_pGroups[i] = m_sockets.RegisterSocket(kMediaSockets[i].dwGroupIp, kMediaSockets[i].usPort, false, this);
   m_hContext = hContext;
   m_pMediaFun = std::move(pMediaFun);
   return true;
+}
+
+void CEngMedia::OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
+                               uint32_t nFrames) {
+  m_health.OnMediaDropped(dwSenderIp, usSenderPort, usLocalPort, enCause, nFrames);
+  MalformedReason enReason;
+  switch (enCause) {
+    case MediaDrop::ShortDatagram: enReason = MalformedReason::Short; break;
+    case MediaDrop::OversizeSegment:
+    case MediaDrop::OversizeFrame: enReason = MalformedReason::Oversized; break;
+    default: return;  // lost or refused, not malformed
+  }
+  for (uint32_t i = 0; i < nFrames; ++i) CountMalformed(enReason);
 }
 
 void CEngMedia::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort,
@@ -83,6 +96,9 @@ void CEngMedia::ReceiveData(const uint8_t* pData, int nLength, uint32_t dwFromIP
       case StreamRole::Download: ReceiveDownload(pFrame, nLength, arrival); break;
       case StreamRole::Unknown: break;
     }
+  } catch (const CParserException&) {
+    VLOG(1, "CEngMedia::ReceiveData: catch(...)");
+    CountMalformed(MalformedReason::Short);
   } catch (...) {
     VLOG(1, "CEngMedia::ReceiveData: catch(...)");
   }
@@ -112,6 +128,7 @@ void CEngMedia::ReceiveLive(uint8_t* pData, int nLength, const Arrival& arrival)
   MediaFrame frame;
   if (!DecodeMedia(pData, uint32_t(nLength), frame)) {
     VLOG(1, "CEngMedia::ReceiveData: end } !DecodeMedia");
+    CountMalformed(MalformedReason::BadSubPacket);
     return;
   }
   CameraItem* pItem = m_engCmd.FindItemById(frame.ulCameraID, false);
@@ -147,8 +164,11 @@ void CEngMedia::ReceivePlayback(uint8_t* pData, int nLength, const Arrival& arri
   dwPosition[0] = prefix.ReadU32();
   dwPosition[1] = prefix.ReadU32();
   MediaFrame frame;
-  if (!DecodeMedia(pData + kPlaybackPrefixBytes, uint32_t(nLength) - kPlaybackPrefixBytes, frame) || !m_pMediaFun)
+  if (!DecodeMedia(pData + kPlaybackPrefixBytes, uint32_t(nLength) - kPlaybackPrefixBytes, frame)) {
+    CountMalformed(MalformedReason::BadSubPacket);
     return;
+  }
+  if (!m_pMediaFun) return;
   if (frame.ulCameraID != pDevice->dwDVIPID) return;
   Deliver(frame, arrival, enRole, nLength);
   // Published only to listeners: a front end without a playback pane has none.
@@ -160,6 +180,7 @@ void CEngMedia::ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arri
   VLOG(5, "CEngMedia::ReceiveData: SDDownload");
   if (nLength < kMinDownloadLength) {
     VLOG(5, "CEngMedia::ReceiveData: end } SDDownload nLen < 28");
+    CountMalformed(MalformedReason::Short);
     return;
   }
   CPacket datagram(static_cast<const uint8_t*>(pData), size_t(nLength));
@@ -179,7 +200,10 @@ void CEngMedia::ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arri
     m_pDownloads->FeedMediaData(frame, uSendSeq);
     m_vecSendSeq.push_back(uSendSeq);
   };
-  if (!ForEachDownloadFrame(pData, uint32_t(nLength), pDevice->usMsVersion, feed)) return;
+  if (!ForEachDownloadFrame(pData, uint32_t(nLength), pDevice->usMsVersion, feed)) {
+    CountMalformed(MalformedReason::BadSubPacket);
+    return;
+  }
   if (m_vecSendSeq.empty()) {
     VLOG(1, "CEngMedia::ReceiveData: SDDownload !(nvecSeq.size() > 0)");
     return;

@@ -12,6 +12,7 @@
 
 #include "media/MediaFrame.h"
 #include "media/MediaSockets.h"
+#include "log/MalformedCounters.h"
 #include "media/StreamHealth.h"
 #include "net/SocketReceiver.h"
 #include "platform/EventLoop.h"
@@ -28,7 +29,7 @@ class IMediaFilter;
 // A std::function, so that a decode session can be reached without global state.
 using MediaCallback = std::function<void(MediaFrame*)>;
 
-class CEngMedia final : public ISocketReceiver {
+class CEngMedia final : public ISocketReceiver, private IMediaDropSink {
  public:
   // pDownloads may be null: then no download datagram is accepted.
   CEngMedia(CEventLoop& loop, CSocketManager& sockets, IDeviceManager& devices, CEngCmd& engCmd, CMSCmd& msCmd,
@@ -52,6 +53,8 @@ class CEngMedia final : public ISocketReceiver {
   const CStreamHealthTable& Health() const { return m_health; }
   CStreamHealthTable& Health() { return m_health; }
   std::vector<StreamHealth> GetStreamHealth() const { return m_health.Snapshot(m_loop.GetTickCount()); }
+  // Datagrams and frames dropped because they do not parse or exceed the bounds.
+  const CMalformedCounters& Malformed() const { return m_malformed; }
   // The socket registration of a row of kMediaSockets; null before Init.
   SocketGroup* Group(size_t nRow) const { return m_pGroups[nRow]; }
 
@@ -67,6 +70,10 @@ class CEngMedia final : public ISocketReceiver {
   void OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort, SocketGroup* pGroup,
                  UINT uMsg) override;
   void OnScanFinished(int, SocketGroup*) override {}
+  // The reassembly's drops go to the stream health; the malformed ones are counted too.
+  void OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
+                      uint32_t nFrames) override;
+  void CountMalformed(MalformedReason enReason) { m_malformed.Add(enReason, m_loop.GetTickCount()); }
 
   void ReceiveLive(uint8_t* pData, int nLength, const Arrival& arrival);
   void ReceivePlayback(uint8_t* pData, int nLength, const Arrival& arrival, uint32_t enPlayType, StreamRole enRole);
@@ -87,5 +94,6 @@ class CEngMedia final : public ISocketReceiver {
   MediaCallback m_pMediaFun;
   std::array<SocketGroup*, kMediaSockets.size()> m_pGroups{};
   CStreamHealthTable m_health;
+  CMalformedCounters m_malformed{"CEngMedia"};
   std::vector<uint32_t> m_vecSendSeq;  // acknowledged sequences of one download datagram
 };

@@ -1,15 +1,18 @@
 #pragma once
 // Base of the command engines: per event number an ordered list of listening windows, each
-// reached by a synchronous window message.
+// reached by a synchronous window message, and the counters of the datagrams the engine dropped
+// as malformed.
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "log/MalformedCounters.h"
 #include "platform/EventLoop.h"
 
 class CEngBase {
  public:
-  explicit CEngBase(CEventLoop& loop) : m_loop(loop) {}
+  // pszEngine names the engine in the counters' log lines.
+  CEngBase(CEventLoop& loop, const char* pszEngine) : m_loop(loop), m_malformed(pszEngine) {}
   virtual ~CEngBase() = default;
   CEngBase(const CEngBase&) = delete;
   CEngBase& operator=(const CEngBase&) = delete;
@@ -24,6 +27,11 @@ class CEngBase {
   // windows added during the delivery wait for the next event, removed ones are skipped.
   void Notify(uint8_t byEvent, WPARAM wParam, LPARAM lParam);
 
+  const CMalformedCounters& Malformed() const { return m_malformed; }
+
+ protected:
+  void CountMalformed(MalformedReason enReason) { m_malformed.Add(enReason, m_loop.GetTickCount()); }
+
  private:
   struct Listener {
     HWND hWnd;
@@ -36,6 +44,7 @@ class CEngBase {
   static ListenerList::iterator FindListener(ListenerList& listeners, HWND hWnd);
 
   CEventLoop& m_loop;
+  CMalformedCounters m_malformed;
   std::map<uint8_t, ListenerList> m_listeners;
   uint64_t m_ulNextSerial = 0;
 };

@@ -22,7 +22,7 @@ std::string DottedIp(uint32_t ulIp) {
 }  // namespace
 
 CEngCmd::CEngCmd(CEventLoop& loop, CSocketManager& sockets, bool bEncryptOnly)
-    : CEngBase(loop), m_loop(loop), m_sockets(sockets), m_bEncryptOnly(bEncryptOnly) {}
+    : CEngBase(loop, "CEngCmd"), m_loop(loop), m_sockets(sockets), m_bEncryptOnly(bEncryptOnly) {}
 
 std::vector<uint8_t> CEngCmd::BuildDiscoveryRequest() const {
   std::array<uint8_t, COMMAND_BUFFER_SIZE> buffer;

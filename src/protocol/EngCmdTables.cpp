@@ -131,7 +131,10 @@ void CEngCmd::DispatchCmd(std::span<uint8_t> datagram, uint32_t dwAddress, uint1
                           bool bEncrypted, UINT uMsg) {
   try {
     CommandHeader header;
-    if (!ParseHeader(datagram.data(), datagram.size(), m_ulLocalIp, header)) return;
+    if (!ParseHeader(datagram.data(), datagram.size(), m_ulLocalIp, header)) {
+      if (header.enRejection == HeaderRejection::BadMagic) CountMalformed(MalformedReason::Envelope);
+      return;
+    }
     ++m_ulDispatched;
     DatagramContext ctx{header.pBody, header.nBodyLength, dwAddress, usPort, bMulticast,
                         header.dwSourceId, uMsg, bEncrypted, header.byCode};
@@ -140,8 +143,12 @@ void CEngCmd::DispatchCmd(std::span<uint8_t> datagram, uint32_t dwAddress, uint1
         (this->*entry.pHandler)(ctx, entry.byEvent);
         return;
       }
+    CountMalformed(MalformedReason::UnknownCommand);
   } catch (const CMyExceptionExit&) {
     VLOG(1, "CEngCmd::DispatchCmd: catch(CMyExceptionExit)");
+  } catch (const CParserException&) {
+    VLOG(1, "CEngCmd::DispatchCmd: catch(...)");
+    CountMalformed(MalformedReason::Short);
   } catch (...) {
     VLOG(1, "CEngCmd::DispatchCmd: catch(...)");
   }
@@ -169,6 +176,7 @@ void CEngCmd::ResCmd_ViewerCmd(const DatagramContext& ctx, uint8_t /*byEvent*/) 
         return;
       }
     DisabledTrace("Error online command:%x", dwSubCommand);
+    CountMalformed(MalformedReason::BadSubPacket);
   } catch (const CParserException&) {
     DisabledTrace("ResCmd_ViewerCmd: Error occurs when reading data");
     throw;

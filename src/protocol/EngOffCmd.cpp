@@ -4,7 +4,7 @@
 #include "protocol/OffCmdAnswers.h"
 
 CEngOffCmd::CEngOffCmd(CEventLoop& loop, CSocketManager& sockets, IOffCmdCameras& cameras)
-    : CEngBase(loop),
+    : CEngBase(loop, "CEngOffCmd"),
       m_sockets(sockets),
       m_cameras(cameras),
       m_szCdmaCredential(THREEG_DEFAULT_CDMA_CREDENTIAL) {}

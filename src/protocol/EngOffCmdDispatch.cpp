@@ -42,6 +42,7 @@ void CEngOffCmd::DispatchCmd(const uint8_t* pData, size_t nLength, uint32_t dwAd
   if (pData[0] != OFF_GROUP_CODE) {
     DisabledTrace("Receive command: Error Groupcode");
     VLOG(5, "CEngOffCmd::DispatchCmd: drops group code 0x%02x", pData[0]);
+    CountMalformed(MalformedReason::Envelope);
     return;
   }
   try {
@@ -55,8 +56,10 @@ void CEngOffCmd::DispatchCmd(const uint8_t* pData, size_t nLength, uint32_t dwAd
         (this->*entry.pHandler)(ctx, entry.byEvent);
         return;
       }
+    CountMalformed(MalformedReason::UnknownCommand);
   } catch (...) {
     VLOG(1, "CEngOffCmd::DispatchCmd: catch(...)");
+    CountMalformed(MalformedReason::Short);
   }
 }
 
@@ -81,6 +84,7 @@ void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
     *pKept = answer;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_GetParam: catch(...)");
+    CountMalformed(MalformedReason::Short);
     return;
   }
   Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
@@ -93,6 +97,7 @@ void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent) {
     info = ReadDServerAnswer(body);
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_SNConnect: catch(...)");
+    CountMalformed(MalformedReason::Short);
     return;
   }
   Notify(byEvent, 0, reinterpret_cast<LPARAM>(&info));
@@ -121,6 +126,7 @@ void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent
     if (!ReadWifiAnswer(body, *pWork)) {
       VLOG(2, "CEngOffCmd::ResCmd_WifiQueryRes: answer of %d bytes ignored",
            static_cast<int>(ctx.nBodyLength));
+      CountMalformed(MalformedReason::Oversized);
       return;
     }
     pKept = KeptRecord(m_wifiInfos, pWork->szSerial, "CEngOffCmd::ResCmd_WifiQueryRes");
@@ -128,6 +134,7 @@ void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent
     *pKept = *pWork;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_WifiQueryRes: catch(...)");
+    CountMalformed(MalformedReason::Short);
     return;
   }
   LogSurvey(*pKept);
@@ -156,6 +163,7 @@ void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) 
     *pKept = answer;
   } catch (...) {
     VLOG(1, "CEngOffCmd::ResCmd_3GQueryRes: catch(...)");
+    CountMalformed(MalformedReason::Short);
     return;
   }
   Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));

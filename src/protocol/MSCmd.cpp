@@ -34,12 +34,12 @@ const CMSCmd::HandlerEntry CMSCmd::s_handlers[] = {
 };
 
 CMSCmd::CMSCmd(CEventLoop& loop, CEngCmd& engCmd)
-    : CEngBase(loop),
+    : CEngBase(loop, "CMSCmd"),
       m_loop(loop),
       m_pOwnedSender(std::make_unique<COnlineEnvelopeSender>(engCmd)),
       m_sender(*m_pOwnedSender) {}
 
-CMSCmd::CMSCmd(CEventLoop& loop, IEnvelopeSender& sender) : CEngBase(loop), m_loop(loop), m_sender(sender) {}
+CMSCmd::CMSCmd(CEventLoop& loop, IEnvelopeSender& sender) : CEngBase(loop, "CMSCmd"), m_loop(loop), m_sender(sender) {}
 
 CMSCmd::~CMSCmd() = default;
 
@@ -89,18 +89,24 @@ size_t CMSCmd::PendingCount(uint32_t dwDVIPID) const {
 }
 
 void CMSCmd::OnEnvelope(const DatagramContext& ctx, uint8_t byCode) {
-  switch (byCode) {
-    case MS_ENVELOPE_RELIABLE:
-      OnReliablePacket(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
-      break;
-    case MS_ENVELOPE_ACK:
-      OnTransferAck(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
-      break;
-    case MS_ENVELOPE_ANSWER:
-      Dispatch(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
-      break;
-    default:
-      break;
+  try {
+    switch (byCode) {
+      case MS_ENVELOPE_RELIABLE:
+        OnReliablePacket(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
+        break;
+      case MS_ENVELOPE_ACK:
+        OnTransferAck(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
+        break;
+      case MS_ENVELOPE_ANSWER:
+        Dispatch(ctx.pBody, ctx.nBodyLength, ctx.dwDVIPID);
+        break;
+      default:
+        break;
+    }
+  } catch (const CParserException&) {
+    VLOG(3, "CMSCmd::OnEnvelope: id:%u, an envelope of %zu bytes is too short, dropped", ctx.dwDVIPID,
+         ctx.nBodyLength);
+    CountMalformed(MalformedReason::Short);
   }
 }
 
@@ -132,15 +138,22 @@ void CMSCmd::Dispatch(const uint8_t* pPacket, size_t nLength, uint32_t dwDVIPID)
   CPacket packet(pPacket, nLength);
   try {
     const MSAnswerHeader header = ReadMSAnswerHeader(packet);
-    if (header.byMagic != MS_MAGIC) return;
+    if (header.byMagic != MS_MAGIC) {
+      CountMalformed(MalformedReason::Envelope);
+      return;
+    }
     const auto* pEntry =
         std::find_if(std::begin(s_handlers), std::end(s_handlers),
                      [&](const HandlerEntry& entry) { return entry.byCode == header.byCode; });
-    if (pEntry == std::end(s_handlers)) return;
+    if (pEntry == std::end(s_handlers)) {
+      CountMalformed(MalformedReason::UnknownCommand);
+      return;
+    }
     CPacket body(pPacket + packet.Position(), packet.Remaining());
     (this->*pEntry->pHandler)({body, dwDVIPID, header.usMsVersion});
   } catch (const CParserException&) {
     DisabledTrace("Receive command: size of packet is too small");
     VLOG(3, "CMSCmd::Dispatch: id:%u, a packet of %zu bytes is too short, dropped", dwDVIPID, nLength);
+    CountMalformed(MalformedReason::Short);
   }
 }

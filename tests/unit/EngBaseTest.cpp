@@ -42,7 +42,7 @@ class EngBaseTest : public ::testing::Test {
   CListener& AddListener() { return *m_listeners.emplace_back(std::make_unique<CListener>(m_loop, m_log)); }
 
   CVirtualEventLoop m_loop;
-  CEngBase m_engine{m_loop};
+  CEngBase m_engine{m_loop, "CEngBase"};
   std::vector<Delivery> m_log;
 
  private:
