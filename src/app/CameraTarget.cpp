@@ -37,10 +37,3 @@ std::string CameraIdHex(uint32_t dwDVIPID) {
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X", bytes[0], bytes[1], bytes[2], bytes[3]);
   return text;
 }
-
-std::string DottedIp(uint32_t ulIp) {
-  in_addr a{htonl(ulIp)};
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}

@@ -23,5 +23,3 @@ class CCameraTarget {
 
 // The camera id as its four wire bytes in hex.
 std::string CameraIdHex(uint32_t dwDVIPID);
-// Dotted-decimal text of a host-order address.
-std::string DottedIp(uint32_t ulIp);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/CameraTarget.h"
+#include "net/IpText.h"
 #include "platform/TextConv.h"
 
 namespace {

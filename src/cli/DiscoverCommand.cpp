@@ -12,6 +12,7 @@
 #include "cli/DeviceInfoPrinter.h"
 #include "cli/JsonWriter.h"
 #include "device/CameraItem.h"
+#include "net/IpText.h"
 #include "net/SocketManager.h"
 #include "platform/TextConv.h"
 #include "protocol/EngCmd.h"

@@ -5,6 +5,7 @@
 
 #include "app/CameraTarget.h"
 #include "media/ElementaryStreamWriter.h"
+#include "net/IpText.h"
 
 namespace {
 // JSON keys of the loss causes, in the order of MediaDrop.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/CameraCategory.h"
 #include "config/PrivateProfile.h"
 #include "platform/TextConv.h"
 
@@ -40,10 +41,10 @@ ConfigCameraType::ConfigCameraType(const std::filesystem::path& folder) {
 }
 
 int ConfigCameraType::GetCategory(uint32_t dwTypeId) const {
-  if (m_mapTypeD.contains(dwTypeId)) return 1;
-  if (m_mapTypeM.contains(dwTypeId)) return 2;
-  if (m_mapTypeHD.contains(dwTypeId)) return 3;
-  return 0;
+  if (m_mapTypeD.contains(dwTypeId)) return CATEGORY_TYPE_D;
+  if (m_mapTypeM.contains(dwTypeId)) return CATEGORY_TYPE_M;
+  if (m_mapTypeHD.contains(dwTypeId)) return CATEGORY_TYPE_HD;
+  return CATEGORY_NOT_LISTED;
 }
 
 std::u16string ConfigCameraType::GetDisplayName(uint32_t dwTypeId, uint32_t dwSubTypeId) const {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "config/CameraCategory.h"
 #include "log/DebugLog.h"
 
 namespace {
 
 constexpr uint32_t CAMERA_SUBTYPE_41 = 41;
-constexpr uint32_t CATEGORY_TYPE_D = 1;
-constexpr uint32_t CATEGORY_TYPE_M = 2;
 
 bool IsOneOf(uint32_t dwValue, std::initializer_list<uint32_t> values) {
   return std::find(values.begin(), values.end(), dwValue) != values.end();

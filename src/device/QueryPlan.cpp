@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint32_t CATEGORY_TYPE_D = 1;
-constexpr uint32_t CATEGORY_TYPE_M = 2;
-constexpr uint32_t CATEGORY_TYPE_HD = 3;
-
 enum class StepCondition {
   Always,
   FrameRangeSupport,  // the discovery answer announced the frame-range query
@@ -164,12 +160,6 @@ bool IsStoredFor(const QueryStep& step, const DeviceInfo& device) {
 }
 
 }  // namespace
-
-bool HasSensor9900(uint32_t dwCameraUIType) { return dwCameraUIType == CATEGORY_TYPE_D; }
-
-bool HasSensor9P031(uint32_t dwCameraUIType) {
-  return dwCameraUIType == CATEGORY_TYPE_M || dwCameraUIType == CATEGORY_TYPE_HD;
-}
 
 std::vector<QueryStepStatus> QueryPlanStatus(const DeviceInfo& device, const DeviceInfo* pParent) {
   std::vector<QueryStepStatus> steps;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/CameraCategory.h"  // the sensor family the plan asks by
 #include "device/DeviceInfo.h"
 
 class CEngCmd;
@@ -14,11 +15,6 @@ class CEngOffCmd;
 
 constexpr uint32_t QUERY_PLAN_MAX_PASSES = 4;
 constexpr size_t QUERY_PLAN_STEPS = 28;
-
-// Sensor family by the camera-type category (CapabilityInfo::dwCameraUIType): category 1 (TYPE_D)
-// has the 9900 sensor, categories 2 and 3 (TYPE_M, TYPE_HD) the 9P031; other categories neither.
-bool HasSensor9900(uint32_t dwCameraUIType);
-bool HasSensor9P031(uint32_t dwCameraUIType);
 
 struct QueryStepStatus {
   int nStep;               // 1-28, plan order

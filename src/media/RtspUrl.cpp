@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "log/DebugLog.h"
+#include "net/IpText.h"
 
 const char* RtspCodecText(uint32_t dwVideoFormat) {
   switch (dwVideoFormat) {
@@ -18,11 +19,7 @@ const char* RtspCodecText(uint32_t dwVideoFormat) {
 
 RtspAddress BuildRtspUrl(const DeviceInfo& device, const std::string& szStreamName) {
   RtspAddress address;
-  const uint32_t dwIP = device.dwIP;
-  char szDotted[16];
-  std::snprintf(szDotted, sizeof szDotted, "%u.%u.%u.%u", dwIP >> 24, (dwIP >> 16) & 0xFF,
-                (dwIP >> 8) & 0xFF, dwIP & 0xFF);
-  address.szAddress = szDotted;
+  address.szAddress = DottedIp(device.dwIP);
   const RtspReport& rtsp = device.stRtspReport;
   const bool bMain = szStreamName == RTSP_MAIN_STREAM;
   address.szStream = szStreamName;

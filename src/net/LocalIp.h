@@ -15,6 +15,3 @@ std::vector<uint32_t> EnumerateInterfaceIps();
 // Index of the interface that owns the address or whose subnet holds it (127.0.0.5 belongs to lo);
 // 0 when there is none.
 unsigned InterfaceIndexOf(uint32_t dwAddress);
-
-// Dotted-decimal text of a host-order address.
-const char* IpToText(uint32_t dwAddress, char (&szText)[16]);

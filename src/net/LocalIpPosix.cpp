@@ -84,12 +84,6 @@ unsigned InterfaceIndexOf(uint32_t dwAddress) {
   return uOwner != 0 ? uOwner : uSubnet;
 }
 
-const char* IpToText(uint32_t dwAddress, char (&szText)[16]) {
-  in_addr addr{htonl(dwAddress)};
-  inet_ntop(AF_INET, &addr, szText, sizeof szText);
-  return szText;
-}
-
 std::vector<uint32_t> CSocketBase::GetLocalIPs() {
   std::vector<uint32_t> filter = GetLocalIpFilter();
   return filter.empty() ? EnumerateInterfaceIps() : filter;

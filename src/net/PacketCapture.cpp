@@ -9,6 +9,7 @@
 
 #include "log/DebugLog.h"
 #include "net/CapturedFrame.h"
+#include "net/IpText.h"
 #include "net/LocalIp.h"
 #include "net/SocketBase.h"
 
@@ -92,11 +93,10 @@ bool CPacketCapture::OpenAdapter(const char* pszName, const char* pszDescription
     pcap_close(pHandle);
     return false;
   }
-  char szAddress[16];
   char szFilter[96];
   // Fragments are left to the socket, which sees the datagram whole.
   std::snprintf(szFilter, sizeof szFilter, "ip and udp and ip[6:2] & 0x3fff = 0 and !(src %s)",
-                IpToText(dwAddress, szAddress));
+                DottedIp(dwAddress).c_str());
   bpf_program program;
   if (pcap_compile(pHandle, &program, szFilter, 1, htonl(dwNetmask)) != 0) {
     DisabledTrace("Unable to compile the packet filter. Check the syntax.");

@@ -10,6 +10,7 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "log/Exceptions.h"
+#include "net/IpText.h"
 #include "net/LocalIp.h"
 #include "net/PacketCapture.h"
 
@@ -141,8 +142,7 @@ int CSocketUdp::SendToSocket(int hSocket, const uint8_t* pData, int nLength, uin
   ssize_t nSent = sendto(hSocket, pData, size_t(nLength < 0 ? 0 : nLength), 0,
                          reinterpret_cast<const sockaddr*>(&to), sizeof to);
   if (nSent < 0) {
-    char szAddress[16];
-    DisabledTrace("Send To %s:%d error, reason:%x\n", IpToText(dwAddress, szAddress), usPort, errno);
+    DisabledTrace("Send To %s:%d error, reason:%x\n", DottedIp(dwAddress), usPort, errno);
     return -1;
   }
   return int(nSent);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "config/CameraCategory.h"
+
 namespace {
 constexpr size_t SENSOR_MAX_BYTES = 100;
 constexpr size_t REPORT_0400_MAX_WORDS = 64;
@@ -76,7 +78,7 @@ VideoReport ReadVideoReport(CPacket& sub, int nCategory) {
   v.byResolution = Bits(w1, 5, 4);
   v.usBitrate = static_cast<uint16_t>(w1 >> 9);
   v.byFrameRate = Bits(w1, 27, 5);
-  v.byVideoFormat = nCategory == 0 ? 1 : Bits(w2, 0, 4);
+  v.byVideoFormat = nCategory == CATEGORY_NOT_LISTED ? 1 : Bits(w2, 0, 4);
   v.byVideoStandard = Bits(w2, 4, 4);
   v.byRateControl = Bits(w2, 8, 4);
   v.byW2Bits28 = Bits(w2, 28, 4);

@@ -1,24 +1,16 @@
 #include "protocol/EngCmd.h"
 
-#include <arpa/inet.h>
-
 #include <array>
 #include <cstring>
 
 #include "log/DebugLog.h"
+#include "net/IpText.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/EngCmdEvents.h"
 #include "protocol/PacketCipher.h"
 
 namespace {
 constexpr uint8_t CMD_DISCOVERY = 0x01;
-
-std::string DottedIp(uint32_t ulIp) {
-  in_addr a{htonl(ulIp)};
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
 }  // namespace
 
 CEngCmd::CEngCmd(CEventLoop& loop, CSocketManager& sockets, bool bEncryptOnly)

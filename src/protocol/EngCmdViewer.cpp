@@ -1,14 +1,9 @@
 // The online engine's handlers of viewer reports (code 0x08 from the camera).
+#include "config/CameraCategory.h"
 #include "log/DebugLog.h"
 #include "protocol/CmdViewerReports.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
-
-namespace {
-constexpr int CATEGORY_TYPE_D = 1;
-constexpr int CATEGORY_TYPE_M = 2;
-constexpr int CATEGORY_TYPE_HD = 3;
-}  // namespace
 
 // Preset lists and capabilities are kept only for cameras that answered discovery, so reports
 // under made-up ids cannot make the engine keep anything; those are passed on for the event only.
@@ -47,10 +42,10 @@ void CEngCmd::ResViewer_Sensor(const DatagramContext& ctx, uint8_t /*byEvent*/) 
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   const SensorWords words = ReadSensorWords(sub);
   const int nCategory = CategoryOf(ctx.dwDVIPID);
-  if (nCategory == CATEGORY_TYPE_D) {
+  if (HasSensor9900(nCategory)) {
     if (const auto report = DecodeSensor9900(words))
       Notify(EVT_SENSOR_9900, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
-  } else if (nCategory == CATEGORY_TYPE_M || nCategory == CATEGORY_TYPE_HD) {
+  } else if (HasSensor9P031(nCategory)) {
     if (const auto report = DecodeSensor9P031(words))
       Notify(EVT_SENSOR_9P031, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
   }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "lang/TextIds.h"
+#include "net/IpText.h"
 #include "net/LocalIp.h"
 #include "platform/TextConv.h"
 
@@ -117,10 +118,7 @@ DeviceListRow CDeviceListRows::RowFor(const DeviceInfo& device) const {
   row.dwDVIPID = device.dwDVIPID;
   row.enCameraType = device.enCameraType;
   row.szName = device.szName;
-  if (m_bShowAddress) {
-    char szIp[16];
-    row.szName = Utf8ToUtf16(IpToText(device.dwIP, szIp)) + u" " + device.szName;
-  }
+  if (m_bShowAddress) row.szName = Utf8ToUtf16(DottedIp(device.dwIP)) + u" " + device.szName;
   row.stIcon = RecordingIconOf(device);
   return row;
 }

@@ -3,6 +3,7 @@
 // Answer codes as in docs/protocol/online.md; sets without an answer of their own are not answered.
 #include <algorithm>
 
+#include "ScenarioValues.h"
 #include "SimLog.h"
 #include "SimSettings.h"
 
@@ -68,8 +69,7 @@ std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body)
   uint16_t usPort = body.ReadU16();
   body.ReadU8();
   uint8_t byKind = body.ReadU8();
-  LogVerbose("%s: start video kind %u to %u.%u.%u.%u:%u", target.Label(), byKind, dwAddress >> 24,
-             dwAddress >> 16 & 0xFF, dwAddress >> 8 & 0xFF, dwAddress & 0xFF, usPort);
+  LogVerbose("%s: start video kind %u to %s:%u", target.Label(), byKind, FormatAddress(dwAddress).c_str(), usPort);
   target.Media().StartVideo(target.Id(), dwAddress, usPort, byKind, SteadyNow_ms());
   CWireWriter w;
   w.WriteBytes(target.Id());  // first word, kept raw by the client

@@ -2,6 +2,7 @@
 
 #include "config/ConfigFileManager.h"
 #include "lang/TextIds.h"
+#include "net/IpText.h"
 #include "net/LocalIp.h"
 #include "net/SocketBase.h"
 #include "platform/TextConv.h"
@@ -23,10 +24,7 @@ CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& con
   MakeLabel(*this, {20, 50, 300, 25})->SetText(GetText(IDS_NETWORK_ADAPTER_LABEL));
   m_pAdapter->setGeometry(23, 80, 300, 24);
   m_pAdapter->SetDropImage("PictureSkin\\Dropdown.jpg", 3, false);
-  for (uint32_t ulAddress : m_addresses) {
-    char szText[16];
-    m_pAdapter->AddString(Utf8ToUtf16(IpToText(ulAddress, szText)));
-  }
+  for (uint32_t ulAddress : m_addresses) m_pAdapter->AddString(Utf8ToUtf16(DottedIp(ulAddress)));
   m_pAdapter->SetCurSel(m_config.GetNetworkCardIndex() < static_cast<int>(m_addresses.size())
                             ? m_config.GetNetworkCardIndex()
                             : -1);
