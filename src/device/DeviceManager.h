@@ -112,9 +112,20 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   DeviceInfo* BeginAnswer(const char* pszHandler, const char* szSerial, uint32_t dwCameraType);
   static void EndAnswer(const char* pszHandler, const DeviceInfo& device);
   void NotifyIfSelected(uint32_t dwNotifyID, DeviceInfo& device);
-  template <typename Record>
-  DeviceInfo* StoreAnswer(const char* pszHandler, uint32_t dwDVIPID, uint32_t dwCameraType,
-                          const Record& record, Record DeviceInfo::*pField, uint8_t QueryDoneFlags::*pFlag);
+  // The one shape of a stored answer: the camera found by its id or serial number (Key), the
+  // record stored in its field and its query-done flag set, the notification (when not 0) raised
+  // if the camera is selected. Null for an unknown camera.
+  template <typename Key, typename Record>
+  DeviceInfo* StoreAnswer(const char* pszHandler, Key key, uint32_t dwCameraType, const Record& record,
+                          Record DeviceInfo::*pField, uint8_t QueryDoneFlags::*pFlag, uint32_t dwNotifyID = 0) {
+    DeviceInfo* pDevice = BeginAnswer(pszHandler, key, dwCameraType);
+    if (pDevice == nullptr) return nullptr;
+    pDevice->*pField = record;
+    pDevice->stQueryDone.*pFlag = 1;
+    if (dwNotifyID != 0) NotifyIfSelected(dwNotifyID, *pDevice);
+    EndAnswer(pszHandler, *pDevice);
+    return pDevice;
+  }
 
   void OnCmdUserScan(WPARAM wParam, LPARAM lParam);
   void OnCmdScanFinish(WPARAM wParam, LPARAM lParam);

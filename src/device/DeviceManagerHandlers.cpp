@@ -248,62 +248,40 @@ void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
 
 void CDeviceManager::OnCmdGetDServerIP(WPARAM, LPARAM lParam) {
   const DServerInfo& info = RecordOf<DServerInfo>(lParam);
-  DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGetDServerIP", info.szSerial, CAMERA_MASK_TOP_LEVEL);
-  if (pDevice == nullptr) return;
-  pDevice->stDServerInfo = info;
-  pDevice->stQueryDone.bCmdGetDServerIP = 1;
-  NotifyIfSelected(DWORD_NOTIFYID_CAMERA_DSERVER_INFO, *pDevice);
-  EndAnswer("CDeviceManager::OnCmdGetDServerIP", *pDevice);
+  StoreAnswer("CDeviceManager::OnCmdGetDServerIP", info.szSerial, CAMERA_MASK_TOP_LEVEL, info,
+              &DeviceInfo::stDServerInfo, &QueryDoneFlags::bCmdGetDServerIP, DWORD_NOTIFYID_CAMERA_DSERVER_INFO);
 }
 
 void CDeviceManager::OnCmdGetNetworkParam(WPARAM, LPARAM lParam) {
   const NetParam& net = RecordOf<NetParam>(lParam);
-  DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGetNetworkParam", net.szSerial, CAMERA_MASK_TOP_LEVEL);
-  if (pDevice == nullptr) return;
-  pDevice->stNetParam = net;
-  pDevice->stQueryDone.bCmdGetNetParam = 1;
-  NotifyIfSelected(DWORD_NOTIFYID_CAMERA_NETWORK_INFO, *pDevice);
-  EndAnswer("CDeviceManager::OnCmdGetNetworkParam", *pDevice);
+  StoreAnswer("CDeviceManager::OnCmdGetNetworkParam", net.szSerial, CAMERA_MASK_TOP_LEVEL, net,
+              &DeviceInfo::stNetParam, &QueryDoneFlags::bCmdGetNetParam, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
 // The survey a re-scan asked for has arrived, whichever camera answered.
 void CDeviceManager::OnCmdGetWifi(WPARAM, LPARAM lParam) {
   WifiInfo* pWifi = reinterpret_cast<WifiInfo*>(lParam);  // kept by the offline engine
-  DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetWifi", pWifi->szSerial, CAMERA_MASK_TOP_LEVEL);
-  if (pDevice == nullptr) return;
-  pDevice->pWifiInfo = pWifi;
-  pDevice->stQueryDone.bCmdGetWireless = 1;
-  NotifyIfSelected(DWORD_NOTIFYID_CAMERA_NETWORK_INFO, *pDevice);
+  if (StoreAnswer("CDeviceManager::OnCmdGetWifi", pWifi->szSerial, CAMERA_MASK_TOP_LEVEL, pWifi,
+                  &DeviceInfo::pWifiInfo, &QueryDoneFlags::bCmdGetWireless,
+                  DWORD_NOTIFYID_CAMERA_NETWORK_INFO) == nullptr)
+    return;
   if (m_pDevice != nullptr && m_pDevice->bReScanWifi) {
     VLOG(4, "CDeviceManager::OnCmdGetWifi: ReScanWifi");
     m_notify.Notify(DWORD_NOTIFYID_CAMERA_WIFI_SURVEY, nullptr);
     m_pDevice->bReScanWifi = 0;
   }
-  EndAnswer("CDeviceManager::OnCmdGetWifi", *pDevice);
 }
 
 void CDeviceManager::OnCmdGet3GQuery(WPARAM, LPARAM lParam) {
   ThreeGInfo* pThreeG = reinterpret_cast<ThreeGInfo*>(lParam);  // kept by the offline engine
-  DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGet3GQuery", pThreeG->szSerial, CAMERA_MASK_TOP_LEVEL);
-  if (pDevice == nullptr) return;
-  pDevice->pThreeGInfo = pThreeG;
-  pDevice->stQueryDone.bCmdGetWire3G = 1;
-  NotifyIfSelected(DWORD_NOTIFYID_CAMERA_NETWORK_INFO, *pDevice);
-  EndAnswer("CDeviceManager::OnCmdGet3GQuery", *pDevice);
+  StoreAnswer("CDeviceManager::OnCmdGet3GQuery", pThreeG->szSerial, CAMERA_MASK_TOP_LEVEL, pThreeG,
+              &DeviceInfo::pThreeGInfo, &QueryDoneFlags::bCmdGetWire3G, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
 void CDeviceManager::OnCmdGet3GStatus(WPARAM, LPARAM lParam) {
   const ThreeGStatus& status = RecordOf<ThreeGStatus>(lParam);
-  DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGet3GStatus", status.szSerial, CAMERA_MASK_TOP_LEVEL);
-  if (pDevice == nullptr) return;
-  pDevice->st3GStatus = status;
-  pDevice->stQueryDone.bCmdGet3GStatus = 1;
-  NotifyIfSelected(DWORD_NOTIFYID_CAMERA_3G_STATUS, *pDevice);
-  EndAnswer("CDeviceManager::OnCmdGet3GStatus", *pDevice);
+  StoreAnswer("CDeviceManager::OnCmdGet3GStatus", status.szSerial, CAMERA_MASK_TOP_LEVEL, status,
+              &DeviceInfo::st3GStatus, &QueryDoneFlags::bCmdGet3GStatus, DWORD_NOTIFYID_CAMERA_3G_STATUS);
 }
 
 // --- record-query answers ---------------------------------------------------------------------

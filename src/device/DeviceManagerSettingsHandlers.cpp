@@ -12,18 +12,6 @@ constexpr uint8_t PATROL_OPERATION_SET = 1;
 
 }  // namespace
 
-template <typename Record>
-DeviceInfo* CDeviceManager::StoreAnswer(const char* pszHandler, uint32_t dwDVIPID, uint32_t dwCameraType,
-                                        const Record& record, Record DeviceInfo::*pField,
-                                        uint8_t QueryDoneFlags::*pFlag) {
-  DeviceInfo* pDevice = BeginAnswer(pszHandler, dwDVIPID, dwCameraType);
-  if (pDevice == nullptr) return nullptr;
-  pDevice->*pField = record;
-  pDevice->stQueryDone.*pFlag = 1;
-  EndAnswer(pszHandler, *pDevice);
-  return pDevice;
-}
-
 void CDeviceManager::OnCmdGetUpnpState(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetUpnpState", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
               RecordOf<UpnpStatus>(lParam), &DeviceInfo::stUpnpStatus, &QueryDoneFlags::bCmdGetUpnpStatus);

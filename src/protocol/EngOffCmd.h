@@ -132,6 +132,12 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   // camera has the serial number, so answers nobody asked for are not kept.
   template <typename Record>
   Record* KeptRecord(RecordIndex<Record>& records, const char* szSerial, const char* pszHandler);
+  // The one shape of the answers kept by serial number: read(body, record) parses the body (false:
+  // too long, ignored), the camera's kept record takes it and the event is raised with it. Null
+  // when nothing was kept.
+  template <typename Record, typename Reader>
+  Record* KeepAnswer(const DatagramContext& ctx, uint8_t byEvent, RecordIndex<Record>& records,
+                     const char* pszHandler, Reader read);
   static void LogSurvey(const WifiInfo& info);
 
   CSocketManager& m_sockets;

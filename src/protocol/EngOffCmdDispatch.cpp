@@ -73,21 +73,35 @@ Record* CEngOffCmd::KeptRecord(RecordIndex<Record>& records, const char* szSeria
   return records.emplace(SerialKey(szSerial), std::make_unique<Record>()).first->second.get();
 }
 
-void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
-  NetParam* pKept;
+template <typename Record, typename Reader>
+Record* CEngOffCmd::KeepAnswer(const DatagramContext& ctx, uint8_t byEvent, RecordIndex<Record>& records,
+                               const char* pszHandler, Reader read) {
+  Record* pKept;
   try {
     CPacket body(ctx.pBody, ctx.nBodyLength);
-    NetParam answer{};
-    ReadNetParamAnswer(body, answer);
-    pKept = KeptRecord(m_netParams, answer.szSerial, "CEngOffCmd::ResCmd_GetParam");
-    if (pKept == nullptr) return;
-    *pKept = answer;
+    auto pAnswer = std::make_unique<Record>();  // the Wi-Fi record is large for the stack
+    if (!read(body, *pAnswer)) {
+      VLOG(2, "%s: answer of %d bytes ignored", pszHandler, static_cast<int>(ctx.nBodyLength));
+      CountMalformed(MalformedReason::Oversized);
+      return nullptr;
+    }
+    pKept = KeptRecord(records, pAnswer->szSerial, pszHandler);
+    if (pKept == nullptr) return nullptr;
+    *pKept = *pAnswer;
   } catch (...) {
-    VLOG(1, "CEngOffCmd::ResCmd_GetParam: catch(...)");
+    VLOG(1, "%s: catch(...)", pszHandler);
     CountMalformed(MalformedReason::Short);
-    return;
+    return nullptr;
   }
   Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+  return pKept;
+}
+
+void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
+  KeepAnswer(ctx, byEvent, m_netParams, "CEngOffCmd::ResCmd_GetParam", [](CPacket& body, NetParam& net) {
+    ReadNetParamAnswer(body, net);
+    return true;
+  });
 }
 
 void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent) {
@@ -119,26 +133,8 @@ void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent) {
 }
 
 void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  WifiInfo* pKept;
-  try {
-    CPacket body(ctx.pBody, ctx.nBodyLength);
-    auto pWork = std::make_unique<WifiInfo>();
-    if (!ReadWifiAnswer(body, *pWork)) {
-      VLOG(2, "CEngOffCmd::ResCmd_WifiQueryRes: answer of %d bytes ignored",
-           static_cast<int>(ctx.nBodyLength));
-      CountMalformed(MalformedReason::Oversized);
-      return;
-    }
-    pKept = KeptRecord(m_wifiInfos, pWork->szSerial, "CEngOffCmd::ResCmd_WifiQueryRes");
-    if (pKept == nullptr) return;
-    *pKept = *pWork;
-  } catch (...) {
-    VLOG(1, "CEngOffCmd::ResCmd_WifiQueryRes: catch(...)");
-    CountMalformed(MalformedReason::Short);
-    return;
-  }
-  LogSurvey(*pKept);
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+  if (const WifiInfo* pKept = KeepAnswer(ctx, byEvent, m_wifiInfos, "CEngOffCmd::ResCmd_WifiQueryRes", ReadWifiAnswer))
+    LogSurvey(*pKept);
 }
 
 void CEngOffCmd::LogSurvey(const WifiInfo& info) {
@@ -153,20 +149,10 @@ void CEngOffCmd::LogSurvey(const WifiInfo& info) {
 }
 
 void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  ThreeGInfo* pKept;
-  try {
-    CPacket body(ctx.pBody, ctx.nBodyLength);
-    ThreeGInfo answer{};
-    ReadThreeGAnswer(body, m_szCdmaCredential, answer);
-    pKept = KeptRecord(m_threeGInfos, answer.szSerial, "CEngOffCmd::ResCmd_3GQueryRes");
-    if (pKept == nullptr) return;
-    *pKept = answer;
-  } catch (...) {
-    VLOG(1, "CEngOffCmd::ResCmd_3GQueryRes: catch(...)");
-    CountMalformed(MalformedReason::Short);
-    return;
-  }
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+  KeepAnswer(ctx, byEvent, m_threeGInfos, "CEngOffCmd::ResCmd_3GQueryRes", [this](CPacket& body, ThreeGInfo& info) {
+    ReadThreeGAnswer(body, m_szCdmaCredential, info);
+    return true;
+  });
 }
 
 void CEngOffCmd::ResCmd_3GStatus(const DatagramContext& ctx, uint8_t byEvent) {
