@@ -71,90 +71,130 @@ ApplyResult ApplyNetwork(SettingRun& run, const std::vector<std::string>& values
   return {};
 }
 
-// --- Wi-Fi ---------------------------------------------------------------------------------
+// --- Wi-Fi and 3G: one flow, by serial number ------------------------------------------------
 
-bool FetchWifi(SettingRun& run) {
+// A link setting the offline engine keeps by serial number. Its set request starts from the kept
+// record: the record's values fill the form, the given keys replace them (the secret one may come
+// from standard input), the form is checked into a copy of the record and the copy is sent.
+template <typename Record, typename Form>
+struct SerialLink {
+  uint8_t QueryDoneFlags::*pFlag;
+  int (CEngOffCmd::*pQuery)(const char* szSerial);
+  Record* DeviceInfo::*pKept;
+  const char* pszMissing;  // the failure when the camera does not report the record
+  std::vector<std::string> keys;
+  const char* pszSecretKey;
+  std::string Form::*pSecret;
+  void (*Fill)(const Record& record, Form& form);
+  void (*Take)(const std::string& key, const std::string& text, Form& form);
+  SettingCheck (*Check)(const Form& form, Record& record);
+  void (*Send)(CEngOffCmd& off, const char* szSerial, const Record& record);
+};
+
+template <typename Record, typename Form>
+bool FetchLink(SettingRun& run, const SerialLink<Record, Form>& link) {
   const std::string serial = Serial(run.device);
-  return FetchFlag(run, &QueryDoneFlags::bCmdGetWireless,
-                   [&] { return Off(run).Cmd_WifiQuery(serial.c_str()) > 0; });
+  return FetchFlag(run, link.pFlag, [&] { return (Off(run).*link.pQuery)(serial.c_str()) > 0; });
 }
 
-void ShowWifi(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "wifi"); }
-
-ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
+template <typename Record, typename Form>
+ApplyResult ApplyLink(SettingRun& run, const std::vector<std::string>& values, const SerialLink<Record, Form>& link) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
-  if (!ParseKeyValues(values, {"enable", "ssid", "type", "channel", "key"}, pairs, szError))
-    return Refused(szError);
-  if (!FetchWifi(run) || run.device.pWifiInfo == nullptr)
-    return {ApplyResult::Failed, "the camera did not report its Wi-Fi settings"};
-  WifiInfo info = *run.device.pWifiInfo;
-  WifiInput input;
-  const CWipeOnExit wipe(info, input.szKey);
-  input.nNetworkType = info.stSettings.byNetworkType;
-  input.szSsid.assign(info.stSettings.szSsid, strnlen(info.stSettings.szSsid, sizeof info.stSettings.szSsid));
-  input.byKeyIndex = info.stSettings.byDefaultKeyIndex;
-  input.szKey.assign(info.stSettings.szWpaPsk,
-                     strnlen(info.stSettings.szWpaPsk, sizeof info.stSettings.szWpaPsk));
+  if (!ParseKeyValues(values, link.keys, pairs, szError)) return Refused(szError);
+  if (!FetchLink(run, link) || run.device.*link.pKept == nullptr) return {ApplyResult::Failed, link.pszMissing};
+  Record record = *(run.device.*link.pKept);
+  Form form;
+  const CWipeOnExit wipe(record, form.*link.pSecret);
+  link.Fill(record, form);
+  for (const auto& [key, text] : pairs) {
+    if (key != link.pszSecretKey) {
+      link.Take(key, text, form);
+      continue;
+    }
+    std::optional<std::string> secret = SecretValue(text);
+    const CWipeOnExit wipeSecret(secret);
+    if (!secret) return Refused(key + "=-: no " + key + " on standard input");
+    form.*link.pSecret = *secret;
+  }
+  if (SettingCheck check = link.Check(form, record); !check.Ok()) return Unchecked(check);
+  link.Send(Off(run), Serial(run.device).c_str(), record);
+  return {};
+}
+
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+// The Wi-Fi form carries the switch, which is set after the check.
+struct WifiForm : WifiInput {
   std::optional<bool> enable;
-  for (const auto& [key, text] : pairs) {
-    if (key == "enable") enable = text != "0";
-    if (key == "ssid") input.szSsid = text;
-    if (key == "type") input.nNetworkType = text == "adhoc" ? WIFI_NET_ADHOC : WIFI_NET_INFRASTRUCTURE;
-    if (key == "channel") input.nAdhocChannel = std::atoi(text.c_str());
-    if (key == "key") {
-      std::optional<std::string> secret = SecretValue(text);
-      const CWipeOnExit wipeSecret(secret);
-      if (!secret) return Refused("key=-: no key on standard input");
-      input.szKey = *secret;
-    }
-  }
-  if (SettingCheck check = ApplyWifiSettings(input, info); !check.Ok()) return Unchecked(check);
-  if (enable) info.stSettings.bEnable = *enable;
-  Off(run).Cmd_WifiSet(Serial(run.device).c_str(), info);
-  return {};
-}
+};
 
-// --- 3G ------------------------------------------------------------------------------------
+const SerialLink<WifiInfo, WifiForm> kWifi = {
+    &QueryDoneFlags::bCmdGetWireless,
+    &CEngOffCmd::Cmd_WifiQuery,
+    &DeviceInfo::pWifiInfo,
+    "the camera did not report its Wi-Fi settings",
+    {"enable", "ssid", "type", "channel", "key"},
+    "key",
+    &WifiForm::szKey,
+    [](const WifiInfo& info, WifiForm& form) {
+      form.nNetworkType = info.stSettings.byNetworkType;
+      form.szSsid = FieldText(info.stSettings.szSsid);
+      form.byKeyIndex = info.stSettings.byDefaultKeyIndex;
+      form.szKey = FieldText(info.stSettings.szWpaPsk);
+    },
+    [](const std::string& key, const std::string& text, WifiForm& form) {
+      if (key == "enable") form.enable = text != "0";
+      if (key == "ssid") form.szSsid = text;
+      if (key == "type") form.nNetworkType = text == "adhoc" ? WIFI_NET_ADHOC : WIFI_NET_INFRASTRUCTURE;
+      if (key == "channel") form.nAdhocChannel = std::atoi(text.c_str());
+    },
+    [](const WifiForm& form, WifiInfo& info) {
+      SettingCheck check = ApplyWifiSettings(form, info);
+      if (check.Ok() && form.enable) info.stSettings.bEnable = *form.enable;
+      return check;
+    },
+    [](CEngOffCmd& off, const char* szSerial, const WifiInfo& info) { off.Cmd_WifiSet(szSerial, info); },
+};
 
-bool FetchThreeG(SettingRun& run) {
-  const std::string serial = Serial(run.device);
-  return FetchFlag(run, &QueryDoneFlags::bCmdGetWire3G,
-                   [&] { return Off(run).Cmd_3GQuery(serial.c_str()) > 0; });
-}
+const SerialLink<ThreeGInfo, ThreeGDialInput> kThreeG = {
+    &QueryDoneFlags::bCmdGetWire3G,
+    &CEngOffCmd::Cmd_3GQuery,
+    &DeviceInfo::pThreeGInfo,
+    "the camera did not report its 3G settings",
+    {"default", "apn", "dial", "user", "password"},
+    "password",
+    &ThreeGDialInput::szPassword,
+    [](const ThreeGInfo& info, ThreeGDialInput& form) {
+      form.bCustomDial = true;
+      form.szAPN = FieldText(info.szAPN);
+      form.szTelNum = FieldText(info.szTelNum);
+      form.szAccount = FieldText(info.szAccount);
+      form.szPassword = FieldText(info.szPassword);
+    },
+    [](const std::string& key, const std::string& text, ThreeGDialInput& form) {
+      if (key == "default") form.bCustomDial = text == "0";
+      if (key == "apn") form.szAPN = text;
+      if (key == "dial") form.szTelNum = text;
+      if (key == "user") form.szAccount = text;
+    },
+    ApplyThreeGDial,
+    [](CEngOffCmd& off, const char* szSerial, const ThreeGInfo& info) {
+      off.Cmd_3GSet(szSerial, ThreeGSetBlockOf(info));
+    },
+};
 
+bool FetchWifi(SettingRun& run) { return FetchLink(run, kWifi); }
+void ShowWifi(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "wifi"); }
+ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) { return ApplyLink(run, values, kWifi); }
+
+bool FetchThreeG(SettingRun& run) { return FetchLink(run, kThreeG); }
 void ShowThreeG(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "threeG"); }
-
 ApplyResult ApplyThreeG(SettingRun& run, const std::vector<std::string>& values) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  std::string szError;
-  if (!ParseKeyValues(values, {"default", "apn", "dial", "user", "password"}, pairs, szError))
-    return Refused(szError);
-  if (!FetchThreeG(run) || run.device.pThreeGInfo == nullptr)
-    return {ApplyResult::Failed, "the camera did not report its 3G settings"};
-  ThreeGInfo info = *run.device.pThreeGInfo;
-  ThreeGDialInput input;
-  const CWipeOnExit wipe(info, input.szPassword);
-  input.bCustomDial = true;
-  input.szAPN.assign(info.szAPN, strnlen(info.szAPN, sizeof info.szAPN));
-  input.szTelNum.assign(info.szTelNum, strnlen(info.szTelNum, sizeof info.szTelNum));
-  input.szAccount.assign(info.szAccount, strnlen(info.szAccount, sizeof info.szAccount));
-  input.szPassword.assign(info.szPassword, strnlen(info.szPassword, sizeof info.szPassword));
-  for (const auto& [key, text] : pairs) {
-    if (key == "default") input.bCustomDial = text == "0";
-    if (key == "apn") input.szAPN = text;
-    if (key == "dial") input.szTelNum = text;
-    if (key == "user") input.szAccount = text;
-    if (key == "password") {
-      std::optional<std::string> secret = SecretValue(text);
-      const CWipeOnExit wipeSecret(secret);
-      if (!secret) return Refused("password=-: no password on standard input");
-      input.szPassword = *secret;
-    }
-  }
-  if (SettingCheck check = ApplyThreeGDial(input, info); !check.Ok()) return Unchecked(check);
-  Off(run).Cmd_3GSet(Serial(run.device).c_str(), ThreeGSetBlockOf(info));
-  return {};
+  return ApplyLink(run, values, kThreeG);
 }
 }  // namespace
 
