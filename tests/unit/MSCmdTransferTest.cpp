@@ -148,7 +148,7 @@ TEST_F(MSCmdTransferTest, AnswersAreAcknowledgedAlwaysAndHandledOnce) {
   for (const MSEvent& e : m_sink.events) EXPECT_EQ(e.dwDVIPID, CAM_A);
 }
 
-TEST_F(MSCmdTransferTest, EnvelopesAreRoutedByCodeAndShortSequencesThrow) {
+TEST_F(MSCmdTransferTest, EnvelopesAreRoutedByCodeAndShortSequencesAreCountedAsMalformed) {
   m_engine.SendGetRecDate(CAM_A);
   DatagramContext ctx;
   ctx.dwDVIPID = CAM_A;
@@ -166,8 +166,9 @@ TEST_F(MSCmdTransferTest, EnvelopesAreRoutedByCodeAndShortSequencesThrow) {
   EXPECT_EQ(m_engine.PendingCount(CAM_A), 0u);
 
   ctx.nBodyLength = 3;
-  EXPECT_THROW(m_engine.OnEnvelope(ctx, 0xD9), CParserException);
-  EXPECT_THROW(m_engine.OnEnvelope(ctx, 0x59), CParserException);
+  EXPECT_NO_THROW(m_engine.OnEnvelope(ctx, 0xD9));
+  EXPECT_NO_THROW(m_engine.OnEnvelope(ctx, 0x59));
+  EXPECT_EQ(m_engine.Malformed().Count(MalformedReason::Short), 2u);
 }
 
 TEST(MSCmdTickWrapTest, ResendsKeepTheirPaceAcrossTheTickCounterWrap) {
