@@ -10,6 +10,7 @@
 #include "ui/skin/SkinListCtrl.h"
 #include "ui/skin/SkinPalette.h"
 #include "ui/skin/SkinScrollBar.h"
+#include "ui/skin/SkinSlider.h"
 
 namespace {
 constexpr int kRowHeight = 17;
@@ -104,7 +105,9 @@ TEST_F(SkinListCtrlTest, SecondLevelRowsAreIndentedUnderAConnector) {
 TEST_F(SkinListCtrlTest, ScrollBarFollowsTheRowsAndMovesTheList) {
   Fill(8);  // all fit
   EXPECT_FALSE(m_list.ScrollBar()->DownButton()->isEnabled());
+  EXPECT_TRUE(m_list.ScrollBar()->Slider()->isHidden());
   Fill(25);
+  EXPECT_FALSE(m_list.ScrollBar()->Slider()->isHidden());
   ASSERT_EQ(m_list.VisibleRows(), 10);
   EXPECT_EQ(m_list.ScrollBar()->GetMax(), 15);
   EXPECT_TRUE(m_list.ScrollBar()->DownButton()->isEnabled());

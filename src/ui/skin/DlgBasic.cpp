@@ -77,7 +77,7 @@ void CDlgBasic::TakeBackground(QPixmap bmpBackground) {
 CSkinLabel* CDlgBasic::AddTitle(const QRect& rect, int nId) {
   auto* pTitle = new CSkinLabel(this, nId);
   pTitle->setGeometry(TitleRect(rect));
-  pTitle->SetFormat(m_fontBold, CSkinLabel::DT_VCENTER | CSkinLabel::DT_SINGLELINE, &m_bmpBackground);
+  pTitle->SetFormat(m_fontNormal, CSkinLabel::DT_VCENTER | CSkinLabel::DT_SINGLELINE, &m_bmpBackground);
   pTitle->SetTextColour(SkinPalette::kText);
   return pTitle;
 }

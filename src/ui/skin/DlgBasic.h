@@ -26,7 +26,7 @@ class CDlgBasic : public QDialog {
   bool SetBackgroundFile(const QString& szPath);
   const QPixmap& Background() const { return m_bmpBackground; }
 
-  // The window's title label in the bold font and the title colour, laid out in the title band
+  // The window's title label in the normal font and the title colour, laid out in the title band
   // (TitleRect) for the rectangle the window gives it. Call after SetBackground.
   CSkinLabel* AddTitle(const QRect& rect, int nId = 0);
 

@@ -18,6 +18,7 @@ CDlgMessageBox::CDlgMessageBox(QWidget* pParent)
       m_pCancel(new CSkinButton(this, IDCANCEL)) {
   SetBackground(kBackground);
   m_pTitle = AddTitle({6, 10, 135, 20}, IDC_TITLE);
+  m_pTitle->SetFormat(BoldFont(), CSkinLabel::DT_VCENTER | CSkinLabel::DT_SINGLELINE, &Background());
   m_pMessage->SetFormat(NormalFont(), CSkinLabel::DT_CENTER | CSkinLabel::DT_WORDBREAK, &Background());
   m_pMessage->SetTextColour(SkinPalette::kCardText);
   for (CSkinButton* pButton : {m_pOk, m_pCancel}) {

@@ -31,10 +31,12 @@ CSkinScrollBar::CSkinScrollBar(QWidget* pParent)
 
 void CSkinScrollBar::SetRange(int nMin, int nMax) {
   m_pSlider->SetRange(nMin, nMax);
+  // With nothing to scroll the buttons stay, disabled, and the thumb goes.
   const bool bScrolls = nMax > nMin;
-  for (QWidget* pPart : {static_cast<QWidget*>(m_pUp), static_cast<QWidget*>(m_pDown),
-                         static_cast<QWidget*>(m_pSlider)})
-    pPart->setEnabled(bScrolls);
+  m_pUp->setEnabled(bScrolls);
+  m_pDown->setEnabled(bScrolls);
+  m_pSlider->setEnabled(bScrolls);
+  m_pSlider->setVisible(bScrolls);
 }
 
 void CSkinScrollBar::SetPageSize(int nPage) { m_pSlider->SetPageSize(nPage); }

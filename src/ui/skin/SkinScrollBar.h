@@ -18,7 +18,8 @@ class CSkinScrollBar final : public QWidget {
 
   explicit CSkinScrollBar(QWidget* pParent = nullptr);
 
-  // The range of the first visible item; with nothing to scroll (max <= min) the bar is disabled.
+  // The range of the first visible item; with nothing to scroll (max <= min) the buttons are
+  // disabled and the thumb is hidden.
   void SetRange(int nMin, int nMax);
   void SetPageSize(int nPage);
   // Clamped into the range; no ValueChanged.
