@@ -78,12 +78,15 @@ def end_to_end_delays(send_log, draw_log, start_us, end_us):
     delays, rebased, number, previous = [], 0, None, None
     with open(draw_log) as f:
         for line in f:
-            picture_us, drawn_us = (int(v) for v in line.split())
+            values = line.split()
+            if len(values) != 2:  # the last line of a pane that was stopped while writing
+                continue
+            picture_us, drawn_us = (int(v) for v in values)
             if number is None:
                 number = 0  # the session's first picture, an IDR picture of a fresh encoder
             else:
                 steps = (picture_us - previous) / frame_us
-                if round(steps) >= 1 and abs(steps - round(steps)) * frame_us < 2000:
+                if 1 <= round(steps) <= 10 * FPS and abs(steps - round(steps)) * frame_us < 2000:
                     number += round(steps)
                 else:
                     number += 1
@@ -136,6 +139,7 @@ def run_pane(build, display, seconds, work):
             "handover_ms": handovers[len(handovers) // 2] / 1000 if handovers else -1,
             "e2e_median_ms": statistics.median(delays) if delays else -1,
             "e2e_p95_ms": percentile(delays, 0.95) if delays else -1, "e2e_pictures": len(delays),
+            "e2e_min_ms": min(delays) if delays else -1,
             "rebased": rebased}
 
 
@@ -184,8 +188,8 @@ def main():
     for name, r in (("pane", pane), ("ffplay", ffplay)):
         figures = [f"{r[key]:.1f}" if r[key] >= 0 else "-" for key in ("handover_ms", "e2e_median_ms", "e2e_p95_ms")]
         print(f"{name:12}{r['cpu']:>10.3f}{r['fps']:>12.1f}{figures[0]:>14}{figures[1]:>18}{figures[2]:>9}")
-    print(f"pane send-to-paint: {pane['e2e_pictures']} pictures paired, {pane['rebased']} re-based timestamp "
-          f"step(s); ffplay reports no paint times, so it has no such figure")
+    print(f"pane send-to-paint: {pane['e2e_pictures']} pictures paired, shortest {pane['e2e_min_ms']:.1f} ms, "
+          f"{pane['rebased']} re-based timestamp step(s); ffplay reports no paint times, so it has no such figure")
     if ffplay["cpu"] > 0 and ffplay["fps"] > 0:
         print(f"ratio pane/ffplay: CPU {pane['cpu'] / ffplay['cpu']:.2f}, drawn fps {pane['fps'] / ffplay['fps']:.2f}")
 

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora_panes: cannot write %s\n", options.szDrawLog.c_str());
       return 1;
     }
+    std::setvbuf(pDrawLog.get(), nullptr, _IOLBF, 0);  // whole lines, even when the host is stopped
     pVideo->VideoWindow()->SetDrawnHook([pFile = pDrawLog.get()](int64_t llPictureUs, int64_t llDrawnUs) {
       std::fprintf(pFile, "%lld %lld\n", static_cast<long long>(llPictureUs), static_cast<long long>(llDrawnUs));
     });
