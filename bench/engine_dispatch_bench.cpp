@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "device/CameraItem.h"
+#include "net/Packet.h"
 #include "net/SocketManager.h"
 #include "platform/VirtualEventLoop.h"
+#include "protocol/CameraItem.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
-#include "protocol/Packet.h"
 #include "protocol/PacketCipher.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/CameraItem.h"
+#include "protocol/CameraItem.h"
 
 class CCameraTarget {
  public:

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/JsonWriter.h"
-#include "device/CameraItem.h"
 #include "device/DeviceInfo.h"
+#include "protocol/CameraItem.h"
 
 // One JSON object; a child's object lists the queries missing for it by MissingQueries.
 void WriteDeviceInfo(CJsonWriter& json, const DeviceInfo& device, const std::vector<std::string>& missing);

@@ -10,9 +10,9 @@
 #include "cli/Commands.h"
 #include "cli/DeviceInfoPrinter.h"
 #include "cli/JsonWriter.h"
-#include "device/CameraItem.h"
 #include "net/SocketManager.h"
 #include "platform/TextConv.h"
+#include "protocol/CameraItem.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
 

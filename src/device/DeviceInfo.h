@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "device/CameraItem.h"
 #include "device/DownloadRecord.h"
 #include "device/MicrophoneInfo.h"
 #include "device/PasswordInfo.h"
+#include "protocol/CameraItem.h"
 #include "protocol/OffCmdRecords.h"
 #include "protocol/OnlineRecords.h"
 

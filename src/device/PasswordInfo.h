@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/CameraItem.h"
+#include "protocol/CameraItem.h"
 
 constexpr size_t PASSWORD_BYTES = 16;
 constexpr size_t PASSWORD_CHALLENGE_BYTES = 8;

@@ -12,10 +12,10 @@
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
+#include "net/Packet.h"
+#include "net/ParserException.h"
 #include "protocol/EngCmdEvents.h"
 #include "protocol/EngOffCmd.h"
-#include "protocol/Packet.h"
-#include "protocol/ParserException.h"
 
 namespace {
 constexpr size_t kTextChars = 32;

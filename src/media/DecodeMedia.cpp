@@ -4,7 +4,7 @@
 
 #include "log/DebugLog.h"
 #include "media/PictureSize.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "log/DebugLog.h"
 #include "media/DecodeMedia.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 constexpr uint32_t kSubHeaderBytes = 20;

@@ -9,10 +9,10 @@
 #include "log/DebugLog.h"
 #include "media/DecodeMedia.h"
 #include "media/DownloadPacket.h"
+#include "net/Packet.h"
 #include "net/SocketManager.h"
 #include "protocol/EngCmd.h"
 #include "protocol/MSCmd.h"
-#include "protocol/Packet.h"
 
 namespace {
 constexpr size_t kPlaybackPrefixBytes = 12;

@@ -2,7 +2,7 @@
 
 #include "device/IDeviceManager.h"
 #include "device/IDownloadRecordManager.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 constexpr int kMinFrameLength = 24;

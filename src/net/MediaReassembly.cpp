@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "log/DebugLog.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 constexpr uint32_t kSegmentBytes = CMediaReassembly::kMaxSegmentPayload;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "device/CameraItem.h"
+#include "protocol/CameraItem.h"
 
 class CCameraList {
  public:

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 using CmdBody = std::vector<uint8_t>;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 constexpr uint32_t CAPABILITY_QUERY_KIND = 3;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "net/Packet.h"
 #include "protocol/OnlineRecords.h"
-#include "protocol/Packet.h"
 
 constexpr uint8_t VIEWER_CLASS_REPORT = 2;
 constexpr uint8_t VIEWER_CLASS_PRESET_LIST = 0x0F;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "log/DebugLog.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 constexpr uint8_t IGNORED_FIRST_BYTE = 0x5B;  // '['

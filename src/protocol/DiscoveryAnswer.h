@@ -2,9 +2,9 @@
 // The discovery answer (code 0x81): body layout and how it updates a camera's record.
 #include <cstdint>
 
-#include "device/CameraItem.h"
+#include "net/Packet.h"
+#include "protocol/CameraItem.h"
 #include "protocol/DatagramContext.h"
-#include "protocol/Packet.h"
 
 constexpr uint16_t LANGUAGE_ENGLISH = 0x409;
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "log/DebugLog.h"
+#include "net/Packet.h"
 #include "protocol/EngCmdEvents.h"
 #include "protocol/EngOffCmd.h"
 #include "protocol/OffCmdAnswers.h"
-#include "protocol/Packet.h"
 
 // Answer codes to handlers, in the order they are looked up; codes not listed are ignored.
 const CEngOffCmd::CmdEntry CEngOffCmd::s_dispatchTable[] = {

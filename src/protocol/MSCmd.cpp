@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "log/DebugLog.h"
+#include "net/Packet.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/EngCmd.h"
 #include "protocol/MSCmdPacket.h"
-#include "protocol/Packet.h"
 
 namespace {
 // Envelopes through the online engine: the request header addressed to the camera id.

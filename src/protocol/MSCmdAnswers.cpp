@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "log/DebugLog.h"
+#include "net/Packet.h"
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdEvents.h"
-#include "protocol/Packet.h"
 
 void CMSCmd::OnGetRecDateResponse(const AnswerContext& answer) {
   DisabledTrace("ipcam: OnGetRecDateResponse ");

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 constexpr uint8_t MS_MAGIC = 0xB0;
 constexpr size_t MS_HEADER_SIZE = 16;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "net/Packet.h"
 #include "protocol/OffCmdRecords.h"
-#include "protocol/Packet.h"
 
 // The default account and password of the 3G dial parameters when bUseDefaultDial is non-zero.
 constexpr std::string_view THREEG_DEFAULT_CDMA_CREDENTIAL = "card";

@@ -3,7 +3,7 @@
 // manager's cameras, or the online engine's camera list through the adapter below.
 #include <cstdint>
 
-#include "device/CameraItem.h"
+#include "protocol/CameraItem.h"
 
 class CCameraList;
 

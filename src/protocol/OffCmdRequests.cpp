@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 

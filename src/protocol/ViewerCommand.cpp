@@ -1,7 +1,7 @@
 #include "protocol/ViewerCommand.h"
 
+#include "net/Packet.h"
 #include "protocol/Crc32.h"
-#include "protocol/Packet.h"
 
 namespace {
 constexpr uint8_t VIEWER_PREFIX = 0x50;

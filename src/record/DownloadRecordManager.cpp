@@ -1,10 +1,10 @@
 #include "record/DownloadRecordManager.h"
 
-#include "device/CameraItem.h"
 #include "device/DeviceInfo.h"
 #include "device/NotifyIds.h"
 #include "device/NotifyManager.h"
 #include "log/DebugLog.h"
+#include "protocol/CameraItem.h"
 #include "record/DownloadFolder.h"
 
 CDownloadRecordManager::CDownloadRecordManager(DeviceFinder findDevice, CMSCmd& msCmd, CNotifyManager& notify,

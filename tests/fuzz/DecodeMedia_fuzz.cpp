@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "media/DecodeMedia.h"
-#include "protocol/ParserException.h"
+#include "net/ParserException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   std::vector<uint8_t> frameBytes(pData, pData + nSize);  // decoding rewrites extension words in place

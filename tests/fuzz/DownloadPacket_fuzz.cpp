@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/DownloadPacket.h"
-#include "protocol/ParserException.h"
+#include "net/ParserException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (nSize < 1) return 0;

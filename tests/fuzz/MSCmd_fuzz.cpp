@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
+#include "net/ParserException.h"
 #include "platform/VirtualEventLoop.h"
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdPacket.h"
-#include "protocol/ParserException.h"
 
 namespace {
 class CDiscardSender final : public IEnvelopeSender {

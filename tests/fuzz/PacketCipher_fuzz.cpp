@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "net/ParserException.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/PacketCipher.h"
-#include "protocol/ParserException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const std::vector<uint8_t> original(pData, pData + nSize);

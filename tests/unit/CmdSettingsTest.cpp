@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/ParserException.h"
 #include "protocol/CmdMail.h"
 #include "protocol/CmdMedia.h"
 #include "protocol/CmdNetwork.h"
@@ -14,7 +15,6 @@
 #include "protocol/CmdRecording.h"
 #include "protocol/CmdSystem.h"
 #include "protocol/Des.h"
-#include "protocol/ParserException.h"
 
 namespace {
 // A fixture written field by field, big-endian.

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "net/ParserException.h"
 #include "protocol/CmdViewerReports.h"
-#include "protocol/ParserException.h"
 
 namespace {
 // Big-endian words, as the camera writes them.

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "net/ParserException.h"
 #include "protocol/CommandHeader.h"
-#include "protocol/ParserException.h"
 
 namespace {
 

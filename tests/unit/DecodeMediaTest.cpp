@@ -9,7 +9,7 @@
 #include "LogCapture.h"
 #include "MediaTestSupport.h"
 #include "media/DecodeMedia.h"
-#include "protocol/ParserException.h"
+#include "net/ParserException.h"
 
 using namespace mediatest;
 

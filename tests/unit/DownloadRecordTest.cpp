@@ -11,7 +11,7 @@
 #include "MSCmdTestSupport.h"
 #include "device/DeviceInfo.h"
 #include "device/NotifyManager.h"
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 #include "protocol/RecordTime.h"
 #include "record/DownloadFolder.h"
 #include "record/DownloadRecordManager.h"

@@ -17,12 +17,12 @@
 
 #include "app/AppContext.h"
 #include "config/ConfigCameraType.h"
+#include "net/Packet.h"
 #include "platform/VirtualEventLoop.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
 #include "protocol/OnlineRecords.h"
-#include "protocol/Packet.h"
 #include "protocol/PacketCipher.h"
 
 namespace {

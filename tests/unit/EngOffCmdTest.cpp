@@ -11,12 +11,12 @@
 
 #include "EngOffCmdTestSupport.h"
 #include "NetTestSupport.h"
+#include "net/ParserException.h"
 #include "net/SocketManager.h"
 #include "platform/VirtualEventLoop.h"
 #include "protocol/CameraList.h"
 #include "protocol/EngCmdEvents.h"
 #include "protocol/EngOffCmd.h"
-#include "protocol/ParserException.h"
 
 namespace {
 

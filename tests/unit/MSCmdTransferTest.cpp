@@ -1,7 +1,7 @@
 // The reliable layer in virtual time: resends, the drop after the fourth send, one request in
 // flight per camera, queue order, acknowledgements both ways and repeated answers.
 #include "MSCmdTestSupport.h"
-#include "protocol/ParserException.h"
+#include "net/ParserException.h"
 
 namespace {
 constexpr uint32_t CAM_A = 0x0A0B0C0D;

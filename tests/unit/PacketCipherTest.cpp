@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "net/ParserException.h"
 #include "protocol/CommandHeader.h"
 #include "protocol/PacketCipher.h"
-#include "protocol/ParserException.h"
 #include "protocol/ProtocolKeyStore.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/ParserException.h"
+#include "net/ParserException.h"
 
 class CPacket {
  public:

@@ -1,4 +1,4 @@
-#include "protocol/Packet.h"
+#include "net/Packet.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "device/CameraItem.h"
+#include "protocol/CameraItem.h"
 
 #include <utility>
 
