@@ -43,11 +43,14 @@ LRESULT CEventLoop::SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
 }
 
 void CEventLoop::PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  bool bWasEmpty;
   {
     std::lock_guard<std::mutex> lock(m_postMutex);
+    bWasEmpty = m_posted.empty();
     m_posted.push_back({hWnd, uMsg, wParam, lParam});
   }
-  Wake();
+  // A waiting message has woken the loop already, and the loop takes every waiting message at once.
+  if (bWasEmpty) Wake();
 }
 
 void CEventLoop::SetTimer(HWND hWnd, uintptr_t uId, uint32_t uElapse_ms) {

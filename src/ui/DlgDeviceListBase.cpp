@@ -1,92 +1,46 @@
 #include "ui/DlgDeviceListBase.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QPainter>
-#include <QTableWidget>
-
 #include "device/CameraSelection.h"
 #include "device/NotifyManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/DlgPassword.h"
 #include "ui/UiText.h"
+#include "ui/skin/SkinLabel.h"
+#include "ui/skin/SkinListCtrl.h"
 
 namespace {
-const QColor kTextColour(214, 220, 236);
-const QColor kSelectedColour(255, 210, 80);
-const QColor kDuplicateColour(255, 0, 0);
-
-// One frame of the recording-state picture: a dot in the frame's colour with its letter.
-QIcon DrawStatusIcon(int nFrame) {
-  struct Look {
-    QColor colour;
-    const char* pszLetter;
-  };
-  static const Look looks[] = {
-      {QColor(140, 150, 170), ""},   {QColor(140, 150, 170), ""},   {QColor(140, 150, 170), ""},
-      {QColor(140, 150, 170), "C"},  {QColor(120, 120, 120), "SD"}, {QColor(40, 200, 90), "SD"},
-      {QColor(20, 90, 40), "SD"},    {QColor(60, 140, 255), "N"},   {QColor(20, 50, 110), "N"},
-  };
-  const Look& look = looks[std::clamp(nFrame, 0, int(std::size(looks)) - 1)];
-  QPixmap pixmap(14, 14);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(look.colour);
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(1, 1, 12, 12);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(7);
-  painter.setFont(font);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromLatin1(look.pszLetter));
-  return QIcon(pixmap);
-}
-
-const QIcon& StatusIcon(int nFrame) {
-  static const std::vector<QIcon> icons = [] {
-    std::vector<QIcon> drawn;
-    for (int n = 0; n < 9; ++n) drawn.push_back(DrawStatusIcon(n));
-    return drawn;
-  }();
-  return icons[size_t(std::clamp(nFrame, 0, 8))];
-}
+const QColor kTitleColour(250, 250, 250);
+constexpr int IDC_LIST = 1001;
+constexpr int IDC_TITLE = 1002;
 }  // namespace
 
 CDlgDeviceListBase::CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& notify, bool bShowAddress,
                                        QWidget* pParent)
-    : QWidget(pParent), m_devices(devices), m_notify(notify), m_rows(devices, bShowAddress) {
-  m_pTitle = new QLabel(this);
-  m_pTitle->setGeometry(12, 10, 155, 20);
-  m_pTitle->setStyleSheet(QStringLiteral("color: rgb(250,250,250);"));
-  m_pTable = new QTableWidget(0, 3, this);
-  m_pTable->horizontalHeader()->hide();
-  m_pTable->verticalHeader()->hide();
-  m_pTable->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
-  m_pTable->verticalHeader()->setMinimumSectionSize(ROW_HEIGHT);
-  for (int n = 0; n < 3; ++n) m_pTable->setColumnWidth(n, COLUMN_WIDTHS[n]);
-  m_pTable->setShowGrid(false);
-  m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_pTable->setWordWrap(false);
-  m_pTable->setTextElideMode(Qt::ElideRight);
-  m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_pTable->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(28,34,48); border: none; }"));
-  connect(m_pTable, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int) { OnItemDoubleClicked(nRow); });
+    : CDlgBasic(pParent, Kind::ChildPane), m_devices(devices), m_notify(notify), m_rows(devices, bShowAddress) {
+  SetBackground(BACKGROUND);
+  m_pTitle = AddTitle({12, 10, 155, 20}, IDC_TITLE);
+  m_pTitle->SetTextColour(kTitleColour);
+  m_pList = new CSkinListCtrl(this, IDC_LIST);
+  m_pList->setFont(NormalFont());
+  m_pList->SetColumns({{COLUMN_WIDTHS[0], Qt::AlignHCenter}, {COLUMN_WIDTHS[1], Qt::AlignLeft},
+                       {COLUMN_WIDTHS[2], Qt::AlignHCenter}},
+                      1);
+  m_pList->SetRowHeight(ROW_HEIGHT);
+  m_pList->SetIconStrip(kStatusPicture, STATUS_FRAMES);
+  connect(m_pList, &CSkinListCtrl::ItemDoubleClicked, this, [this](int nRow) { OnItemDoubleClicked(nRow); });
 
   for (uint32_t dwId : kNotifyIds) m_notify.RegisterNotify(dwId, this);
   m_blinkTimer.setInterval(BLINK_MS);
   connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
     m_bBlinkPhase = !m_bBlinkPhase;
-    ShowIcons();
+    ShowRows();
   });
   m_blinkTimer.start();
   m_titleTimer.setSingleShot(true);
   m_titleTimer.setInterval(2000);
-  connect(&m_titleTimer, &QTimer::timeout, this, [this] { m_pTitle->setText(UiText(IDS_ST_CAMERALIST)); });
-  m_pTitle->setText(UiText(IDS_ST_CAMERALIST));
+  connect(&m_titleTimer, &QTimer::timeout, this, [this] { m_pTitle->SetText(UiText(IDS_ST_CAMERALIST)); });
+  m_pTitle->SetText(UiText(IDS_ST_CAMERALIST));
 }
 
 CDlgDeviceListBase::~CDlgDeviceListBase() {
@@ -94,7 +48,14 @@ CDlgDeviceListBase::~CDlgDeviceListBase() {
 }
 
 void CDlgDeviceListBase::SetListGeometry(int nX, int nY, int nWidth, int nHeight) {
-  m_pTable->setGeometry(nX, nY, nWidth, nHeight);
+  m_pList->setGeometry(nX, nY, nWidth, nHeight);
+}
+
+bool CDlgDeviceListBase::DoubleClickCamera(uint32_t dwDVIPID) {
+  const int nRow = m_rows.RowOf(dwDVIPID);
+  if (nRow < 0) return false;
+  m_pList->DoubleClickRow(nRow);
+  return true;
 }
 
 void CDlgDeviceListBase::NotifySink(uint32_t dwNotifyID, void* pData) {
@@ -114,7 +75,7 @@ void CDlgDeviceListBase::NotifySink(uint32_t dwNotifyID, void* pData) {
       if (pDevice) m_rows.UpdateInfo(*pDevice);
       break;
     case DWORD_NOTIFYID_SCAN_FINISH:
-      m_pTitle->setText(UiText(IDS_HINT_SCANFINISH));
+      m_pTitle->SetText(UiText(IDS_HINT_SCANFINISH));
       m_titleTimer.start();
       return;
     default:  // a selection changed: the selected row is drawn apart
@@ -124,8 +85,8 @@ void CDlgDeviceListBase::NotifySink(uint32_t dwNotifyID, void* pData) {
 }
 
 void CDlgDeviceListBase::RenewTexts() {
-  if (!m_titleTimer.isActive()) m_pTitle->setText(UiText(IDS_ST_CAMERALIST));
-  ShowIcons();
+  if (!m_titleTimer.isActive()) m_pTitle->SetText(UiText(IDS_ST_CAMERALIST));
+  ShowRows();
 }
 
 DeviceInfo* CDlgDeviceListBase::DeviceOfRow(int nRow) const {
@@ -152,39 +113,22 @@ void CDlgDeviceListBase::Rebuild(DeviceSortKey enKey, bool bAscending) {
 }
 
 void CDlgDeviceListBase::ShowRows() {
-  const std::vector<DeviceListRow>& rows = m_rows.Rows();
   const DeviceInfo* pSelected = m_devices.GetSelectedDevice();
-  m_pTable->setRowCount(int(rows.size()));
-  for (int n = 0; n < int(rows.size()); ++n) {
-    const DeviceListRow& row = rows[size_t(n)];
-    const bool bSelected = pSelected != nullptr && pSelected->dwDVIPID == row.dwDVIPID;
-    const QColor colour = bSelected ? kSelectedColour : kTextColour;
-    auto* pNumber = new QTableWidgetItem(ToQString(row.szNumber));
-    pNumber->setTextAlignment(Qt::AlignCenter);
-    pNumber->setForeground(colour);
-    auto* pName = new QTableWidgetItem(ToQString(row.szName));
-    pName->setForeground(row.bDuplicateAddress ? kDuplicateColour : colour);
-    pName->setData(Qt::UserRole, QVariant::fromValue(row.dwDVIPID));
-    pName->setData(Qt::UserRole + 1, QVariant::fromValue(row.enCameraType));
-    m_pTable->setItem(n, 0, pNumber);
-    m_pTable->setItem(n, 1, pName);
-    m_pTable->setItem(n, 2, new QTableWidgetItem());
-  }
-  ShowIcons();
-}
-
-void CDlgDeviceListBase::ShowIcons() {
-  const std::vector<DeviceListRow>& rows = m_rows.Rows();
-  for (int n = 0; n < int(rows.size()) && n < m_pTable->rowCount(); ++n) {
-    const RecordingIcon& icon = rows[size_t(n)].stIcon;
-    QTableWidgetItem* pItem = m_pTable->item(n, 2);
-    if (pItem == nullptr) continue;
-    if (icon.nFrame == 0) {
-      pItem->setIcon(QIcon());
-      pItem->setToolTip({});
-      continue;
+  std::vector<SkinListRow> shown;
+  shown.reserve(m_rows.Rows().size());
+  for (const DeviceListRow& row : m_rows.Rows()) {
+    const RecordingIcon& icon = row.stIcon;
+    SkinListRow& line = shown.emplace_back();
+    line.nLevel = row.enCameraType == CHILD ? 1 : 0;
+    line.bActive = pSelected != nullptr && pSelected->dwDVIPID == row.dwDVIPID;
+    line.cells.resize(3);
+    line.cells[0].szText = ToQString(row.szNumber);
+    line.cells[1].szText = ToQString(row.szName);
+    if (row.bDuplicateAddress) line.cells[1].colour = kDuplicateColour;
+    if (icon.nFrame != 0) {
+      line.cells[2].nIconFrame = m_bBlinkPhase && icon.nBlinkFrame ? icon.nBlinkFrame : icon.nFrame;
+      line.cells[2].szTip = UiText(icon.uTipId);
     }
-    pItem->setIcon(StatusIcon(m_bBlinkPhase && icon.nBlinkFrame ? icon.nBlinkFrame : icon.nFrame));
-    pItem->setToolTip(UiText(icon.uTipId));
   }
+  m_pList->SetRows(std::move(shown));
 }

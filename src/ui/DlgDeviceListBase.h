@@ -1,33 +1,41 @@
 #pragma once
-// Base of the device lists: a table of the cameras the device manager knows (number, name,
-// recording-state icon), kept current by the camera notifications, with the password prompt that
-// every list runs before it selects a camera. Subclasses say what a double click selects.
+// Base of the device lists: the skinned list of the cameras the device manager knows (number, name,
+// recording-state icon) under the list title, kept current by the camera notifications, with the
+// password prompt that every list runs before it selects a camera. Subclasses say what a double
+// click selects.
 #include <QTimer>
-#include <QWidget>
 
 #include "device/IDeviceManager.h"
 #include "device/NotifyIds.h"
 #include "ui/DeviceListRows.h"
+#include "ui/skin/DlgBasic.h"
 
 class CNotifyManager;
-class QLabel;
-class QTableWidget;
+class CSkinLabel;
+class CSkinListCtrl;
 
-class CDlgDeviceListBase : public QWidget, protected INotifySink {
+class CDlgDeviceListBase : public CDlgBasic, protected INotifySink {
   Q_OBJECT
  public:
+  static constexpr int BACKGROUND = 449;
   static constexpr int ROW_HEIGHT = 17;
   static constexpr int COLUMN_WIDTHS[3] = {40, 175, 30};
   static constexpr int BLINK_MS = 500;
+  static constexpr QColor kDuplicateColour{255, 0, 0};
+  static constexpr const char* kStatusPicture = "PictureSkin\\Pic_CamStatus.jpg";
+  static constexpr int STATUS_FRAMES = 9;
 
   CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& notify, bool bShowAddress, QWidget* pParent);
   ~CDlgDeviceListBase() override;
 
   const CDeviceListRows& Rows() const { return m_rows; }
-  QTableWidget* Table() const { return m_pTable; }
-  QLabel* Title() const { return m_pTitle; }
+  CSkinListCtrl* List() const { return m_pList; }
+  CSkinLabel* Title() const { return m_pTitle; }
   // What a double click on the row does (nothing for a row index below 0).
   virtual void OnItemDoubleClicked(int nRow) = 0;
+  // A double click on the camera's row, as the user makes it: the row becomes the current one and
+  // scrolls into view, then the list's double-click handler runs. False when the camera has no row.
+  bool DoubleClickCamera(uint32_t dwDVIPID);
 
  protected:
   static constexpr uint32_t kNotifyIds[] = {
@@ -52,12 +60,10 @@ class CDlgDeviceListBase : public QWidget, protected INotifySink {
   IDeviceManager& m_devices;
   CNotifyManager& m_notify;
   CDeviceListRows m_rows;
-  QLabel* m_pTitle = nullptr;
-  QTableWidget* m_pTable = nullptr;
+  CSkinLabel* m_pTitle = nullptr;
+  CSkinListCtrl* m_pList = nullptr;
 
  private:
-  void ShowIcons();
-
   QTimer m_blinkTimer;
   bool m_bBlinkPhase = false;
   QTimer m_titleTimer;  // the search-finished title goes back to the list title

@@ -6,12 +6,8 @@
 
 CDlgDeviceListPane::CDlgDeviceListPane(IDeviceManager& devices, CNotifyManager& notify,
                                        const IDownloadRecordManager* pDownloads, QWidget* pParent)
-    : QWidget(pParent), m_notify(notify) {
-  setFixedSize(275, 464);
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(36, 44, 60));
-  setPalette(palette);
+    : CDlgBasic(pParent, Kind::ChildPane), m_notify(notify) {
+  SetBackground(CDlgDeviceListBase::BACKGROUND);
   m_pRealplay = new CDlgRealplayCamList(devices, notify, this);
   m_pPlayback = new CDlgPlaybackCamList(devices, notify, pDownloads, this);
   m_pRealplay->move(0, 0);

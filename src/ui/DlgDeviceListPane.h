@@ -1,9 +1,8 @@
 #pragma once
 // The left column of the main window: the live-view list in live mode, the playback list in
 // playback mode.
-#include <QWidget>
-
 #include "device/NotifyIds.h"
+#include "ui/skin/DlgBasic.h"
 
 class CNotifyManager;
 class CDlgRealplayCamList;
@@ -11,7 +10,7 @@ class CDlgPlaybackCamList;
 class IDeviceManager;
 class IDownloadRecordManager;
 
-class CDlgDeviceListPane final : public QWidget, private INotifySink {
+class CDlgDeviceListPane final : public CDlgBasic, private INotifySink {
   Q_OBJECT
  public:
   CDlgDeviceListPane(IDeviceManager& devices, CNotifyManager& notify, const IDownloadRecordManager* pDownloads,

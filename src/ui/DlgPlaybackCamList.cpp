@@ -16,7 +16,6 @@ constexpr uint32_t VIDEO_STATUS_RECORD_PLAYED_BY_OTHER = 4;
 CDlgPlaybackCamList::CDlgPlaybackCamList(IDeviceManager& devices, CNotifyManager& notify,
                                          const IDownloadRecordManager* pDownloads, QWidget* pParent)
     : CDlgDeviceListBase(devices, notify, false, pParent), m_pDownloads(pDownloads) {
-  setFixedSize(275, 464);
   SetListGeometry(1, 35, 275, 424);
   RenewTexts();
   Rebuild(DeviceSortKey::Name, true);

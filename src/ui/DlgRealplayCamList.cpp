@@ -1,9 +1,6 @@
 #include "ui/DlgRealplayCamList.h"
 
-#include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
-#include <QToolButton>
 
 #include "device/CameraSelection.h"
 #include "device/CameraTypes.h"
@@ -11,32 +8,35 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/UiText.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinLabel.h"
+#include "ui/skin/SkinListCtrl.h"
 
 namespace {
-QToolButton* MakeButton(QWidget* pParent, int nX, const char* pszGlyph) {
-  auto* pButton = new QToolButton(pParent);
-  pButton->setGeometry(nX, 4, 30, 26);
-  pButton->setText(QString::fromUtf8(pszGlyph));
+constexpr int IDC_SORT_IP = 1010, IDC_SORT_NAME = 1011, IDC_SEARCH = 1012;
+
+CSkinButton* MakeButton(QWidget* pParent, int nId, int nX, const char* pszPicture) {
+  auto* pButton = new CSkinButton(pParent, nId);
+  pButton->SetImage(pszPicture, 3, 0);
+  pButton->move(nX, 4);
   return pButton;
 }
 }  // namespace
 
 CDlgRealplayCamList::CDlgRealplayCamList(IDeviceManager& devices, CNotifyManager& notify, QWidget* pParent)
     : CDlgDeviceListBase(devices, notify, false, pParent) {
-  setFixedSize(275, 464);
-  m_pSortAddress = MakeButton(this, 170, "IP");
-  m_pSortName = MakeButton(this, 205, "A-Z");
-  m_pSearch = MakeButton(this, 240, "⟳");
-  connect(m_pSortAddress, &QToolButton::clicked, this, &CDlgRealplayCamList::SortByAddress);
-  connect(m_pSortName, &QToolButton::clicked, this, &CDlgRealplayCamList::SortByName);
-  connect(m_pSearch, &QToolButton::clicked, this, &CDlgRealplayCamList::SearchAgain);
+  m_pSortAddress = MakeButton(this, IDC_SORT_IP, 170, "PictureSkin\\Btn_SortIP.jpg");
+  m_pSortName = MakeButton(this, IDC_SORT_NAME, 205, "PictureSkin\\Btn_SortCamera.jpg");
+  m_pSearch = MakeButton(this, IDC_SEARCH, 240, "PictureSkin\\Btn_ReSearchCam.jpg");
+  connect(m_pSortAddress, &CSkinButton::clicked, this, &CDlgRealplayCamList::SortByAddress);
+  connect(m_pSortName, &CSkinButton::clicked, this, &CDlgRealplayCamList::SortByName);
+  connect(m_pSearch, &CSkinButton::clicked, this, &CDlgRealplayCamList::SearchAgain);
   SetListGeometry(1, 35, 275, 424);
   m_pStreamMenu = new QMenu(this);
   m_pStreamMenu->addAction(QString())->setData(MENU_MAIN_STREAM);
   m_pStreamMenu->addAction(QString())->setData(MENU_SUB_STREAM);
   connect(m_pStreamMenu, &QMenu::triggered, this, [this](QAction* pAction) { ChooseStream(pAction->data().toInt()); });
-  m_pTable->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_pTable, &QTableWidget::customContextMenuRequested, this, &CDlgRealplayCamList::OnContextMenu);
+  connect(m_pList, &CSkinListCtrl::ItemRightClicked, this, &CDlgRealplayCamList::OnItemRightClicked);
   connect(&m_duplicateTimer, &QTimer::timeout, this, &CDlgRealplayCamList::CheckDuplicateAddresses);
   m_duplicateTimer.start(DUPLICATE_CHECK_MS);
   RenewTexts();
@@ -45,9 +45,9 @@ CDlgRealplayCamList::CDlgRealplayCamList(IDeviceManager& devices, CNotifyManager
 
 void CDlgRealplayCamList::RenewTexts() {
   CDlgDeviceListBase::RenewTexts();
-  m_pSortAddress->setToolTip(UiText(IDS_SHOWIPSORT));
-  m_pSortName->setToolTip(UiText(IDS_CTLTIP_NAMESORT));
-  m_pSearch->setToolTip(UiText(IDS_CTLTIP_SEARCH));
+  m_pSortAddress->SetTooltip(UiText(IDS_SHOWIPSORT));
+  m_pSortName->SetTooltip(UiText(IDS_CTLTIP_NAMESORT));
+  m_pSearch->SetTooltip(UiText(IDS_CTLTIP_SEARCH));
   m_pStreamMenu->actions()[0]->setText(UiText(IDS_MAIN_STREAM));
   m_pStreamMenu->actions()[1]->setText(UiText(IDS_SUB_STREAM));
 }
@@ -60,7 +60,7 @@ void CDlgRealplayCamList::Sort(DeviceSortKey enKey) {
 
 void CDlgRealplayCamList::SearchAgain() {
   m_devices.ReSearchDevices();
-  m_pTitle->setText(UiText(IDS_HINT_BEGINSCAN));
+  m_pTitle->SetText(UiText(IDS_HINT_BEGINSCAN));
 }
 
 void CDlgRealplayCamList::CheckDuplicateAddresses() {
@@ -87,9 +87,8 @@ QMenu* CDlgRealplayCamList::StreamMenuFor(int nRow) {
   return m_pStreamMenu;
 }
 
-void CDlgRealplayCamList::OnContextMenu(const QPoint& point) {
-  if (QMenu* pMenu = StreamMenuFor(m_pTable->rowAt(point.y())))
-    pMenu->popup(m_pTable->viewport()->mapToGlobal(point));
+void CDlgRealplayCamList::OnItemRightClicked(int nRow, QPoint globalPos) {
+  if (QMenu* pMenu = StreamMenuFor(nRow)) pMenu->popup(globalPos);
 }
 
 void CDlgRealplayCamList::ChooseStream(int nMenuItem) {

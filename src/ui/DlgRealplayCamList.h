@@ -4,8 +4,8 @@
 // camera's row, and a double click that selects the camera for live view.
 #include "ui/DlgDeviceListBase.h"
 
+class CSkinButton;
 class QMenu;
-class QToolButton;
 
 class CDlgRealplayCamList final : public CDlgDeviceListBase {
   Q_OBJECT
@@ -22,6 +22,10 @@ class CDlgRealplayCamList final : public CDlgDeviceListBase {
   // Menu item 10 (main stream) or 11 (sub stream).
   void ChooseStream(int nMenuItem);
 
+  CSkinButton* SortAddressButton() const { return m_pSortAddress; }
+  CSkinButton* SortNameButton() const { return m_pSortName; }
+  CSkinButton* SearchButton() const { return m_pSearch; }
+
   void SortByAddress() { Sort(DeviceSortKey::Address); }
   void SortByName() { Sort(DeviceSortKey::Name); }
   void SearchAgain();
@@ -32,13 +36,13 @@ class CDlgRealplayCamList final : public CDlgDeviceListBase {
 
  private:
   void Sort(DeviceSortKey enKey);
-  void OnContextMenu(const QPoint& point);
+  void OnItemRightClicked(int nRow, QPoint globalPos);
 
   DeviceSortKey m_enSortKey = DeviceSortKey::Name;
   bool m_bAscending = false;  // flipped before each rebuild: the first press sorts ascending
-  QToolButton* m_pSortAddress = nullptr;
-  QToolButton* m_pSortName = nullptr;
-  QToolButton* m_pSearch = nullptr;
+  CSkinButton* m_pSortAddress = nullptr;
+  CSkinButton* m_pSortName = nullptr;
+  CSkinButton* m_pSearch = nullptr;
   QMenu* m_pStreamMenu = nullptr;
   QTimer m_duplicateTimer;
 };

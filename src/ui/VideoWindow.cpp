@@ -46,6 +46,7 @@ void CVideoWindow::OnVideoPicture(const VideoPicture& picture) {
     if (!m_waiting.isNull()) ++m_stats.ulPicturesDropped;
     std::swap(m_waiting, image);
     m_llWaitingUs = SteadyNowUs();
+    m_llWaitingPictureUs = picture.llTimestampUs;
     if (!image.isNull()) m_spare = std::move(image);  // the stale picture's memory serves the next one
   }
   if (!m_bUpdatePosted.exchange(true))
@@ -75,19 +76,21 @@ VideoWindowStats CVideoWindow::Stats() const {
 
 QImage CVideoWindow::Grab() { return grab().toImage(); }
 
-void CVideoWindow::TakeWaitingPicture() {
+bool CVideoWindow::TakeWaitingPicture() {
   std::lock_guard lock(m_mutex);
-  if (m_waiting.isNull()) return;
+  if (m_waiting.isNull()) return false;
   QImage previous = std::move(m_shown);
   m_shown = std::move(m_waiting);
   m_waiting = QImage();
   if (m_spare.isNull() && previous.size() == m_shown.size()) m_spare = std::move(previous);
+  m_llShownPictureUs = m_llWaitingPictureUs;
   ++m_stats.ulPicturesDrawn;
   m_stats.llLastHandoverUs = SteadyNowUs() - m_llWaitingUs;
+  return true;
 }
 
 void CVideoWindow::paintEvent(QPaintEvent*) {
-  TakeWaitingPicture();
+  const bool bNewPicture = TakeWaitingPicture();
   QPainter painter(this);
   painter.fillRect(rect(), BACKGROUND_BRUSH);
   if (m_shown.isNull()) {
@@ -103,6 +106,7 @@ void CVideoWindow::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(120, 255, 140));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, m_szOverlay);
   }
+  if (bNewPicture && m_fnDrawn) m_fnDrawn(m_llShownPictureUs, SteadyNowUs());
 }
 
 void CVideoWindow::DrawBackground(QPainter& painter) {

@@ -55,6 +55,9 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   void SetOverlayText(const QString& szText);
 
   VideoWindowStats Stats() const;
+  // Called on the GUI thread after each paint that drew a new picture: the picture's timestamp
+  // (VideoPicture::llTimestampUs) and the steady-clock time of the paint, in microseconds.
+  void SetDrawnHook(std::function<void(int64_t llPictureUs, int64_t llDrawnUs)> fn) { m_fnDrawn = std::move(fn); }
   // The picture as drawn now (for the snapshot of what is seen, and for tests).
   QImage Grab();
 
@@ -66,22 +69,26 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   void keyPressEvent(QKeyEvent* pEvent) override;
 
  private:
-  void TakeWaitingPicture();
+  // True when a new picture replaced the one shown.
+  bool TakeWaitingPicture();
   void DrawBackground(QPainter& painter);
 
   PictureFit m_enFit = PictureFit::FillKeepAspect;
   QImage m_background;
   std::function<Background()> m_fnBackground;
   std::function<void()> m_fnFullScreen;
+  std::function<void(int64_t, int64_t)> m_fnDrawn;
   QString m_szOverlay;
 
   // Hand-over from the decoding thread.
   mutable std::mutex m_mutex;
   QImage m_waiting;        // newest picture not drawn yet
   int64_t m_llWaitingUs = 0;  // steady time of its hand-over
+  int64_t m_llWaitingPictureUs = 0;  // its own timestamp
   QImage m_spare;          // an image of the last size, for the next copy
   VideoWindowStats m_stats;
   std::atomic<bool> m_bUpdatePosted{false};
 
   QImage m_shown;  // GUI thread only
+  int64_t m_llShownPictureUs = 0;
 };

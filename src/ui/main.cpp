@@ -12,6 +12,7 @@
 #include "platform/TextConv.h"
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgDeviceListPane.h"
+#include "ui/DlgRealplayCamList.h"
 #include "ui/DlgVlcVideoPane.h"
 #include "ui/QtEventLoop.h"
 #include "ui/UiText.h"
@@ -22,7 +23,6 @@
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/DlgShortcutKeyPane.h"
-#include "ui/main/LiveSelect.h"
 #include "ui/main/NotifyCatchAll.h"
 #include "ui/main/ScreenshotTour.h"
 #include "ui/skin/DlgMessageBox.h"
@@ -72,11 +72,12 @@ int main(int argc, char** argv) {
 
   CNotifyCatchAll catchAll(app.NotifyManager());
   CDlgVlcVideoPane* pVideoPane = nullptr;
+  CDlgDeviceListPane* pDeviceListPane = nullptr;
   CDlgMain main(MainWindowParts{
       app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(),
       [&](QWidget* pParent) -> QWidget* {
-        return new CDlgDeviceListPane(app.DeviceManager(), app.NotifyManager(), &app.DownloadRecordManager(),
-                                      pParent);
+        return pDeviceListPane = new CDlgDeviceListPane(app.DeviceManager(), app.NotifyManager(),
+                                                        &app.DownloadRecordManager(), pParent);
       },
       [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); }});
   if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
@@ -87,9 +88,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<CCameraAutoSelect> pAutoSelect;
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(
-        app.DeviceManager(), app.NotifyManager(), CCameraTarget(options->szCamera), [&](DeviceInfo& device) {
-          SelectLive(app.DeviceManager(), app.NotifyManager(), device, MakePasswordPrompt(&main));
-        });
+        app.DeviceManager(), app.NotifyManager(), CCameraTarget(options->szCamera),
+        [pDeviceListPane](DeviceInfo& device) { pDeviceListPane->RealplayList()->DoubleClickCamera(device.dwDVIPID); });
   }
   QObject::connect(&main, &QDialog::finished, [&loop] { loop.Quit(); });
   main.show();

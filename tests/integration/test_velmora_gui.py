@@ -1,5 +1,6 @@
 """The desktop program against camsim under a virtual X server started inside the namespace
-(-nolisten tcp): --camera selects the camera for live view (the device manager's log says so),
+(-nolisten tcp): --camera selects the camera for live view through the live list's double click on
+its row (the list's and the device manager's log say so),
 every window is grabbed in every language into build/screenshots for a person
 to look at, and a second copy ends silently while the first runs."""
 import os
@@ -18,7 +19,7 @@ CAMERA = "[camera]\nlabel = porch\naddress = 127.0.0.20\nid = 504F5243\nname = P
          "sd = yes\nvideo = h264_320x240.h264\naudio = tone.aac\n"
 LANGUAGES = ("en", "zh-CN", "zh-TW")
 WINDOWS = ("main-live", "main-playback", "language", "network-adapter", "about", "not-ready", "microphone",
-           "snapshot", "message")
+           "snapshot", "password", "message")
 
 h.require_private_namespace(["127.0.0.20"])
 
@@ -46,7 +47,7 @@ class Xvfb:
 class VelmoraRun:
     """velmora with a private config folder, runtime folder and log folder on the given display."""
 
-    def __init__(self, display, *args, runtime_dir=None):
+    def __init__(self, display, *args, runtime_dir=None, log_level=3):
         self._dir = tempfile.TemporaryDirectory()
         self.config_dir = os.path.join(self._dir.name, "config")
         os.mkdir(self.config_dir)
@@ -55,7 +56,7 @@ class VelmoraRun:
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime_dir,
                    VELMORA_LOG_STDERR="1")
         self.process = subprocess.Popen([velmora_binary(), "--interface", "127.0.0.1", "--config-dir",
-                                         self.config_dir, "--log-level", "3", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         self.config_dir, "--log-level", str(log_level), *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env)
 
     def finish(self, timeout_s):
@@ -80,13 +81,16 @@ class VelmoraGuiTest(unittest.TestCase):
         shutil.rmtree(folder, ignore_errors=True)
         camsim = h.Camsim(CAMERA)
         try:
-            run = VelmoraRun(self.xvfb.display, "--camera", "VMGUI-0020", "--screenshot-dir", folder)
+            run = VelmoraRun(self.xvfb.display, "--camera", "VMGUI-0020", "--screenshot-dir", folder, log_level=4)
             code, _, err = run.finish(timeout_s=120)
         finally:
             camsim.stop()
         self.assertEqual(code, 0, err[-3000:])
         camera_id = struct.unpack("<I", bytes.fromhex("504F5243"))[0]
-        self.assertIn(f"CDeviceManager::SelectDevice: beg {{ id:{camera_id}, dwCameraType 1, type 1", err)
+        double_click = err.find(f"CDlgRealplayCamList::OnItemDoubleClicked: beg {{ row:0, id:{camera_id}")
+        self.assertGreaterEqual(double_click, 0, err[-3000:])
+        self.assertGreater(err.find(f"CDeviceManager::SelectDevice: beg {{ id:{camera_id}, dwCameraType 1, type 1",
+                                    double_click), double_click)
         for language in LANGUAGES:
             for window in WINDOWS:
                 path = os.path.join(folder, language, window + ".png")

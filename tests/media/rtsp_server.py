@@ -9,13 +9,21 @@ SIGTERM or SIGINT.
 
 --tcp-only refuses RTP over UDP, as servers behind some firewalls do, so clients must use TCP.
 
+With VELMORA_RTSP_SEND_LOG=FILE in the environment, the server writes a line "MEDIA RTP_TS MONO_US"
+to FILE for every video picture it sends: the number of the stream session (1 for the first client's),
+the picture's RTP timestamp and the CLOCK_MONOTONIC time, in microseconds, at which its last packet
+left the payloader. What is sent does not change; the benchmarks read the delay from it.
+
 Run it only inside an isolated network namespace (scripts/netns-run.sh). It needs the system
 python3 with python3-gi and the GStreamer RTSP server (gir1.2-gst-rtsp-server-1.0).
 """
 import argparse
 import os
 import signal
+import struct
 import sys
+import threading
+import time
 
 import gi
 
@@ -71,6 +79,43 @@ def half(size):
     return (max(16, size[0] // 4 * 2), max(16, size[1] // 4 * 2))
 
 
+class SendLog:
+    """The send time of every video picture (its packet with the marker bit), per stream session."""
+
+    def __init__(self, path):
+        self._file = open(path, "w", buffering=1)
+        self._lock = threading.Lock()
+        self._sessions = 0
+
+    def watch(self, factory):
+        factory.connect("media-configure", self._on_media)
+
+    def close(self):
+        self._file.close()
+
+    def _on_media(self, _factory, media):
+        with self._lock:
+            self._sessions += 1
+            session = self._sessions
+        payloader = media.get_element().get_by_name("pay0")
+        payloader.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER | Gst.PadProbeType.BUFFER_LIST,
+                                                  self._on_packets, session)
+
+    def _on_packets(self, _pad, info, session):
+        now_us = time.monotonic_ns() // 1000
+        if info.type & Gst.PadProbeType.BUFFER_LIST:
+            packets = info.get_buffer_list()
+            buffers = [packets.get(i) for i in range(packets.length())]
+        else:
+            buffers = [info.get_buffer()]
+        for buffer in buffers:
+            header = buffer.extract_dup(0, 8)
+            if len(header) == 8 and header[1] & 0x80:  # the picture's last packet
+                with self._lock:
+                    self._file.write(f"{session} {struct.unpack('>I', header[4:8])[0]} {now_us}\n")
+        return Gst.PadProbeReturn.OK
+
+
 def main():
     args = parse_args()
     Gst.init(None)
@@ -78,6 +123,7 @@ def main():
     server.set_address(args.bind)
     server.set_service(str(args.port))
     mounts = server.get_mount_points()
+    send_log = SendLog(os.environ["VELMORA_RTSP_SEND_LOG"]) if os.environ.get("VELMORA_RTSP_SEND_LOG") else None
     streams = {
         "/main.h264": video_branch("h264", args.size, args.fps),
         "/sub.h264": video_branch("h264", half(args.size), args.fps),
@@ -89,6 +135,8 @@ def main():
         factory.set_shared(True)
         if args.tcp_only:
             factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
+        if send_log:
+            send_log.watch(factory)
         mounts.add_factory(path, factory)
 
     loop = GLib.MainLoop()
@@ -103,6 +151,8 @@ def main():
     os.dup2(devnull, sys.stdout.fileno())
     os.close(devnull)
     loop.run()
+    if send_log:
+        send_log.close()
     return 0
 
 

@@ -1,11 +1,9 @@
 // The device lists over a real device manager: rows, numbering and order from the device records
 // (recorders with their channels), refresh on the hub's notifications, the password prompt on a
 // double click, the stream menu, and the playback list's refusals.
-#include <QLabel>
-#include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QPushButton>
-#include <QTableWidget>
 
 #include <cstring>
 
@@ -19,10 +17,16 @@
 #include "ui/DlgPassword.h"
 #include "ui/DlgPlaybackCamList.h"
 #include "ui/DlgRealplayCamList.h"
+#include "ui/main/CameraAutoSelect.h"
 #include "ui/UiText.h"
 #include "ui/skin/BalloonTip.h"
 #include "ui/skin/DlgMessageBox.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinEdit.h"
 #include "ui/skin/SkinLabel.h"
+#include "ui/skin/SkinListCtrl.h"
+#include "ui/skin/SkinScrollBar.h"
+#include "ui/skin/SkinSlider.h"
 
 using namespace dmtest;
 
@@ -49,15 +53,15 @@ CameraItem Locked(CameraItem item, const char* szPassword) {
   return item;
 }
 
-std::vector<std::string> Column(const QTableWidget& table, int nColumn) {
+std::vector<std::string> Column(const CSkinListCtrl& list, int nColumn) {
   std::vector<std::string> texts;
-  for (int n = 0; n < table.rowCount(); ++n) texts.push_back(table.item(n, nColumn)->text().toStdString());
+  for (int n = 0; n < list.RowCount(); ++n) texts.push_back(list.Row(n).cells[size_t(nColumn)].szText.toStdString());
   return texts;
 }
 
-QPushButton* ButtonWithText(QDialog& dialog, uint32_t uTextId) {
-  for (QPushButton* pButton : dialog.findChildren<QPushButton*>())
-    if (pButton->text() == UiText(uTextId)) return pButton;
+CSkinButton* ButtonWithText(QDialog& dialog, uint32_t uTextId) {
+  for (CSkinButton* pButton : dialog.findChildren<CSkinButton*>())
+    if (pButton->Caption() == UiText(uTextId)) return pButton;
   return nullptr;
 }
 }  // namespace
@@ -91,8 +95,8 @@ TEST_F(DeviceListTest, RowsFollowDiscoveryThenTheChosenSortWithChannelsUnderThei
   CDlgRealplayCamList list(Manager(), m_hub);
   DiscoverFleet();
   // Discovery order, numbered among the top-level cameras only.
-  EXPECT_EQ(Column(*list.Table(), 0), (std::vector<std::string>{"1", "2", "", "", "3", "4"}));
-  EXPECT_EQ(Column(*list.Table(), 1)[0], "Yard");
+  EXPECT_EQ(Column(*list.List(), 0), (std::vector<std::string>{"1", "2", "", "", "3", "4"}));
+  EXPECT_EQ(Column(*list.List(), 1)[0], "Yard");
   EXPECT_EQ(list.Rows().Rows()[2].dwDVIPID, CHANNEL1_ID);
   EXPECT_EQ(list.Rows().Rows()[3].dwDVIPID, CHANNEL2_ID);
 
@@ -120,7 +124,7 @@ TEST_F(DeviceListTest, RowsFollowDiscoveryThenTheChosenSortWithChannelsUnderThei
     for (const DeviceListRow& row : list.Rows().Rows())
       EXPECT_EQ(row.szNumber, row.enCameraType == CHILD ? u"" : Utf8ToUtf16(std::to_string(++nNumber)));
   }
-  EXPECT_EQ(list.Table()->rowCount(), 6);
+  EXPECT_EQ(list.List()->RowCount(), 6);
 }
 
 TEST_F(DeviceListTest, NotificationsAddRefreshAndRemoveRows) {
@@ -129,7 +133,7 @@ TEST_F(DeviceListTest, NotificationsAddRefreshAndRemoveRows) {
   CDlgPlaybackCamList& playback = *pane.PlaybackList();
   DiscoverFleet();
   for (CDlgDeviceListBase* pList : {static_cast<CDlgDeviceListBase*>(&live), static_cast<CDlgDeviceListBase*>(&playback)})
-    EXPECT_EQ(pList->Table()->rowCount(), 6);
+    EXPECT_EQ(pList->List()->RowCount(), 6);
 
   // A new name and a recording SD card come with the camera's next answer.
   DeviceInfo* pGate = Manager().GetDevice(GATE_ID, SINGLE);
@@ -138,23 +142,23 @@ TEST_F(DeviceListTest, NotificationsAddRefreshAndRemoveRows) {
   pGate->RecordFlag = 1;
   m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, pGate);
   const int nGate = RowOf(live, GATE_ID);
-  EXPECT_EQ(live.Table()->item(nGate, 1)->text(), QStringLiteral("Front gate"));
-  EXPECT_EQ(live.Table()->item(nGate, 2)->toolTip(), UiText(IDS_CAMERA_SD_RECORDING));
+  EXPECT_EQ(live.List()->Row(nGate).cells[1].szText, QStringLiteral("Front gate"));
+  EXPECT_EQ(live.List()->Row(nGate).cells[2].szTip, UiText(IDS_CAMERA_SD_RECORDING));
 
   // The recorder goes away with its channels; the cameras after it are numbered again.
   m_hub.Notify(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, Manager().GetDevice(RECORDER_ID, PARENT));
-  EXPECT_EQ(Column(*live.Table(), 0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Column(*live.List(), 0), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(RowOf(live, CHANNEL1_ID), -1);
   EXPECT_EQ(RowOf(playback, RECORDER_ID), -1);
   // A second online notification of a listed camera adds no second row.
   m_hub.Notify(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE, pGate);
-  EXPECT_EQ(live.Table()->rowCount(), 3);
+  EXPECT_EQ(live.List()->RowCount(), 3);
 
   // The search-finished title goes back to the list title after two seconds.
   m_hub.Notify(DWORD_NOTIFYID_SCAN_FINISH, nullptr);
-  EXPECT_EQ(live.Title()->text(), UiText(IDS_HINT_SCANFINISH));
+  EXPECT_EQ(live.Title()->Text(), UiText(IDS_HINT_SCANFINISH));
   ProcessEventsFor(2300);
-  EXPECT_EQ(live.Title()->text(), UiText(IDS_ST_CAMERALIST));
+  EXPECT_EQ(live.Title()->Text(), UiText(IDS_ST_CAMERALIST));
 
   // The mode notifications show one list at a time.
   pane.show();
@@ -201,13 +205,15 @@ TEST_F(DeviceListTest, CamerasSharingAnAddressAreDrawnRed) {
   CDlgRealplayCamList list(Manager(), m_hub);
   DiscoverFleet();
   const auto isRed = [&](uint32_t dwId) {
-    return list.Table()->item(RowOf(list, dwId), 1)->foreground().color() == QColor(255, 0, 0);
+    return list.List()->CellColour(RowOf(list, dwId), 1) == QColor(255, 0, 0);
   };
   list.CheckDuplicateAddresses();
   // A recorder's channels share its address without counting as duplicates.
   for (uint32_t dwId : {YARD_ID, GATE_ID, RECORDER_ID, CHANNEL1_ID}) EXPECT_FALSE(isRed(dwId));
   Manager().GetDevice(GATE_ID, SINGLE)->dwIP = Ip(127, 0, 0, 30);  // now Yard's address
-  ProcessEventsFor(CDlgRealplayCamList::DUPLICATE_CHECK_MS + 100);
+  // The check runs every two seconds; a loaded machine may run the timer late.
+  ProcessEventsFor(CDlgRealplayCamList::DUPLICATE_CHECK_MS);
+  for (int n = 0; n < 30 && !isRed(GATE_ID); ++n) ProcessEventsFor(100);
   EXPECT_TRUE(isRed(YARD_ID));
   EXPECT_TRUE(isRed(GATE_ID));
   EXPECT_FALSE(isRed(LOCKED_ID));
@@ -322,4 +328,44 @@ TEST_F(DeviceListTest, PlaybackListRefusesCamerasInUseAndSelectsForPlayback) {
       EXPECT_EQ(Manager().GetSelectedPlayType(), uint32_t(PT_SD_CARD_PLAYBACK));
     }
   }
+}
+
+// --camera: once the camera is found, the live list's double click on its row does the rest, the
+// password prompt included.
+TEST_F(DeviceListTest, CameraOptionGoesThroughTheRowsDoubleClick) {
+  CDlgRealplayCamList list(Manager(), m_hub);
+  std::vector<int> doubleClicked;
+  QObject::connect(list.List(), &CSkinListCtrl::ItemDoubleClicked, [&](int nRow) { doubleClicked.push_back(nRow); });
+  CCameraAutoSelect autoSelect(Manager(), m_hub, CCameraTarget("ATTIC-01"), [&](DeviceInfo& device) {
+    list.DoubleClickCamera(device.dwDVIPID);
+  });
+  bool bPrompted = false;
+  CModalAnswer answer([&](QDialog& dialog) {
+    auto& prompt = dynamic_cast<CDlgPassword&>(dialog);
+    bPrompted = true;
+    prompt.PasswordEdit()->setText(kSecret);
+    prompt.OkButton()->click();
+  });
+  DiscoverFleet();
+  ProcessEventsFor(300);
+  EXPECT_TRUE(autoSelect.Done());
+  EXPECT_TRUE(bPrompted);
+  EXPECT_EQ(doubleClicked, std::vector<int>{RowOf(list, LOCKED_ID)});
+  EXPECT_EQ(list.List()->CurrentRow(), RowOf(list, LOCKED_ID));
+  const DeviceInfo* pSelected = Manager().GetSelectedDevice();
+  ASSERT_NE(pSelected, nullptr);
+  EXPECT_EQ(pSelected->dwDVIPID, LOCKED_ID);
+  EXPECT_EQ(Manager().GetSelectedPlayType(), uint32_t(PT_REALTIME));
+  EXPECT_EQ(m_streams.names, std::vector<std::string>{"main."});
+  EXPECT_TRUE(list.List()->Row(RowOf(list, LOCKED_ID)).bActive);
+}
+
+// The lists are panes of the main window: Escape on one of their controls closes nothing.
+TEST_F(DeviceListTest, EscapeInsideAListLeavesItShown) {
+  CDlgDeviceListPane pane(Manager(), m_hub, &m_downloads);
+  pane.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(pane.RealplayList()->List()->ScrollBar()->Slider(), &escape);
+  EXPECT_TRUE(pane.RealplayList()->isVisible());
+  EXPECT_TRUE(pane.isVisible());
 }

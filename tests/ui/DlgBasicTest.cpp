@@ -232,3 +232,28 @@ TEST(HighDensityTest, PicturesKeepTheirLogicalSizeAtEveryScale) {
   button.SetImage("PictureSkin\\Btn_Close.jpg", 3);
   EXPECT_EQ(button.size(), QSize(28, 24));
 }
+
+// A title sits in the title band above the accent line, its text vertically centred on the band
+// and at least the title row's margin away from the left edge; the width a window gives it stays.
+TEST(DlgBasicTest, TitlesSitInTheTitleBandWithTheRowsMargin) {
+  const struct {
+    QRect given;
+    QRect placed;
+  } cases[] = {{{6, 9, 135, 20}, {12, 0, 135, 30}}, {{6, 10, 135, 20}, {12, 0, 135, 30}},
+               {{12, 10, 155, 20}, {12, 0, 155, 30}}, {{40, 4, 100, 20}, {40, 0, 100, 30}}};
+  for (const auto& c : cases) {
+    CTestDialog dialog;
+    ASSERT_TRUE(dialog.SetBackground(468));
+    CSkinLabel* pTitle = dialog.AddTitle(c.given);
+    EXPECT_EQ(pTitle->geometry(), c.placed) << c.given.x() << "," << c.given.y();
+    EXPECT_EQ(pTitle->font(), dialog.NormalFont());
+  }
+  // The band is the artwork's: title-band colour above the accent line, the line itself below.
+  CTestDialog dialog;
+  ASSERT_TRUE(dialog.SetBackground(468));
+  const QImage background = dialog.Background().toImage();
+  const int nBandBottom = background.pixelColor(200, 28 * background.height() / 203).blue();
+  const int nAccent = background.pixelColor(200, 31 * background.height() / 203).blue();
+  EXPECT_LT(nBandBottom, 100);
+  EXPECT_GT(nAccent, 180);
+}

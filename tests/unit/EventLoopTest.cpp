@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,6 +133,29 @@ TEST(PollEventLoop, PostFromAnotherThreadWakesTheLoop) {
   poster.join();
   ASSERT_EQ(target.log.size(), 1u);
   EXPECT_EQ(target.log[0].wParam, 7u);
+}
+
+// Posts wake the loop only when none is waiting; bursts from another thread, while the loop is
+// both asleep and busy, must all arrive, in order.
+TEST(PollEventLoop, BurstsOfPostsFromAnotherThreadAllArriveInOrder) {
+  constexpr WPARAM kBursts = 50;
+  constexpr WPARAM kPerBurst = 200;
+  CPollEventLoop loop;
+  CRecorder target(loop);
+  HWND hWnd = loop.CreateWindow(&target);
+  target.onMessage = [&](UINT, WPARAM wParam) {
+    if (wParam == kBursts * kPerBurst - 1) loop.Quit();
+  };
+  std::thread poster([&] {
+    for (WPARAM nBurst = 0; nBurst < kBursts; ++nBurst) {
+      for (WPARAM i = 0; i < kPerBurst; ++i) loop.PostMessage(hWnd, WM_USER, nBurst * kPerBurst + i, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * (nBurst % 3)));
+    }
+  });
+  loop.RunFor(30000);  // bounded: returns at the last message
+  poster.join();
+  ASSERT_EQ(target.log.size(), kBursts * kPerBurst);
+  for (WPARAM i = 0; i < kBursts * kPerBurst; ++i) ASSERT_EQ(target.log[i].wParam, i);
 }
 
 TEST(PollEventLoop, IsLoopThreadMayBeAskedFromAnyThreadWhileTheLoopStarts) {

@@ -114,28 +114,31 @@ int CSimulator::PollTimeout_ms() const {
   return static_cast<int>(uWait_ms);
 }
 
-// Media datagrams go through the faults like answers, with a reorder slot of their own.
+// Media datagrams go through the faults like answers, with a reorder slot of their own; what is
+// due goes out in one batch per camera.
 void CSimulator::SendDueMedia() {
   uint64_t uNow_ms = NowMs();
+  std::vector<OutgoingDatagram> batch;
   for (auto& slot : m_cameras) {
+    batch.clear();
     for (auto& due : slot.camera.TakeMediaDue(uNow_ms)) {
-      for (const auto& datagram : m_faults.Apply(std::move(due), slot.camera.Config().faults,
-                                                 slot.mediaFaultState, slot.camera.Stats(), uNow_ms))
-        SendMedia(slot, datagram);
+      for (auto& datagram : m_faults.Apply(std::move(due), slot.camera.Config().faults, slot.mediaFaultState,
+                                           slot.camera.Stats(), uNow_ms))
+        batch.push_back(std::move(datagram));
     }
-    if (auto held = m_faults.Release(slot.mediaFaultState, uNow_ms)) SendMedia(slot, *held);
+    if (auto held = m_faults.Release(slot.mediaFaultState, uNow_ms)) batch.push_back(std::move(*held));
+    if (!batch.empty()) SendMedia(slot, batch);
   }
 }
 
-void CSimulator::SendMedia(CameraSlot& slot, const OutgoingDatagram& datagram) {
+void CSimulator::SendMedia(CameraSlot& slot, std::span<const OutgoingDatagram> datagrams) {
   CameraStats& stats = slot.camera.Stats();
-  if (slot.mediaSocket->SendTo(datagram.bytes, datagram.dwAddress, datagram.usPort)) {
-    ++stats.uSent;
-  } else {
-    ++stats.uSendErrors;
-    LogVerbose("%s: media send to %s:%u failed: errno %d", slot.camera.Label(),
-               FormatAddress(datagram.dwAddress).c_str(), datagram.usPort, errno);
-  }
+  stats.uSent += static_cast<uint32_t>(
+      slot.mediaSocket->SendBatch(datagrams, [&](const OutgoingDatagram& datagram, int nErrno) {
+        ++stats.uSendErrors;
+        LogVerbose("%s: media send to %s:%u failed: errno %d", slot.camera.Label(),
+                   FormatAddress(datagram.dwAddress).c_str(), datagram.usPort, nErrno);
+      }));
 }
 
 void CSimulator::ServeListener(Listener& listener) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "FaultInjector.h"
@@ -48,7 +49,7 @@ class CSimulator {
   void ServeCamera(size_t cameraIndex);
   void Deliver(size_t cameraIndex, const ReceivedRequest& request);
   void Send(CameraSlot& slot, const OutgoingDatagram& datagram);
-  void SendMedia(CameraSlot& slot, const OutgoingDatagram& datagram);
+  void SendMedia(CameraSlot& slot, std::span<const OutgoingDatagram> datagrams);
   void SendDueMedia();
   // Milliseconds to wait for requests before the next media frame is due.
   int PollTimeout_ms() const;

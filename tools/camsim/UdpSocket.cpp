@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -88,6 +89,39 @@ bool CUdpSocket::SendTo(std::span<const uint8_t> bytes, uint32_t dwAddress, uint
   ssize_t sent =
       sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   return sent == static_cast<ssize_t>(bytes.size());
+}
+
+size_t CUdpSocket::SendBatch(std::span<const OutgoingDatagram> datagrams,
+                             const std::function<void(const OutgoingDatagram&, int nErrno)>& onFailure) {
+  constexpr size_t kPerCall = 256;
+  std::array<sockaddr_in, kPerCall> addresses;
+  std::array<iovec, kPerCall> vectors;
+  std::array<mmsghdr, kPerCall> messages;
+  size_t uSent = 0;
+  size_t uNext = 0;
+  while (uNext < datagrams.size()) {
+    const size_t uCount = std::min(kPerCall, datagrams.size() - uNext);
+    for (size_t i = 0; i < uCount; ++i) {
+      const OutgoingDatagram& datagram = datagrams[uNext + i];
+      addresses[i] = MakeAddress(datagram.dwAddress, datagram.usPort);
+      vectors[i] = {const_cast<uint8_t*>(datagram.bytes.data()), datagram.bytes.size()};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_name = &addresses[i];
+      messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+      messages[i].msg_hdr.msg_iov = &vectors[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int nDone = sendmmsg(m_fd, messages.data(), static_cast<unsigned>(uCount), 0);
+    if (nDone > 0) {
+      uSent += static_cast<size_t>(nDone);
+      uNext += static_cast<size_t>(nDone);
+      continue;
+    }
+    // The first datagram of the call failed: report it and go on after it.
+    onFailure(datagrams[uNext], errno);
+    ++uNext;
+  }
+  return uSent;
 }
 
 std::optional<Datagram> CUdpSocket::Receive(std::span<uint8_t> buffer) {

@@ -2,11 +2,14 @@
 // Non-blocking IPv4 UDP sockets for the cameras: bound unicast endpoints, multicast listeners
 // that hear a group on one interface only, and the multicast sending interface.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "OutgoingDatagram.h"
 
 namespace camsim {
 
@@ -39,6 +42,10 @@ class CUdpSocket {
   void SetSendBuffer(int nBytes);
 
   bool SendTo(std::span<const uint8_t> bytes, uint32_t dwAddress, uint16_t usPort);
+  // Sends the datagrams in their order, many per system call. A datagram that cannot be sent is
+  // reported to onFailure with its errno and skipped; the rest still go. Returns the number sent.
+  size_t SendBatch(std::span<const OutgoingDatagram> datagrams,
+                   const std::function<void(const OutgoingDatagram&, int nErrno)>& onFailure);
   // One pending datagram, or nothing when none is waiting.
   std::optional<Datagram> Receive(std::span<uint8_t> buffer);
 

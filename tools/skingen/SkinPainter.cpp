@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include "ui/skin/SkinBackgrounds.h"
+
 namespace Art {
 namespace {
 QPen Stroke(const QColor& ink, qreal dWidth) { return QPen(ink, dWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
@@ -64,7 +66,7 @@ void CaptionFace(QPainter& painter, const QRectF& rect, State enState) {
 }
 
 void Background(QPainter& painter, const QRectF& rect, Surface enSurface) {
-  constexpr qreal kBand = 32;
+  constexpr qreal kBand = kSkinTitleBand;
   painter.fillRect(rect, kSlate);
   switch (enSurface) {
     case Surface::Dialog:
@@ -72,7 +74,7 @@ void Background(QPainter& painter, const QRectF& rect, Surface enSurface) {
     case Surface::Pane: {
       const qreal dTop = enSurface == Surface::Tabbed ? 30 : kBand;
       painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), dTop), kSlateDeep);
-      painter.fillRect(QRectF(rect.left(), dTop - 2, rect.width(), 2), kAccent);
+      painter.fillRect(QRectF(rect.left(), dTop - kSkinTitleAccent, rect.width(), kSkinTitleAccent), kAccent);
       if (enSurface != Surface::Pane) {
         painter.setPen(QPen(kCardLine, 1));
         painter.setBrush(kCard);
@@ -99,7 +101,7 @@ void Background(QPainter& painter, const QRectF& rect, Surface enSurface) {
     }
     case Surface::MainWindow:
       painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), kBand), kSlateDeep);
-      painter.fillRect(QRectF(rect.left(), kBand - 2, rect.width(), 2), kAccent);
+      painter.fillRect(QRectF(rect.left(), kBand - kSkinTitleAccent, rect.width(), kSkinTitleAccent), kAccent);
       break;
   }
   painter.setPen(QPen(kLine, 1));

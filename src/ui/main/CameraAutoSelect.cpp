@@ -9,11 +9,11 @@
 #include "log/DebugLog.h"
 
 CCameraAutoSelect::CCameraAutoSelect(IDeviceManager& devices, CNotifyManager& notify, CCameraTarget target,
-                                     std::function<void(DeviceInfo&)> fnSelectLive)
+                                     std::function<void(DeviceInfo&)> fnFound)
     : m_devices(devices),
       m_notify(notify),
       m_target(std::move(target)),
-      m_fnSelectLive(std::move(fnSelectLive)) {
+      m_fnFound(std::move(fnFound)) {
   for (uint32_t dwId : kNotifyIds) m_notify.RegisterNotify(dwId, this);
 }
 
@@ -31,7 +31,6 @@ void CCameraAutoSelect::NotifySink(uint32_t, void* pData) {
   if (pMatch == nullptr) return;
   m_bDone = true;
   VLOG(3, "CCameraAutoSelect: %s found as camera %u", m_target.Text().c_str(), pMatch->dwDVIPID);
-  // Selected from the loop, not inside the device manager's notification.
-  QTimer::singleShot(0, QCoreApplication::instance(),
-                     [fnSelect = m_fnSelectLive, pMatch] { fnSelect(*pMatch); });
+  // Acted on from the loop, not inside the device manager's notification.
+  QTimer::singleShot(0, QCoreApplication::instance(), [fnFound = m_fnFound, pMatch] { fnFound(*pMatch); });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The camera named by --camera: once the device manager reports it, it is selected for live view
-// the way a double click in the live list selects it, password prompt included. Once only.
+// The camera named by --camera: waits until the device manager reports it, then hands it once to
+// the action (the live list's double click on its row).
 #include <functional>
 
 #include "app/CameraTarget.h"
@@ -12,9 +12,8 @@ struct DeviceInfo;
 
 class CCameraAutoSelect final : private INotifySink {
  public:
-  // fnSelectLive: the live list's double click on the camera's row.
   CCameraAutoSelect(IDeviceManager& devices, CNotifyManager& notify, CCameraTarget target,
-                    std::function<void(DeviceInfo&)> fnSelectLive);
+                    std::function<void(DeviceInfo&)> fnFound);
   ~CCameraAutoSelect();
   CCameraAutoSelect(const CCameraAutoSelect&) = delete;
   CCameraAutoSelect& operator=(const CCameraAutoSelect&) = delete;
@@ -27,7 +26,7 @@ class CCameraAutoSelect final : private INotifySink {
   IDeviceManager& m_devices;
   CNotifyManager& m_notify;
   CCameraTarget m_target;
-  std::function<void(DeviceInfo&)> m_fnSelectLive;
+  std::function<void(DeviceInfo&)> m_fnFound;
   bool m_bDone = false;
 
   static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_ONLINE,

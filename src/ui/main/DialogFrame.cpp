@@ -13,7 +13,7 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDC_CLOSE = 1025;
 DialogFrame MakeDialogFrame(CDlgBasic& dialog, uint32_t dwTitleId, bool bCloseButton) {
   dialog.SetBackground(SMALL_DIALOG_BACKGROUND);
   dialog.setWindowTitle(UiText(dwTitleId));
-  MakeLabel(dialog, {6, 9, 135, 20})->SetText(GetText(dwTitleId));
+  dialog.AddTitle({6, 9, 135, 20})->SetText(GetText(dwTitleId));
   DialogFrame frame{new CSkinButton(&dialog, IDOK), new CSkinButton(&dialog, IDCANCEL),
                     new CSkinButton(&dialog, IDC_CLOSE)};
   frame.pClose->SetImage("PictureSkin\\Btn_Close.jpg", 3, 0);

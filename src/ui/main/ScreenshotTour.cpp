@@ -13,6 +13,7 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
+#include "ui/DlgPassword.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgMain.h"
@@ -60,6 +61,8 @@ void GrabAll(CDlgMain& main, const QDir& root) {
     SaveDialog<CDlgShortcutKeyCamMicSet>(folder, "microphone", &main, GetDeviceManager(), GetNotifyManager(),
                                          CEngCmd::Instance());
     SaveDialog<CDlgShortcutKeySnapshot>(folder, "snapshot", &main, GetDeviceManager(), QString());
+    const DeviceInfo anyCamera;
+    SaveDialog<CDlgPassword>(folder, "password", GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
     box.ShowCancel(false);
     box.SetText(GetText(IDS_NETWORK_ADAPTER_INFO));

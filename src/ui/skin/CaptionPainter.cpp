@@ -3,7 +3,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "ui/skin/SkinBackgrounds.h"
 #include "ui/skin/SkinPalette.h"
+
+QRect TitleRect(const QRect& rect) {
+  return {std::max(rect.x(), kTitleMargin), 0, rect.width(), kSkinTitleBand - kSkinTitleAccent};
+}
 
 int CaptionFlags(const QPainter& painter, const QString& szText, int nWidth) {
   const bool bFits = QFontMetrics(painter.font()).horizontalAdvance(szText) <= nWidth;

@@ -8,8 +8,11 @@
 
 #include "ui/UiText.h"
 #include "ui/skin/BalloonTip.h"
+#include "ui/skin/CaptionPainter.h"
 #include "ui/skin/ControlId.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SkinLabel.h"
+#include "ui/skin/SkinPalette.h"
 
 namespace {
 constexpr int kErrorBalloon_ms = 3000;
@@ -71,6 +74,14 @@ void CDlgBasic::TakeBackground(QPixmap bmpBackground) {
   update();
 }
 
+CSkinLabel* CDlgBasic::AddTitle(const QRect& rect, int nId) {
+  auto* pTitle = new CSkinLabel(this, nId);
+  pTitle->setGeometry(TitleRect(rect));
+  pTitle->SetFormat(m_fontNormal, CSkinLabel::DT_VCENTER | CSkinLabel::DT_SINGLELINE, &m_bmpBackground);
+  pTitle->SetTextColour(SkinPalette::kText);
+  return pTitle;
+}
+
 void CDlgBasic::ShowBalloon(int nCtrlId, uint32_t dwTextId, bool bError) {
   QWidget* pTarget = GetDlgItem(this, nCtrlId);
   if (!pTarget) return;
@@ -110,6 +121,12 @@ void CDlgBasic::paintEvent(QPaintEvent* pEvent) {
   }
   QPainter painter(this);
   PaintOverBackground(painter);
+}
+
+// A pane is a part of its window: Escape and Enter belong to that window and never close the pane.
+void CDlgBasic::keyPressEvent(QKeyEvent* pEvent) {
+  if (m_enKind == Kind::ChildPane) return QWidget::keyPressEvent(pEvent);
+  QDialog::keyPressEvent(pEvent);
 }
 
 // A press on the background of a top-level window moves the window: through the window system when

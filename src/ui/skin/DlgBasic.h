@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <initializer_list>
 
+class CSkinLabel;
+
 class CDlgBasic : public QDialog {
   Q_OBJECT
 
@@ -23,6 +25,10 @@ class CDlgBasic : public QDialog {
   bool SetBackground(int nPictureNumber);
   bool SetBackgroundFile(const QString& szPath);
   const QPixmap& Background() const { return m_bmpBackground; }
+
+  // The window's title label in the normal font and the title colour, laid out in the title band
+  // (TitleRect) for the rectangle the window gives it. Call after SetBackground.
+  CSkinLabel* AddTitle(const QRect& rect, int nId = 0);
 
   // The balloon beside a visible control: error icon for 3000 ms, else the OK icon for 1000 ms.
   void ShowBalloon(int nCtrlId, uint32_t dwTextId, bool bError);
@@ -51,6 +57,7 @@ class CDlgBasic : public QDialog {
   virtual void PaintOverBackground(QPainter& painter);
 
   void paintEvent(QPaintEvent* pEvent) override;
+  void keyPressEvent(QKeyEvent* pEvent) override;
   void mousePressEvent(QMouseEvent* pEvent) override;
   void mouseMoveEvent(QMouseEvent* pEvent) override;
   void mouseReleaseEvent(QMouseEvent* pEvent) override;

@@ -13,14 +13,12 @@ constexpr int kLongText = 20;  // longer texts start higher
 
 CDlgMessageBox::CDlgMessageBox(QWidget* pParent)
     : CDlgBasic(pParent, Kind::Dialog),
-      m_pTitle(new CSkinLabel(this, IDC_TITLE)),
       m_pMessage(new CSkinLabel(this, IDC_MESSAGE)),
       m_pOk(new CSkinButton(this, IDOK)),
       m_pCancel(new CSkinButton(this, IDCANCEL)) {
   SetBackground(kBackground);
-  m_pTitle->setGeometry(6, 10, 135, 20);
+  m_pTitle = AddTitle({6, 10, 135, 20}, IDC_TITLE);
   m_pTitle->SetFormat(BoldFont(), CSkinLabel::DT_VCENTER | CSkinLabel::DT_SINGLELINE, &Background());
-  m_pTitle->SetTextColour(SkinPalette::kText);
   m_pMessage->SetFormat(NormalFont(), CSkinLabel::DT_CENTER | CSkinLabel::DT_WORDBREAK, &Background());
   m_pMessage->SetTextColour(SkinPalette::kCardText);
   for (CSkinButton* pButton : {m_pOk, m_pCancel}) {

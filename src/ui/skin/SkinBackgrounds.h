@@ -9,6 +9,11 @@ struct SkinBackgroundEntry {
   int nHeight;
 };
 
+// The title band across the top of a window's artwork, in pixels, with its 2-pixel accent line at
+// the bottom; title texts and the title row's buttons sit in it.
+inline constexpr int kSkinTitleBand = 32;
+inline constexpr int kSkinTitleAccent = 2;
+
 inline constexpr std::array<SkinBackgroundEntry, 37> kSkinBackgrounds = {{
     {443, 298, 231}, {445, 542, 434}, {446, 217, 571}, {449, 275, 464}, {451, 724, 33},
     {452, 728, 113}, {453, 728, 113}, {454, 354, 204}, {455, 350, 203}, {456, 272, 183},

@@ -5,9 +5,11 @@
 //   video-area X Y W H        the video window's place on the screen
 //   listed SERIAL / selected SERIAL / talk on / listen on
 //   drawn N received N dropped N handover_us N     every second with --stats
+// With --draw-log FILE every picture drawn adds a line "PICTURE_US DRAWN_US" to FILE: the
+// picture's stream timestamp and the CLOCK_MONOTONIC time of its paint, in microseconds.
 //
 //   velmora_panes --interface IP --config-dir DIR --camera SERIAL [--seconds N] [--talk] [--listen]
-//                 [--overlay] [--stats]
+//                 [--overlay] [--stats] [--draw-log FILE]
 // Run it only inside scripts/netns-run.sh, with its own X server and sound server.
 #include <QApplication>
 #include <QTimer>
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/AppContext.h"
@@ -32,7 +35,7 @@ constexpr uint32_t SEARCH_PERIOD_MS = 10000;
 constexpr int SELECT_DELAY_MS = 1500;  // the query plan's first answers arrive meanwhile
 
 struct HostOptions {
-  std::string szInterface, szConfigDir, szSerial;
+  std::string szInterface, szConfigDir, szSerial, szDrawLog;
   int nSeconds = 20;
   bool bTalk = false, bListen = false, bOverlay = false, bStats = false;
 };
@@ -49,6 +52,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options) {
     else if (szArg == "--listen") options.bListen = true;
     else if (szArg == "--overlay") options.bOverlay = true;
     else if (szArg == "--stats") options.bStats = true;
+    else if (szArg == "--draw-log" && bHasValue) options.szDrawLog = argv[++i];
     else return false;
   }
   return !options.szSerial.empty() && !options.szInterface.empty();
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
   HostOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: velmora_panes --interface IP [--config-dir DIR] --camera SERIAL [--seconds N] "
-                         "[--talk] [--listen] [--overlay] [--stats]\n");
+                         "[--talk] [--listen] [--overlay] [--stats] [--draw-log FILE]\n");
     return 2;
   }
   QApplication application(argc, argv);
@@ -94,6 +98,18 @@ int main(int argc, char** argv) {
   pVideo->move(275, 0);
   if (!pVideo->Init()) std::fprintf(stderr, "velmora_panes: %s\n", pVideo->InitError().c_str());
   if (options.bOverlay) pVideo->SetHealthOverlayVisible(true);
+  std::unique_ptr<FILE, int (*)(FILE*)> pDrawLog(nullptr, &std::fclose);
+  if (!options.szDrawLog.empty()) {
+    pDrawLog.reset(std::fopen(options.szDrawLog.c_str(), "w"));
+    if (!pDrawLog) {
+      std::fprintf(stderr, "velmora_panes: cannot write %s\n", options.szDrawLog.c_str());
+      return 1;
+    }
+    std::setvbuf(pDrawLog.get(), nullptr, _IOLBF, 0);  // whole lines, even when the host is stopped
+    pVideo->VideoWindow()->SetDrawnHook([pFile = pDrawLog.get()](int64_t llPictureUs, int64_t llDrawnUs) {
+      std::fprintf(pFile, "%lld %lld\n", static_cast<long long>(llPictureUs), static_cast<long long>(llDrawnUs));
+    });
+  }
   window.move(0, 0);
   window.show();
   app.DeviceManager().SearchDevices(SEARCH_PERIOD_MS);
@@ -113,7 +129,7 @@ int main(int argc, char** argv) {
     bListed = true;
     Say("listed " + options.szSerial);
     QTimer::singleShot(SELECT_DELAY_MS, [&, dwId = pDevice->dwDVIPID] {
-      list.OnItemDoubleClicked(list.Rows().RowOf(dwId));
+      list.DoubleClickCamera(dwId);
       bSelected = app.DeviceManager().GetSelectedDevice() != nullptr;
       if (!bSelected) return;
       Say("selected " + options.szSerial);

@@ -1,0 +1,208 @@
+#include "ui/skin/SkinListCtrl.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "ui/skin/ControlId.h"
+#include "ui/skin/SkinImage.h"
+#include "ui/skin/SkinPalette.h"
+#include "ui/skin/SkinScrollBar.h"
+
+namespace {
+constexpr int kWheelRows = 3;     // rows per wheel notch
+constexpr int kTextPadding = 3;   // between a cell's edge and its text
+constexpr int kActiveBar = 3;     // width of the active row's bar at the left edge
+}  // namespace
+
+CSkinListCtrl::CSkinListCtrl(QWidget* pParent, int nId) : QWidget(pParent), m_pScrollBar(new CSkinScrollBar(this)) {
+  SetDlgCtrlID(this, nId);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(m_pScrollBar, &CSkinScrollBar::ValueChanged, this, [this](int nTop) { ScrollTo(nTop); });
+}
+
+void CSkinListCtrl::SetColumns(std::vector<SkinListColumn> columns, int nTreeColumn) {
+  m_columns = std::move(columns);
+  m_nTreeColumn = nTreeColumn;
+  update();
+}
+
+void CSkinListCtrl::SetRowHeight(int nHeight) {
+  m_nRowHeight = std::max(1, nHeight);
+  UpdateScrollRange();
+  update();
+}
+
+void CSkinListCtrl::SetIconStrip(const QString& szPath, int nFrames) {
+  m_icons = CFrameStrip(SkinImage(szPath), nFrames);
+  update();
+}
+
+void CSkinListCtrl::SetRows(std::vector<SkinListRow> rows) {
+  m_rows = std::move(rows);
+  if (m_nCurrent >= RowCount()) m_nCurrent = -1;
+  if (m_nHover >= RowCount()) m_nHover = -1;
+  UpdateScrollRange();
+  update();
+}
+
+QColor CSkinListCtrl::CellColour(int nRow, int nColumn) const {
+  const SkinListRow& row = Row(nRow);
+  if (size_t(nColumn) < row.cells.size() && row.cells[size_t(nColumn)].colour.isValid())
+    return row.cells[size_t(nColumn)].colour;
+  return row.bActive ? SkinPalette::kListActiveText : SkinPalette::kListText;
+}
+
+int CSkinListCtrl::VisibleRows() const { return std::max(1, height() / m_nRowHeight); }
+
+int CSkinListCtrl::RowAt(QPoint point) const {
+  if (point.x() < 0 || point.x() >= width() - m_pScrollBar->width() || point.y() < 0) return -1;
+  const int nRow = m_nTop + point.y() / m_nRowHeight;
+  return nRow < RowCount() ? nRow : -1;
+}
+
+QRect CSkinListCtrl::RowRect(int nRow) const {
+  return {0, (nRow - m_nTop) * m_nRowHeight, width() - m_pScrollBar->width(), m_nRowHeight};
+}
+
+QRect CSkinListCtrl::CellRect(int nRow, int nColumn) const {
+  int nX = 0;
+  for (int n = 0; n < nColumn; ++n) nX += m_columns[size_t(n)].nWidth;
+  const QRect row = RowRect(nRow);
+  return {nX, row.y(), m_columns[size_t(nColumn)].nWidth, row.height()};
+}
+
+int CSkinListCtrl::ColumnAt(int nX) const {
+  int nRight = 0;
+  for (size_t n = 0; n < m_columns.size(); ++n) {
+    nRight += m_columns[n].nWidth;
+    if (nX < nRight) return int(n);
+  }
+  return -1;
+}
+
+void CSkinListCtrl::SetCurrentRow(int nRow) {
+  m_nCurrent = nRow >= 0 && nRow < RowCount() ? nRow : -1;
+  update();
+}
+
+void CSkinListCtrl::EnsureVisible(int nRow) {
+  if (nRow < 0 || nRow >= RowCount()) return;
+  if (nRow < m_nTop) ScrollTo(nRow);
+  else if (nRow >= m_nTop + VisibleRows()) ScrollTo(nRow - VisibleRows() + 1);
+}
+
+void CSkinListCtrl::ScrollTo(int nTop) {
+  const int nClamped = std::clamp(nTop, 0, std::max(0, RowCount() - VisibleRows()));
+  m_pScrollBar->SetPos(nClamped);
+  if (nClamped == m_nTop) return;
+  m_nTop = nClamped;
+  update();
+}
+
+void CSkinListCtrl::UpdateScrollRange() {
+  const int nMaxTop = std::max(0, RowCount() - VisibleRows());
+  m_pScrollBar->SetRange(0, nMaxTop);
+  m_pScrollBar->SetPageSize(VisibleRows());
+  m_nTop = std::min(m_nTop, nMaxTop);
+  m_pScrollBar->SetPos(m_nTop);
+}
+
+void CSkinListCtrl::resizeEvent(QResizeEvent*) {
+  m_pScrollBar->setGeometry(width() - CSkinScrollBar::kWidth, 0, CSkinScrollBar::kWidth, height());
+  UpdateScrollRange();
+}
+
+void CSkinListCtrl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), SkinPalette::kListBackground);
+  painter.setFont(font());
+  const int nEnd = std::min(RowCount(), m_nTop + VisibleRows() + 1);
+  for (int nRow = m_nTop; nRow < nEnd; ++nRow) PaintRow(painter, nRow);
+}
+
+void CSkinListCtrl::PaintRow(QPainter& painter, int nRow) const {
+  const SkinListRow& row = Row(nRow);
+  const QRect rowRect = RowRect(nRow);
+  if (nRow == m_nCurrent)
+    painter.fillRect(rowRect, SkinPalette::kListCurrent);
+  else if (nRow == m_nHover)
+    painter.fillRect(rowRect, SkinPalette::kListHover);
+  if (row.bActive) painter.fillRect(QRect(rowRect.topLeft(), QSize(kActiveBar, rowRect.height())), SkinPalette::kAccent);
+  for (int nColumn = 0; nColumn < int(m_columns.size()) && nColumn < int(row.cells.size()); ++nColumn) {
+    const SkinListCell& cell = row.cells[size_t(nColumn)];
+    QRect cellRect = CellRect(nRow, nColumn);
+    if (nColumn == m_nTreeColumn && row.nLevel > 0) {
+      // A connector from the row above into this row's text.
+      const int nIndent = row.nLevel * kIndent;
+      const int nX = cellRect.x() + nIndent - kIndent / 2 - 1;
+      painter.setPen(SkinPalette::kListTreeLine);
+      painter.drawLine(nX, cellRect.top(), nX, cellRect.center().y());
+      painter.drawLine(nX, cellRect.center().y(), cellRect.x() + nIndent - 2, cellRect.center().y());
+      cellRect.setLeft(cellRect.left() + nIndent);
+    }
+    if (cell.nIconFrame >= 0 && !m_icons.IsNull()) {
+      const QSize icon = m_icons.FrameSize();
+      m_icons.Draw(painter, cellRect.center() - QPoint(icon.width() / 2, icon.height() / 2) + QPoint(1, 1),
+                   cell.nIconFrame);
+    }
+    if (cell.szText.isEmpty()) continue;
+    const QRect textRect = cellRect.adjusted(kTextPadding, 0, -kTextPadding, 0);
+    painter.setPen(CellColour(nRow, nColumn));
+    const QString szShown = painter.fontMetrics().elidedText(cell.szText, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, m_columns[size_t(nColumn)].nAlign | Qt::AlignVCenter | Qt::TextSingleLine, szShown);
+  }
+}
+
+bool CSkinListCtrl::event(QEvent* pEvent) {
+  if (pEvent->type() != QEvent::ToolTip) return QWidget::event(pEvent);
+  auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+  const int nRow = RowAt(pHelp->pos());
+  const int nColumn = ColumnAt(pHelp->pos().x());
+  const QString szTip = nRow >= 0 && nColumn >= 0 && size_t(nColumn) < Row(nRow).cells.size()
+                            ? Row(nRow).cells[size_t(nColumn)].szTip
+                            : QString();
+  if (szTip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(pHelp->globalPos(), szTip, this, CellRect(nRow, nColumn));
+  return true;
+}
+
+void CSkinListCtrl::mousePressEvent(QMouseEvent* pEvent) {
+  const QPoint point = pEvent->position().toPoint();
+  const int nRow = RowAt(point);
+  if (pEvent->button() == Qt::LeftButton || pEvent->button() == Qt::RightButton) SetCurrentRow(nRow);
+  if (pEvent->button() == Qt::RightButton) Q_EMIT ItemRightClicked(nRow, pEvent->globalPosition().toPoint());
+}
+
+void CSkinListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+  if (pEvent->button() == Qt::LeftButton) DoubleClickRow(RowAt(pEvent->position().toPoint()));
+}
+
+void CSkinListCtrl::DoubleClickRow(int nRow) {
+  SetCurrentRow(nRow);
+  EnsureVisible(nRow);
+  Q_EMIT ItemDoubleClicked(m_nCurrent);
+}
+
+void CSkinListCtrl::mouseMoveEvent(QMouseEvent* pEvent) {
+  const int nRow = RowAt(pEvent->position().toPoint());
+  if (nRow == m_nHover) return;
+  m_nHover = nRow;
+  update();
+}
+
+void CSkinListCtrl::leaveEvent(QEvent*) {
+  m_nHover = -1;
+  update();
+}
+
+void CSkinListCtrl::wheelEvent(QWheelEvent* pEvent) {
+  const int nNotches = pEvent->angleDelta().y() / 120;
+  if (nNotches != 0) ScrollTo(m_nTop - nNotches * kWheelRows);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Owner-drawn list of the kit: fixed columns, rows of one height drawn over the dark list surface,
+// with a skinned vertical scroll bar at the right edge. A row shows the pointer over it (hover), the
+// row clicked last (current) and one row the owner marks active; rows of the second level are
+// indented in the tree column under a connector. Cells carry their own text colour, an icon frame
+// from one strip, and a tooltip. Double and right clicks reach the owner with the row (-1 outside).
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "ui/skin/FrameStrip.h"
+
+class CSkinScrollBar;
+
+struct SkinListColumn {
+  int nWidth;
+  int nAlign;  // Qt alignment of the cell's text
+};
+
+struct SkinListCell {
+  QString szText;
+  QColor colour;         // invalid: the row's default colour
+  int nIconFrame = -1;   // frame of the icon strip; -1: no icon
+  QString szTip;
+};
+
+struct SkinListRow {
+  std::vector<SkinListCell> cells;
+  int nLevel = 0;        // 1: drawn indented under the row above
+  bool bActive = false;  // the row the owner marks (the camera in use)
+};
+
+class CSkinListCtrl final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIndent = 14;  // per level, in the tree column
+
+  explicit CSkinListCtrl(QWidget* pParent = nullptr, int nId = 0);
+
+  void SetColumns(std::vector<SkinListColumn> columns, int nTreeColumn);
+  void SetRowHeight(int nHeight);
+  void SetIconStrip(const QString& szPath, int nFrames);
+  // Replaces the rows; the current row and the scroll position stay where they still fit.
+  void SetRows(std::vector<SkinListRow> rows);
+
+  int RowCount() const { return int(m_rows.size()); }
+  const SkinListRow& Row(int nRow) const { return m_rows[size_t(nRow)]; }
+  // The colour the cell's text is drawn in.
+  QColor CellColour(int nRow, int nColumn) const;
+  // The row at a point of the list, -1 outside the rows.
+  int RowAt(QPoint point) const;
+  QRect RowRect(int nRow) const;
+  int CurrentRow() const { return m_nCurrent; }
+  void SetCurrentRow(int nRow);
+  int HoverRow() const { return m_nHover; }
+  // What a double click on the row does: the row becomes current, scrolls into view and
+  // ItemDoubleClicked goes to the owner.
+  void DoubleClickRow(int nRow);
+  // Scrolls the least needed to show the row whole.
+  void EnsureVisible(int nRow);
+  int TopRow() const { return m_nTop; }
+  int VisibleRows() const;
+  CSkinScrollBar* ScrollBar() const { return m_pScrollBar; }
+
+ Q_SIGNALS:
+  void ItemDoubleClicked(int nRow);
+  void ItemRightClicked(int nRow, QPoint globalPos);
+
+ protected:
+  bool event(QEvent* pEvent) override;
+  void paintEvent(QPaintEvent* pEvent) override;
+  void resizeEvent(QResizeEvent* pEvent) override;
+  void mousePressEvent(QMouseEvent* pEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+  void mouseMoveEvent(QMouseEvent* pEvent) override;
+  void leaveEvent(QEvent* pEvent) override;
+  void wheelEvent(QWheelEvent* pEvent) override;
+
+ private:
+  void PaintRow(QPainter& painter, int nRow) const;
+  void ScrollTo(int nTop);
+  void UpdateScrollRange();
+  int ColumnAt(int nX) const;
+  QRect CellRect(int nRow, int nColumn) const;
+
+  std::vector<SkinListColumn> m_columns;
+  int m_nTreeColumn = 0;
+  int m_nRowHeight = 17;
+  CFrameStrip m_icons;
+  std::vector<SkinListRow> m_rows;
+  int m_nTop = 0;
+  int m_nCurrent = -1;
+  int m_nHover = -1;
+  CSkinScrollBar* m_pScrollBar = nullptr;
+};

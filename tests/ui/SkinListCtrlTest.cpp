@@ -1,0 +1,153 @@
+// The kit's list: how each row state is drawn (read back from the rendering), the skinned scroll bar
+// with its buttons, wheel and the scrolling that a double click on a hidden row causes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinListCtrl.h"
+#include "ui/skin/SkinPalette.h"
+#include "ui/skin/SkinScrollBar.h"
+#include "ui/skin/SkinSlider.h"
+
+namespace {
+constexpr int kRowHeight = 17;
+const QColor kRed(255, 0, 0);
+
+SkinListRow TextRow(const QString& szName, int nLevel = 0, bool bActive = false) {
+  SkinListRow row;
+  row.cells = {{QStringLiteral("1"), {}, -1, {}}, {szName, {}, -1, {}}};
+  row.nLevel = nLevel;
+  row.bActive = bActive;
+  return row;
+}
+
+// A list of 200x(10 rows); the rows are numbered "Row n".
+class SkinListCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_list.SetColumns({{30, Qt::AlignHCenter}, {150, Qt::AlignLeft}}, 1);
+    m_list.SetRowHeight(kRowHeight);
+    m_list.resize(200, kRowHeight * 10);
+  }
+  void Fill(int nRows) {
+    std::vector<SkinListRow> rows;
+    for (int n = 0; n < nRows; ++n) rows.push_back(TextRow(QString("Row %1").arg(n)));
+    m_list.SetRows(rows);
+  }
+  // The leftmost column of the name cell whose pixels are not the row's background, -1 when none.
+  static int FirstInkX(const QImage& image, int nRow, QColor background) {
+    for (int x = 30; x < 180; ++x)
+      for (int y = nRow * kRowHeight + 2; y < (nRow + 1) * kRowHeight - 2; ++y)
+        if (image.pixelColor(x, y) != background) return x;
+    return -1;
+  }
+  CSkinListCtrl m_list;
+};
+}  // namespace
+
+TEST_F(SkinListCtrlTest, EachRowStateHasItsOwnLook) {
+  struct Case {
+    const char* szName;
+    SkinListRow row;
+    bool bCurrent;
+    bool bHover;
+    QColor background;  // at the row's right end, away from the text
+    QColor text;        // as the name cell is drawn
+  };
+  SkinListRow red = TextRow("Twin");
+  red.cells[1].colour = kRed;
+  const Case cases[] = {
+      {"normal", TextRow("Cam"), false, false, SkinPalette::kListBackground, SkinPalette::kListText},
+      {"hover", TextRow("Cam"), false, true, SkinPalette::kListHover, SkinPalette::kListText},
+      {"current", TextRow("Cam"), true, false, SkinPalette::kListCurrent, SkinPalette::kListText},
+      {"current wins over hover", TextRow("Cam"), true, true, SkinPalette::kListCurrent, SkinPalette::kListText},
+      {"active", TextRow("Cam", 0, true), false, false, SkinPalette::kListBackground, SkinPalette::kListActiveText},
+      {"own colour wins", red, false, false, SkinPalette::kListBackground, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    m_list.SetRows({TextRow("Above"), c.row});
+    m_list.SetCurrentRow(c.bCurrent ? 1 : -1);
+    if (c.bHover) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(100, kRowHeight * 1.5), QPointF(100, kRowHeight * 1.5), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(&m_list, &move);
+    } else {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(&m_list, &leave);
+    }
+    EXPECT_EQ(m_list.HoverRow(), c.bHover ? 1 : -1);
+    const QImage image = m_list.grab().toImage();
+    EXPECT_EQ(image.pixelColor(178, kRowHeight + 8), c.background);
+    EXPECT_EQ(m_list.CellColour(1, 1), c.text);
+    // The active row carries the accent bar at its left edge; the others do not.
+    EXPECT_EQ(image.pixelColor(1, kRowHeight + 8) == SkinPalette::kAccent, c.row.bActive);
+  }
+}
+
+TEST_F(SkinListCtrlTest, SecondLevelRowsAreIndentedUnderAConnector) {
+  m_list.SetRows({TextRow("Recorder"), TextRow("Recorder", 1)});
+  const QImage image = m_list.grab().toImage();
+  const int nTop = FirstInkX(image, 0, SkinPalette::kListBackground);
+  const int nChild = FirstInkX(image, 1, SkinPalette::kListBackground);
+  ASSERT_GT(nTop, 0);
+  // The connector comes first, then the same text one indent further right.
+  EXPECT_EQ(image.pixelColor(nChild, kRowHeight + 3), SkinPalette::kListTreeLine);
+  EXPECT_LT(nChild, nTop + CSkinListCtrl::kIndent);
+  QImage topText = image.copy(nTop, 0, 60, kRowHeight);
+  QImage childText = image.copy(nTop + CSkinListCtrl::kIndent, kRowHeight, 60, kRowHeight);
+  EXPECT_EQ(topText, childText);
+}
+
+TEST_F(SkinListCtrlTest, ScrollBarFollowsTheRowsAndMovesTheList) {
+  Fill(8);  // all fit
+  EXPECT_FALSE(m_list.ScrollBar()->DownButton()->isEnabled());
+  EXPECT_TRUE(m_list.ScrollBar()->Slider()->isHidden());
+  Fill(25);
+  EXPECT_FALSE(m_list.ScrollBar()->Slider()->isHidden());
+  ASSERT_EQ(m_list.VisibleRows(), 10);
+  EXPECT_EQ(m_list.ScrollBar()->GetMax(), 15);
+  EXPECT_TRUE(m_list.ScrollBar()->DownButton()->isEnabled());
+
+  m_list.ScrollBar()->DownButton()->click();
+  m_list.ScrollBar()->DownButton()->click();
+  EXPECT_EQ(m_list.TopRow(), 2);
+  EXPECT_EQ(m_list.RowAt(QPoint(50, 1)), 2);
+  m_list.ScrollBar()->UpButton()->click();
+  EXPECT_EQ(m_list.TopRow(), 1);
+
+  // A wheel notch down moves three rows; the top row never goes past the last page.
+  for (int n = 0; n < 10; ++n) {
+    QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_list, &wheel);
+  }
+  EXPECT_EQ(m_list.TopRow(), 15);
+  EXPECT_EQ(m_list.ScrollBar()->GetPos(), 15);
+
+  // Fewer rows pull the list back.
+  Fill(12);
+  EXPECT_EQ(m_list.TopRow(), 2);
+  EXPECT_EQ(m_list.ScrollBar()->GetMax(), 2);
+}
+
+TEST_F(SkinListCtrlTest, DoubleClickOnARowMakesItCurrentAndShowsIt) {
+  Fill(25);
+  QSignalSpy clicks(&m_list, &CSkinListCtrl::ItemDoubleClicked);
+  m_list.DoubleClickRow(20);
+  ASSERT_EQ(clicks.count(), 1);
+  EXPECT_EQ(clicks.at(0).at(0).toInt(), 20);
+  EXPECT_EQ(m_list.CurrentRow(), 20);
+  EXPECT_EQ(m_list.TopRow(), 11);  // the least scrolling that shows row 20 whole
+  // Outside the rows: -1 and no current row.
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(50, 5), QPointF(50, 5), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  Fill(0);
+  QApplication::sendEvent(&m_list, &dbl);
+  ASSERT_EQ(clicks.count(), 2);
+  EXPECT_EQ(clicks.at(1).at(0).toInt(), -1);
+  EXPECT_EQ(m_list.CurrentRow(), -1);
+}
