@@ -40,8 +40,8 @@ pid_t StartServer() {
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
-    execl(szScript.c_str(), szScript.c_str(), "--port", "8554", "--size", "1920x1080", "--fps", "25", "--audio",
-          "aac", static_cast<char*>(nullptr));
+    execl(szScript.c_str(), szScript.c_str(), "--port", "8554", "--size", "1920x1080", "--fps", "25",
+          "--audio", "aac", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
 
   std::printf("live 1920x1080 25 fps H.264 + AAC over RTSP/UDP, %d s\n", nSeconds);
   std::printf("CFfmpegLivePlayer: %u pictures (%u wide), %llu PCM frames, CPU %.2f s = %.1f %% of one core\n",
-              sink.m_nPictures.load(), sink.m_nWidth.load(), static_cast<unsigned long long>(nPcmFrames.load()),
-              dOurCpu, 100.0 * dOurCpu / nSeconds);
-  std::printf("ffmpeg -f null:    CPU %.2f s = %.1f %% of one core (decode only, no conversion)\n", dFfmpegCpu,
-              100.0 * dFfmpegCpu / nSeconds);
+              sink.m_nPictures.load(), sink.m_nWidth.load(),
+              static_cast<unsigned long long>(nPcmFrames.load()), dOurCpu, 100.0 * dOurCpu / nSeconds);
+  std::printf("ffmpeg -f null:    CPU %.2f s = %.1f %% of one core (decode only, no conversion)\n",
+              dFfmpegCpu, 100.0 * dFfmpegCpu / nSeconds);
   std::printf("ratio ours / ffmpeg: %.2f\n", dOurCpu / dFfmpegCpu);
   return sink.m_nPictures > 0 ? 0 : 1;
 }

@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +56,8 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 std::vector<std::pair<std::string, bool>> AccessUnits(const std::string& stream) {
   std::vector<size_t> starts;
   for (size_t i = 0; i + 3 < stream.size(); ++i)
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) starts.push_back(i > 0 && stream[i - 1] == 0 ? i - 1 : i);
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1)
+      starts.push_back(i > 0 && stream[i - 1] == 0 ? i - 1 : i);
   std::vector<std::pair<std::string, bool>> frames;
   size_t nBegin = 0;
   bool bKey = false;
@@ -103,7 +104,9 @@ void SendAll(const std::vector<std::string>& datagrams, uint16_t usPort, double 
     if (dRate > 0)
       while (Seconds(Clock::now() - start) < double(i) / dRate) std::this_thread::yield();
     while (sendto(hSocket, datagrams[i].data(), datagrams[i].size(), 0, reinterpret_cast<sockaddr*>(&to),
-                  sizeof to) < 0 && errno == ENOBUFS) std::this_thread::yield();
+                  sizeof to) < 0 &&
+           errno == ENOBUFS)
+      std::this_thread::yield();
   }
   close(hSocket);
 }
@@ -162,7 +165,9 @@ class CReceiver {
     AppendDatagrams(first, "warm-up", true, 60000);
     SendAll(first, LIVE_PORT, 0);
     m_loop.RunFor(5500);
-    if (m_ulFrames != 1) std::fprintf(stderr, "warm-up frame not delivered (%llu)\n", static_cast<unsigned long long>(m_ulFrames));
+    if (m_ulFrames != 1)
+      std::fprintf(stderr, "warm-up frame not delivered (%llu)\n",
+                   static_cast<unsigned long long>(m_ulFrames));
   }
 
   // Runs the loop while the sender thread sends; ends when the sender is done and nothing has
@@ -283,10 +288,12 @@ int main(int argc, char** argv) {
               datagrams.size(), nRepeats);
 
   CReceiver receiver;
-  std::printf("%-7s | %-40s | %-29s | %s\n", "", "reassembly + media engine", "plain recvmmsg drain", "ratio");
+  std::printf("%-7s | %-40s | %-29s | %s\n", "", "reassembly + media engine", "plain recvmmsg drain",
+              "ratio");
   std::printf("%-7s | %7s %8s %10s %12s | %7s %9s %11s | %6s %6s\n", "rate", "frames", "frames/s", "dgrams/s",
               "dgrams/cpu-s", "dgrams", "dgrams/s", "dgrams/cpu-s", "wall", "cpu");
-  std::printf("(last column: drops counted by the reassembly; other missing frames were lost in the kernel)\n");
+  std::printf(
+      "(last column: drops counted by the reassembly; other missing frames were lost in the kernel)\n");
   const double dPerFrame = double(datagrams.size()) / double(ulFrames);
   double dBestLossFree = 0;
   bool bLossFreeAtFullSpeed = false;

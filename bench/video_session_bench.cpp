@@ -36,7 +36,8 @@ std::vector<Frame> CameraFrames(const std::string& szPath) {
   if (FILE* pFile = std::fopen(szPath.c_str(), "rb")) {
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) stream.insert(stream.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
+      stream.insert(stream.end(), buffer, buffer + n);
     std::fclose(pFile);
   }
   std::vector<Frame> frames;
@@ -50,7 +51,8 @@ std::vector<Frame> CameraFrames(const std::string& szPath) {
     bFlush = nLeft == 0;
     uint8_t* pOut = nullptr;
     int nOut = 0;
-    const int nUsed = av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    const int nUsed =
+        av_parser_parse2(pParser, pContext, &pOut, &nOut, p, nLeft, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     p += nUsed;
     nLeft -= nUsed;
     if (nOut > 0) {
@@ -67,9 +69,7 @@ std::vector<Frame> CameraFrames(const std::string& szPath) {
 
 class CCountingSink final : public IFrameSink {
  public:
-  void OnVideoPicture(const VideoPicture& picture) override {
-    m_nPictures += picture.nWidth > 0;
-  }
+  void OnVideoPicture(const VideoPicture& picture) override { m_nPictures += picture.nWidth > 0; }
   std::atomic<uint32_t> m_nPictures{0};
 };
 
@@ -89,7 +89,8 @@ Cost RunSession(const std::vector<Frame>& frames, uint32_t& nPictures) {
       } else {
         ++ucSubSeq;
       }
-      VideoSample sample{frame.data.data(), uint32_t(frame.data.size()), usSeq, ucSubSeq, 0, 0, VIDEO_CODEC_H264_EXT};
+      VideoSample sample{frame.data.data(),   uint32_t(frame.data.size()), usSeq, ucSubSeq, 0, 0,
+                         VIDEO_CODEC_H264_EXT};
       session.AddBuffer(sample);
     }
     session.WaitIdle(60000);
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
     Keep(ours, RunSession(frames, nPictures));
     Keep(bgra, RunFfmpeg(szPath, "-pix_fmt bgra"));
   }
-  std::printf("%s: %zu frames, %u pictures decoded by the session\n", szPath.c_str(), frames.size(), nPictures);
+  std::printf("%s: %zu frames, %u pictures decoded by the session\n", szPath.c_str(), frames.size(),
+              nPictures);
   std::printf("%-36s %8s %8s %8s\n", "", "wall s", "cpu s", "fps");
   auto line = [&](const char* pszName, const Cost& cost) {
-    std::printf("%-36s %8.3f %8.3f %8.1f\n", pszName, cost.dWallS, cost.dCpuS, double(frames.size()) / cost.dWallS);
+    std::printf("%-36s %8.3f %8.3f %8.1f\n", pszName, cost.dWallS, cost.dCpuS,
+                double(frames.size()) / cost.dWallS);
   };
   line("ffmpeg -threads 1 -f null", plain);
   line("ffmpeg -threads 1 -pix_fmt bgra", bgra);

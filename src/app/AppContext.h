@@ -30,11 +30,11 @@ class CMediaDataValid;
 class CDownloadRecordManager;
 
 struct StartupOptions {
-  std::string szConfigDir;               // empty: the default settings folder
-  std::vector<uint32_t> localIpFilter;   // empty: the settings file's list, else every interface
-  int nLogLevel = -1;                    // -1: the settings file's level
-  bool bNoCapture = false;               // sockets only, no packet capture receiver
-  bool bSingleInstance = true;           // take the single-instance lock
+  std::string szConfigDir;              // empty: the default settings folder
+  std::vector<uint32_t> localIpFilter;  // empty: the settings file's list, else every interface
+  int nLogLevel = -1;                   // -1: the settings file's level
+  bool bNoCapture = false;              // sockets only, no packet capture receiver
+  bool bSingleInstance = true;          // take the single-instance lock
   // Asked for the interface index when there are several interfaces and the stored address is not
   // the one at the stored index (a desktop front end shows its network-card dialog); returns the
   // index to use. Unset: the stored index.

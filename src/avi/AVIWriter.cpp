@@ -107,8 +107,8 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.Code("avih");
   h.U32(56);
   h.U32(HeaderField(1000000.0 / double(fFps)));  // microseconds per frame
-  h.U32(0);                                   // max bytes per second
-  h.U32(0);                                   // padding granularity
+  h.U32(0);                                      // max bytes per second
+  h.U32(0);                                      // padding granularity
   h.U32(AVIH_FLAGS);
   h.U32(m_dwVideoFrames);
   h.U32(0);  // initial frames

@@ -98,11 +98,13 @@ bool FetchLink(SettingRun& run, const SerialLink<Record, Form>& link) {
 }
 
 template <typename Record, typename Form>
-ApplyResult ApplyLink(SettingRun& run, const std::vector<std::string>& values, const SerialLink<Record, Form>& link) {
+ApplyResult ApplyLink(SettingRun& run, const std::vector<std::string>& values,
+                      const SerialLink<Record, Form>& link) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string szError;
   if (!ParseKeyValues(values, link.keys, pairs, szError)) return Refused(szError);
-  if (!FetchLink(run, link) || run.device.*link.pKept == nullptr) return {ApplyResult::Failed, link.pszMissing};
+  if (!FetchLink(run, link) || run.device.*link.pKept == nullptr)
+    return {ApplyResult::Failed, link.pszMissing};
   Record record = *(run.device.*link.pKept);
   Form form;
   const CWipeOnExit wipe(record, form.*link.pSecret);
@@ -189,7 +191,9 @@ const SerialLink<ThreeGInfo, ThreeGDialInput> kThreeG = {
 
 bool FetchWifi(SettingRun& run) { return FetchLink(run, kWifi); }
 void ShowWifi(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "wifi"); }
-ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) { return ApplyLink(run, values, kWifi); }
+ApplyResult ApplyWifi(SettingRun& run, const std::vector<std::string>& values) {
+  return ApplyLink(run, values, kWifi);
+}
 
 bool FetchThreeG(SettingRun& run) { return FetchLink(run, kThreeG); }
 void ShowThreeG(SettingRun& run, CJsonWriter* pJson) { ShowSection(run, pJson, "threeG"); }

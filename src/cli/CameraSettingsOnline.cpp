@@ -108,7 +108,8 @@ ApplyResult ApplyTimeFormat(SettingRun& run, const std::vector<std::string>& val
     return RefusedText(error->dwTextId, error->args);
   // The byte also carries the time-display switch, which a new format must not turn back on.
   if (!FetchTimeFormat(run)) return {ApplyResult::Failed, "the camera did not report its time format"};
-  Eng().Cmd_SetTimeFormat(run.device.dwDVIPID, TimeFormatByte(run.device.bTimeFormat, static_cast<uint8_t>(n)));
+  Eng().Cmd_SetTimeFormat(run.device.dwDVIPID,
+                          TimeFormatByte(run.device.bTimeFormat, static_cast<uint8_t>(n)));
   return {};
 }
 
@@ -191,7 +192,8 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
       rtsp.bEnableAuthenticate = n != 0;
     }
   }
-  Eng().Cmd_ViewerCommand(run.device.dwDVIPID, ViewerSetRtsp(rtsp, run.device.stVideoReport.byRateControl != 0));
+  Eng().Cmd_ViewerCommand(run.device.dwDVIPID,
+                          ViewerSetRtsp(rtsp, run.device.stVideoReport.byRateControl != 0));
   return {};
 }
 

@@ -12,9 +12,9 @@ enum ExitCode {
   EXIT_STARTUP_FAILED = 1,
   EXIT_USAGE = 2,
   EXIT_ALREADY_RUNNING = 3,
-  EXIT_NOT_FOUND = 4,   // the camera did not answer in time
-  EXIT_INCOMPLETE = 5,  // the camera did not give every answer in time
-  EXIT_REFUSED = 6,     // a value is invalid: nothing was sent
+  EXIT_NOT_FOUND = 4,      // the camera did not answer in time
+  EXIT_INCOMPLETE = 5,     // the camera did not give every answer in time
+  EXIT_REFUSED = 6,        // a value is invalid: nothing was sent
   EXIT_UPDATE_FAILED = 7,  // a camera's firmware update did not succeed
 };
 

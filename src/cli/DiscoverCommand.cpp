@@ -44,7 +44,8 @@ void PrintCamera(const CameraItem& item, CSocketManager& sockets, int nDepth) {
               item.bUseEncryptedProtocol ? "encrypted" : "plain",
               item.bAnsweredByMulticast ? "multicast" : "", item.bAnsweredByUnicast ? " unicast" : "",
               DottedIp(item.dwIP).c_str(), item.usPort, QuotedText(Utf16ToUtf8(item.szName)).c_str(),
-              QuotedText(CameraSerial(item)).c_str(), DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
+              QuotedText(CameraSerial(item)).c_str(),
+              DottedIp(sockets.GetListenIp(item.uSocketMessage)).c_str());
   for (const CameraItem& child : item.children) PrintCamera(child, sockets, nDepth + 1);
 }
 

@@ -41,13 +41,20 @@ enum class EState { Waiting, Running, Done, Present, Refused, Failed, Cancelled 
 
 const char* StateText(EState enState) {
   switch (enState) {
-    case EState::Waiting: return "waiting";
-    case EState::Running: return "running";
-    case EState::Done: return "done";
-    case EState::Present: return "present";
-    case EState::Refused: return "refused";
-    case EState::Failed: return "failed";
-    case EState::Cancelled: return "cancelled";
+    case EState::Waiting:
+      return "waiting";
+    case EState::Running:
+      return "running";
+    case EState::Done:
+      return "done";
+    case EState::Present:
+      return "present";
+    case EState::Refused:
+      return "refused";
+    case EState::Failed:
+      return "failed";
+    case EState::Cancelled:
+      return "cancelled";
   }
   return "";
 }
@@ -167,8 +174,9 @@ void Report(const std::vector<CameraJob>& jobs, const CDownloadRecordManager& ma
   for (const CameraJob& job : jobs) {
     std::printf("%s: %s %s .. %s in %s (%llu kB)%s%s\n", Name(*job.pDevice).c_str(), StateText(job.enState),
                 RecordTimeText(job.dwStart).c_str(), RecordTimeText(job.dwEnd).c_str(),
-                manager.DownloadFolder(*job.pDevice).c_str(), static_cast<unsigned long long>(job.last.uReceiveKB),
-                job.szReason.empty() ? "" : ": ", job.szReason.c_str());
+                manager.DownloadFolder(*job.pDevice).c_str(),
+                static_cast<unsigned long long>(job.last.uReceiveKB), job.szReason.empty() ? "" : ": ",
+                job.szReason.c_str());
   }
 }
 
@@ -235,7 +243,8 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
   bool bRefused = false, bFailed = false;
   for (const CameraJob& job : jobs) {
     bRefused = bRefused || job.enState == EState::Refused;
-    bFailed = bFailed || (job.enState != EState::Done && job.enState != EState::Present && job.enState != EState::Refused);
+    bFailed = bFailed || (job.enState != EState::Done && job.enState != EState::Present &&
+                          job.enState != EState::Refused);
   }
   if (bFailed) return EXIT_INCOMPLETE;
   return bRefused ? EXIT_REFUSED : EXIT_OK;
@@ -250,7 +259,8 @@ std::optional<uint32_t> TimeOption(const CCommandArgs& cmd, const char* szName) 
 }  // namespace
 
 std::optional<CommandRun> ParseDownload(const std::vector<std::string>& args) {
-  CCommandArgs cmd(args, {"--from", "--to", "--dir", "--wait", "--idle"}, {"--all", "--json", "--password-stdin"});
+  CCommandArgs cmd(args, {"--from", "--to", "--dir", "--wait", "--idle"},
+                   {"--all", "--json", "--password-stdin"});
   if (!cmd.Ok()) {
     std::fprintf(stderr, "velmoractl: download: %s\n", cmd.Error().c_str());
     return std::nullopt;

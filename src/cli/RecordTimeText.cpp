@@ -18,8 +18,8 @@ std::string RecordTimeText(uint32_t dwTime) {
 std::optional<uint32_t> ParseRecordTimeText(const std::string& szText) {
   RecordDateTime time;
   int nUsed = 0;
-  if (std::sscanf(szText.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &time.nYear, &time.nMonth, &time.nDay, &time.nHour,
-                  &time.nMinute, &time.nSecond, &nUsed) != 6 ||
+  if (std::sscanf(szText.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &time.nYear, &time.nMonth, &time.nDay,
+                  &time.nHour, &time.nMinute, &time.nSecond, &nUsed) != 6 ||
       static_cast<size_t>(nUsed) != szText.size())
     return std::nullopt;
   if (time.nYear < 1970 || time.nYear > 2105 || time.nMonth < 1 || time.nMonth > 12 || time.nDay < 1 ||

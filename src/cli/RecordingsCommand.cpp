@@ -31,11 +31,13 @@ struct LocalCopy {
   TimeMap missing;
 };
 
-LocalCopy CompareLocal(const std::string& szRoot, const DeviceInfo& device, const std::vector<RecTimeRange>& ranges) {
+LocalCopy CompareLocal(const std::string& szRoot, const DeviceInfo& device,
+                       const std::vector<RecTimeRange>& ranges) {
   LocalCopy local;
   local.szFolder = DownloadFolderOf(szRoot, device.szName);
   local.have = CalcHaveTime(local.szFolder);
-  if (!ranges.empty()) local.missing = CalcNeedTime(local.have, ranges.front().dwStartTime, ranges.front().dwEndTime);
+  if (!ranges.empty())
+    local.missing = CalcNeedTime(local.have, ranges.front().dwStartTime, ranges.front().dwEndTime);
   return local;
 }
 
@@ -232,7 +234,8 @@ std::optional<CommandRun> ParseRecordings(const std::vector<std::string>& args) 
   }
   return [query](CAppContext& app, CPollEventLoop& loop) {
     RecordingsQuery run = query;
-    if (run.szLocalRoot && run.szLocalRoot->empty()) run.szLocalRoot = Utf16ToUtf8(app.Config().GetRecordPath());
+    if (run.szLocalRoot && run.szLocalRoot->empty())
+      run.szLocalRoot = Utf16ToUtf8(app.Config().GetRecordPath());
     return RunRecordings(app, loop, run);
   };
 }

@@ -10,11 +10,10 @@ using CommandParser = std::optional<CommandRun> (*)(const std::vector<std::strin
 
 const std::map<std::string, CommandParser>& CommandTable() {
   static const std::map<std::string, CommandParser> table = {
-      {"discover", ParseDiscover}, {"info", ParseInfo},   {"recordings", ParseRecordings},
-      {"get", ParseGet},           {"set", ParseSet},     {"talk", ParseTalk},
-      {"listen", ParseListen},     {"watch", ParseWatch}, {"snapshot", ParseSnapshot},
-      {"playback", ParsePlayback}, {"firmware", ParseFirmware},
-      {"download", ParseDownload},
+      {"discover", ParseDiscover}, {"info", ParseInfo},         {"recordings", ParseRecordings},
+      {"get", ParseGet},           {"set", ParseSet},           {"talk", ParseTalk},
+      {"listen", ParseListen},     {"watch", ParseWatch},       {"snapshot", ParseSnapshot},
+      {"playback", ParsePlayback}, {"firmware", ParseFirmware}, {"download", ParseDownload},
   };
   return table;
 }

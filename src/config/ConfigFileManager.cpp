@@ -45,7 +45,8 @@ CConfigFileManager::CConfigFileManager(const std::filesystem::path& folder) : m_
   m_szMailDefaultSender = GetPrivateProfileString(ini, "MAIL", "defaultsender", "", kTextBufferSize);
   m_szCdmaCredential = GetPrivateProfileString(ini, "3G", "cdmacredential", "", kTextBufferSize);
   const int nCheck_ms = GetPrivateProfileInt(ini, "DOWNLOAD", "checkperiod", kDownloadCheckDefault_ms);
-  m_dwDownloadCheckPeriod = static_cast<uint32_t>(nCheck_ms < kDownloadCheckMin_ms ? kDownloadCheckDefault_ms : nCheck_ms);
+  m_dwDownloadCheckPeriod =
+      static_cast<uint32_t>(nCheck_ms < kDownloadCheckMin_ms ? kDownloadCheckDefault_ms : nCheck_ms);
   m_bFileExist = ini.IsLoaded();
 }
 

@@ -177,7 +177,8 @@ void CDeviceManager::CheckExistCmd(DeviceInfo& device) {
       (IsDownloading(device.dwDVIPID) ? MISSED_SEARCHES_DOWNLOADING : MISSED_SEARCHES) * m_dwSearchPeriod + 1;
   // Differences of the tick counter stay right across its wrap.
   if (device.bAnsweredByUnicast && dwNow - device.dwLastUnicastTick > dwLimit) device.bAnsweredByUnicast = 0;
-  if (device.bAnsweredByMulticast && dwNow - device.dwLastMulticastTick > dwLimit) device.bAnsweredByMulticast = 0;
+  if (device.bAnsweredByMulticast && dwNow - device.dwLastMulticastTick > dwLimit)
+    device.bAnsweredByMulticast = 0;
   if (device.bAnsweredByUnicast || device.bAnsweredByMulticast) return;
 
   VLOG(5, "CDeviceManager::CheckExistCmd: beg { !! id:%d", static_cast<int>(device.dwDVIPID));

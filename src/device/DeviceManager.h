@@ -117,7 +117,8 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   // if the camera is selected. Null for an unknown camera.
   template <typename Key, typename Record>
   DeviceInfo* StoreAnswer(const char* pszHandler, Key key, uint32_t dwCameraType, const Record& record,
-                          Record DeviceInfo::*pField, uint8_t QueryDoneFlags::*pFlag, uint32_t dwNotifyID = 0) {
+                          Record DeviceInfo::*pField, uint8_t QueryDoneFlags::*pFlag,
+                          uint32_t dwNotifyID = 0) {
     DeviceInfo* pDevice = BeginAnswer(pszHandler, key, dwCameraType);
     if (pDevice == nullptr) return nullptr;
     pDevice->*pField = record;

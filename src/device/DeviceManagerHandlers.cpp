@@ -249,7 +249,8 @@ void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
 void CDeviceManager::OnCmdGetDServerIP(WPARAM, LPARAM lParam) {
   const DServerInfo& info = RecordOf<DServerInfo>(lParam);
   StoreAnswer("CDeviceManager::OnCmdGetDServerIP", info.szSerial, CAMERA_MASK_TOP_LEVEL, info,
-              &DeviceInfo::stDServerInfo, &QueryDoneFlags::bCmdGetDServerIP, DWORD_NOTIFYID_CAMERA_DSERVER_INFO);
+              &DeviceInfo::stDServerInfo, &QueryDoneFlags::bCmdGetDServerIP,
+              DWORD_NOTIFYID_CAMERA_DSERVER_INFO);
 }
 
 void CDeviceManager::OnCmdGetNetworkParam(WPARAM, LPARAM lParam) {

@@ -58,7 +58,8 @@ void CQueryPacer::Send() {
     // A camera that went absent while it waited has had its plan reset; it is queued again when it
     // answers.
     DeviceInfo* pDevice = m_devices.GetDevice(pass.dwDVIPID, pass.enCameraType);
-    const DeviceInfo* pParent = pass.enCameraType == CHILD ? m_devices.GetParentDevice(pass.dwDVIPID) : nullptr;
+    const DeviceInfo* pParent =
+        pass.enCameraType == CHILD ? m_devices.GetParentDevice(pass.dwDVIPID) : nullptr;
     const DeviceInfo* pTop = pParent != nullptr ? pParent : pDevice;
     if (pDevice == nullptr || pTop == nullptr || !pTop->bIsExist) {
       Pop();

@@ -165,7 +165,8 @@ std::vector<QueryStepStatus> QueryPlanStatus(const DeviceInfo& device, const Dev
   std::vector<QueryStepStatus> steps;
   for (const QueryStep& step : kSteps)
     if (Applies(step.enCondition, device, pParent))
-      steps.push_back({step.nStep, step.pszRequest, device.stQueryDone.*step.pFlag != 0, IsStoredFor(step, device)});
+      steps.push_back(
+          {step.nStep, step.pszRequest, device.stQueryDone.*step.pFlag != 0, IsStoredFor(step, device)});
   return steps;
 }
 
@@ -175,8 +176,8 @@ bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent) {
   return true;
 }
 
-size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd,
-                         size_t nStep, size_t& nBudget) {
+size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd,
+                         CEngOffCmd& engOffCmd, size_t nStep, size_t& nBudget) {
   const QueryEngines engines{engCmd, engOffCmd};
   for (; nStep < QUERY_PLAN_STEPS; ++nStep) {
     const QueryStep& step = kSteps[nStep];

@@ -35,5 +35,5 @@ bool IsQueryPlanComplete(const DeviceInfo& device, const DeviceInfo* pParent);
 // order) on, sends the request of every applicable step whose answer is missing while nBudget
 // allows, one request each. Returns the index to go on from; QUERY_PLAN_STEPS when the pass has
 // reached the end of the plan, which counts the pass. Whether passes are left is the caller's test.
-size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd, CEngOffCmd& engOffCmd,
-                         size_t nStep, size_t& nBudget);
+size_t ContinueQueryPass(DeviceInfo& device, const DeviceInfo* pParent, CEngCmd& engCmd,
+                         CEngOffCmd& engOffCmd, size_t nStep, size_t& nBudget);

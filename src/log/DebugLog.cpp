@@ -65,7 +65,9 @@ bool OpenLogFile(LogState& state) {
   const std::string szName = "DebugInfo." + std::to_string(llSeconds) + ".log";
   const std::filesystem::path dir = Paths::LogDir();
   // Private to the user, and never through a link planted under the log's name.
-  state.nFile = dir.empty() ? -1 : open((dir / szName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  state.nFile = dir.empty() ? -1
+                            : open((dir / szName).c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (state.nFile < 0) {
     state.bOpenFailed = true;
     return false;

@@ -18,15 +18,22 @@ void CMalformedCounters::Add(MalformedReason enReason, uint32_t dwNow_ms) {
   Write();
 }
 
-uint64_t CMalformedCounters::Total() const { return std::accumulate(m_counts.begin(), m_counts.end(), uint64_t{0}); }
+uint64_t CMalformedCounters::Total() const {
+  return std::accumulate(m_counts.begin(), m_counts.end(), uint64_t{0});
+}
 
 const char* CMalformedCounters::ReasonName(MalformedReason enReason) {
   switch (enReason) {
-    case MalformedReason::Envelope: return "envelope";
-    case MalformedReason::Short: return "short";
-    case MalformedReason::UnknownCommand: return "unknown command";
-    case MalformedReason::BadSubPacket: return "bad sub-packet";
-    case MalformedReason::Oversized: return "oversized";
+    case MalformedReason::Envelope:
+      return "envelope";
+    case MalformedReason::Short:
+      return "short";
+    case MalformedReason::UnknownCommand:
+      return "unknown command";
+    case MalformedReason::BadSubPacket:
+      return "bad sub-packet";
+    case MalformedReason::Oversized:
+      return "oversized";
   }
   return "?";
 }

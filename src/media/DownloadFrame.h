@@ -13,9 +13,9 @@ enum DownloadMediaType : uint8_t {
 };
 
 struct DownloadFrame : MediaFrame {
-  uint32_t dwRecordTime = 0;   // first record word: the frame's record time
-  uint32_t dwRecordWord2 = 0;  // second record word, passed on as received
-  uint8_t byMediaType = 0;     // DownloadMediaType
+  uint32_t dwRecordTime = 0;          // first record word: the frame's record time
+  uint32_t dwRecordWord2 = 0;         // second record word, passed on as received
+  uint8_t byMediaType = 0;            // DownloadMediaType
   const uint8_t* pRawData = nullptr;  // the media frame from its type byte
   uint32_t ulRawLen = 0;
 };

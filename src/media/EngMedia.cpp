@@ -24,7 +24,8 @@ std::span<const uint8_t, 16> Proof(const DeviceInfo& device) {
 }  // namespace
 
 CEngMedia::CEngMedia(CEventLoop& loop, CSocketManager& sockets, IDeviceManager& devices, CEngCmd& engCmd,
-                     CMSCmd& msCmd, CNotifyManager& notify, IDownloadRecordManager* pDownloads, IMediaFilter& filter)
+                     CMSCmd& msCmd, CNotifyManager& notify, IDownloadRecordManager* pDownloads,
+                     IMediaFilter& filter)
     : m_loop(loop),
       m_sockets(sockets),
       m_devices(devices),
@@ -52,15 +53,20 @@ bool CEngMedia::Init(HWND hContext, MediaCallback pMediaFun) {
   return true;
 }
 
-void CEngMedia::OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
-                               uint32_t nFrames) {
+void CEngMedia::OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort,
+                               MediaDrop enCause, uint32_t nFrames) {
   m_health.OnMediaDropped(dwSenderIp, usSenderPort, usLocalPort, enCause, nFrames);
   MalformedReason enReason;
   switch (enCause) {
-    case MediaDrop::ShortDatagram: enReason = MalformedReason::Short; break;
+    case MediaDrop::ShortDatagram:
+      enReason = MalformedReason::Short;
+      break;
     case MediaDrop::OversizeSegment:
-    case MediaDrop::OversizeFrame: enReason = MalformedReason::Oversized; break;
-    default: return;  // lost or refused, not malformed
+    case MediaDrop::OversizeFrame:
+      enReason = MalformedReason::Oversized;
+      break;
+    default:
+      return;  // lost or refused, not malformed
   }
   for (uint32_t i = 0; i < nFrames; ++i) CountMalformed(enReason);
 }
@@ -76,25 +82,31 @@ void CEngMedia::ReceiveData(const uint8_t* pData, int nLength, uint32_t dwFromIP
   while (nRow < m_pGroups.size() && (pGroup == nullptr || m_pGroups[nRow] != pGroup)) ++nRow;
   const bool bKnown = nRow < m_pGroups.size();
   const bool bUnicast = bKnown && kMediaSockets[nRow].bUnicast;
-  VLOG(5, "CEngMedia::ReceiveData: beg { nType:%d, nLen:%d, dwFromIP:%d, usFromPort:%d", bUnicast ? 1 : 0, nLength,
-       dwFromIP, usFromPort);
+  VLOG(5, "CEngMedia::ReceiveData: beg { nType:%d, nLen:%d, dwFromIP:%d, usFromPort:%d", bUnicast ? 1 : 0,
+       nLength, dwFromIP, usFromPort);
   if (!bKnown) return;
   Arrival arrival{dwFromIP, usFromPort, bUnicast, m_loop.GetTickCount()};
   const size_t nSocket = uMsg - pGroup->uBaseMsg;
-  if (nSocket < pGroup->pSockets.size()) arrival.uLastDatagramTick = pGroup->pSockets[nSocket]->LastMediaFrameTick();
+  if (nSocket < pGroup->pSockets.size())
+    arrival.uLastDatagramTick = pGroup->pSockets[nSocket]->LastMediaFrameTick();
   // The frame lies in the group's own receive buffer; decoding rewrites extension words in place.
   uint8_t* pFrame = const_cast<uint8_t*>(pData);
   try {
     switch (kMediaSockets[nRow].enRole) {
-      case StreamRole::Live: ReceiveLive(pFrame, nLength, arrival); break;
+      case StreamRole::Live:
+        ReceiveLive(pFrame, nLength, arrival);
+        break;
       case StreamRole::Playback:
         ReceivePlayback(pFrame, nLength, arrival, PT_SD_CARD_PLAYBACK, StreamRole::Playback);
         break;
       case StreamRole::SecondPlayback:
         ReceivePlayback(pFrame, nLength, arrival, PT_SECOND_PLAYBACK, StreamRole::SecondPlayback);
         break;
-      case StreamRole::Download: ReceiveDownload(pFrame, nLength, arrival); break;
-      case StreamRole::Unknown: break;
+      case StreamRole::Download:
+        ReceiveDownload(pFrame, nLength, arrival);
+        break;
+      case StreamRole::Unknown:
+        break;
     }
   } catch (const CParserException&) {
     VLOG(1, "CEngMedia::ReceiveData: catch(...)");
@@ -137,7 +149,8 @@ void CEngMedia::ReceiveLive(uint8_t* pData, int nLength, const Arrival& arrival)
     return;
   }
   if (frame.ulCameraID != pDevice->dwDVIPID) {
-    VLOG(5, "CEngMedia::ReceiveData: end } != ulCameraID:%d, dwDVIPID:%d", frame.ulCameraID, pDevice->dwDVIPID);
+    VLOG(5, "CEngMedia::ReceiveData: end } != ulCameraID:%d, dwDVIPID:%d", frame.ulCameraID,
+         pDevice->dwDVIPID);
     return;
   }
   // After its address was changed a camera whose stream now comes the other way is asked for it again.
@@ -191,12 +204,13 @@ void CEngMedia::ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arri
     return;
   }
   const DeviceInfo* pDevice = m_devices.GetDevice(ulCameraID, CAMERA_MASK_VIDEO);
-  if (pDevice == nullptr) ASSERT_REPORT("CEngMedia::ReceiveData: SDDownload no camera record id:%d", ulCameraID);
+  if (pDevice == nullptr)
+    ASSERT_REPORT("CEngMedia::ReceiveData: SDDownload no camera record id:%d", ulCameraID);
   m_vecSendSeq.clear();
   auto feed = [&](DownloadFrame& frame, uint32_t uSendSeq) {
     frame.uLastDatagramTick = arrival.uLastDatagramTick;
-    m_health.OnFrameDelivered(arrival.dwFromIP, arrival.usFromPort, StreamRole::Download, frame, frame.ulRawLen,
-                              m_loop.GetTickCount());
+    m_health.OnFrameDelivered(arrival.dwFromIP, arrival.usFromPort, StreamRole::Download, frame,
+                              frame.ulRawLen, m_loop.GetTickCount());
     m_pDownloads->FeedMediaData(frame, uSendSeq);
     m_vecSendSeq.push_back(uSendSeq);
   };

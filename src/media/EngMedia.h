@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "log/MalformedCounters.h"
 #include "media/MediaFrame.h"
 #include "media/MediaSockets.h"
-#include "log/MalformedCounters.h"
 #include "media/StreamHealth.h"
 #include "net/SocketReceiver.h"
 #include "platform/EventLoop.h"
@@ -32,8 +32,8 @@ using MediaCallback = std::function<void(MediaFrame*)>;
 class CEngMedia final : public ISocketReceiver, private IMediaDropSink {
  public:
   // pDownloads may be null: then no download datagram is accepted.
-  CEngMedia(CEventLoop& loop, CSocketManager& sockets, IDeviceManager& devices, CEngCmd& engCmd, CMSCmd& msCmd,
-            CNotifyManager& notify, IDownloadRecordManager* pDownloads, IMediaFilter& filter);
+  CEngMedia(CEventLoop& loop, CSocketManager& sockets, IDeviceManager& devices, CEngCmd& engCmd,
+            CMSCmd& msCmd, CNotifyManager& notify, IDownloadRecordManager* pDownloads, IMediaFilter& filter);
   ~CEngMedia();
   CEngMedia(const CEngMedia&) = delete;
   CEngMedia& operator=(const CEngMedia&) = delete;
@@ -76,7 +76,8 @@ class CEngMedia final : public ISocketReceiver, private IMediaDropSink {
   void CountMalformed(MalformedReason enReason) { m_malformed.Add(enReason, m_loop.GetTickCount()); }
 
   void ReceiveLive(uint8_t* pData, int nLength, const Arrival& arrival);
-  void ReceivePlayback(uint8_t* pData, int nLength, const Arrival& arrival, uint32_t enPlayType, StreamRole enRole);
+  void ReceivePlayback(uint8_t* pData, int nLength, const Arrival& arrival, uint32_t enPlayType,
+                       StreamRole enRole);
   void ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arrival);
   void Deliver(MediaFrame& frame, const Arrival& arrival, StreamRole enRole, int nLength);
 

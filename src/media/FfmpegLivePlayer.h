@@ -15,10 +15,10 @@ struct AVFrame;
 
 struct LivePlayerStats {
   uint32_t dwPictures = 0;
-  uint32_t dwAudioFrames = 0;    // PCM samples per channel handed over
+  uint32_t dwAudioFrames = 0;  // PCM samples per channel handed over
   uint32_t dwDecodeErrors = 0;
-  uint64_t ulBytes = 0;          // of the packets read
-  std::string szTransport;       // "udp" or "tcp" of the last connection made
+  uint64_t ulBytes = 0;     // of the packets read
+  std::string szTransport;  // "udp" or "tcp" of the last connection made
 };
 
 class CFfmpegLivePlayer final : public ILivePlayer {
@@ -55,7 +55,7 @@ class CFfmpegLivePlayer final : public ILivePlayer {
   std::atomic<bool> m_bAbort{false};
   std::atomic<int> m_nVolume{100};
   CPictureConverter m_converter{AV_PIX_FMT_RGB32};  // the player's thread only
-  std::vector<int16_t> m_scaled;                   // the player's thread only
+  std::vector<int16_t> m_scaled;                    // the player's thread only
   mutable std::mutex m_mutex;
   AVFrame* m_pLastPicture = nullptr;
   LivePlayerStats m_stats;

@@ -18,13 +18,15 @@ uint32_t IdAt(const uint8_t* pFrame, size_t nOffset) {
 }  // namespace
 
 bool CMediaDataValid::IsNeedMediaData() const {
-  return m_devices.GetSelectedDevice() != nullptr || (m_pDownloads != nullptr && m_pDownloads->HasDownloading());
+  return m_devices.GetSelectedDevice() != nullptr ||
+         (m_pDownloads != nullptr && m_pDownloads->HasDownloading());
 }
 
 bool CMediaDataValid::IsValidMediaData(const uint8_t* pFrame, int nLength) const {
   if (nLength < kMinFrameLength) return false;
   if (const DeviceInfo* pDevice = m_devices.GetSelectedDevice()) {
-    if (IdAt(pFrame, kLiveIdOffset) == pDevice->dwDVIPID || IdAt(pFrame, kPlaybackIdOffset) == pDevice->dwDVIPID)
+    if (IdAt(pFrame, kLiveIdOffset) == pDevice->dwDVIPID ||
+        IdAt(pFrame, kPlaybackIdOffset) == pDevice->dwDVIPID)
       return true;
   }
   // A download datagram of 24 bytes has no id word at offset 24.

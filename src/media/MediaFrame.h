@@ -16,8 +16,8 @@ struct MediaFrame {
   uint32_t ulLen = 0;              // payload length
   uint32_t ulCameraID = 0;         // the sending camera's id, as stored
   uint16_t usSeq = 0;
-  uint8_t ucSubSeq = 0;            // 0: first frame of a group of pictures
-  uint32_t ulWidth = 0;            // picture size of a key frame, else 0
+  uint8_t ucSubSeq = 0;  // 0: first frame of a group of pictures
+  uint32_t ulWidth = 0;  // picture size of a key frame, else 0
   uint32_t ulHeight = 0;
   uint8_t byKind = 0;              // MediaKind
   uint8_t byLowNibble = 0;         // type byte & 0x0F for modes 0x31, 0x51 and 0x61, else 0

@@ -42,7 +42,8 @@ int COwnStreamDisplay::FeedVideoData(const MediaFrame& frame) {
     return FEED_DROPPED;
   }
   if (m_devices.GetSelectedPlayType() == PT_REALTIME &&
-      (frame.usSeq == uint16_t(m_usLastSeq - 1) || (frame.usSeq == m_usLastSeq && frame.ucSubSeq <= m_ucLastSubSeq))) {
+      (frame.usSeq == uint16_t(m_usLastSeq - 1) ||
+       (frame.usSeq == m_usLastSeq && frame.ucSubSeq <= m_ucLastSubSeq))) {
     TraceOut(0, "CDlgVlcVideoPane::FeedVideoData: end } !!frame dwDVIPID:%d, Seq:%d, SubSeq:%d \n",
              int(frame.ulCameraID), frame.usSeq, frame.ucSubSeq);
     return FEED_DROPPED;
@@ -68,7 +69,8 @@ int COwnStreamDisplay::FeedVideoData(const MediaFrame& frame) {
 
 VideoSample COwnStreamDisplay::PrepareSample(const MediaFrame& frame) {
   VideoSample sample{frame.pData, frame.ulLen, frame.usSeq, frame.ucSubSeq, 0, 0, VIDEO_CODEC_MPEG4};
-  if (m_pItem && frame.byExtension && frame.ucSubSeq == 0 && !TestType(m_pItem->stCapabilityInfo.dwCameraType))
+  if (m_pItem && frame.byExtension && frame.ucSubSeq == 0 &&
+      !TestType(m_pItem->stCapabilityInfo.dwCameraType))
     InsertCameraName(frame, sample);
   sample.byCodec = frame.byKind == MEDIA_VIDEO_H264 ? VIDEO_CODEC_H264_EXT
                    : frame.byExtension              ? VIDEO_CODEC_MPEG4_EXT
@@ -119,7 +121,9 @@ DisplayBackground COwnStreamDisplay::PaintBackground() {
   return DisplayBackground::Plain;
 }
 
-uint32_t COwnStreamDisplay::HintTextId() const { return m_flags.bInternetMode ? IDS_INTER_TIP : IDS_HINT_RECDATA; }
+uint32_t COwnStreamDisplay::HintTextId() const {
+  return m_flags.bInternetMode ? IDS_INTER_TIP : IDS_HINT_RECDATA;
+}
 
 std::u16string COwnStreamDisplay::HintName() const { return m_pItem ? m_pItem->szName : std::u16string(); }
 

@@ -2,17 +2,22 @@
 
 const char* StreamRoleName(StreamRole enRole) {
   switch (enRole) {
-    case StreamRole::Live: return "live";
-    case StreamRole::Playback: return "playback";
-    case StreamRole::Download: return "download";
-    case StreamRole::SecondPlayback: return "playback2";
-    case StreamRole::Unknown: break;
+    case StreamRole::Live:
+      return "live";
+    case StreamRole::Playback:
+      return "playback";
+    case StreamRole::Download:
+      return "download";
+    case StreamRole::SecondPlayback:
+      return "playback2";
+    case StreamRole::Unknown:
+      break;
   }
   return "unknown";
 }
 
 CStreamHealthTable::Entry& CStreamHealthTable::EntryOf(uint32_t dwSenderIp, uint16_t usSenderPort,
-                                                        StreamRole enRole) {
+                                                       StreamRole enRole) {
   auto matches = [&](const Entry& e) {
     return e.stHealth.dwSenderIp == dwSenderIp && e.stHealth.usSenderPort == usSenderPort &&
            e.stHealth.enRole == enRole;

@@ -20,13 +20,13 @@ struct StreamHealth {
   uint64_t ulFramesDelivered = 0;
   // By MediaDrop cause; datagrams for the datagram-level causes.
   std::array<uint64_t, size_t(MediaDrop::Count)> ulFramesLost{};
-  uint64_t ulSequenceGaps = 0;    // frames missing between delivered sequence numbers
-  uint32_t uFrameRate = 0;        // frames delivered in the last second
-  uint32_t uBitRate = 0;          // bits delivered in the last second
-  uint32_t uKeyFrameInterval = 0; // video frames from the previous key frame to the latest one
+  uint64_t ulSequenceGaps = 0;     // frames missing between delivered sequence numbers
+  uint32_t uFrameRate = 0;         // frames delivered in the last second
+  uint32_t uBitRate = 0;           // bits delivered in the last second
+  uint32_t uKeyFrameInterval = 0;  // video frames from the previous key frame to the latest one
   uint64_t ulDecodeErrors = 0;
-  uint32_t uDecodeDelay_ms = 0;   // last datagram to decoded picture, latest frame
-  uint32_t uLastFrameTick = 0;    // last datagram of the latest delivered frame
+  uint32_t uDecodeDelay_ms = 0;  // last datagram to decoded picture, latest frame
+  uint32_t uLastFrameTick = 0;   // last datagram of the latest delivered frame
 };
 
 class CStreamHealthTable final : public IMediaDropSink {
@@ -34,8 +34,8 @@ class CStreamHealthTable final : public IMediaDropSink {
   static constexpr uint32_t kWindow_ms = 1000;
   static constexpr uint32_t kBucket_ms = 100;
 
-  void OnFrameDelivered(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole, const MediaFrame& frame,
-                        uint32_t uFrameBytes, uint32_t uNow);
+  void OnFrameDelivered(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole,
+                        const MediaFrame& frame, uint32_t uFrameBytes, uint32_t uNow);
   void OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
                       uint32_t nFrames) override;
   // From a decode session.

@@ -23,9 +23,9 @@ struct AVFrame;
 
 // How the sample's data is framed.
 enum VideoCodecFlag : uint8_t {
-  VIDEO_CODEC_MPEG4 = 0,       // MPEG-4 part 2
-  VIDEO_CODEC_MPEG4_EXT = 1,   // MPEG-4 part 2 behind the extension header
-  VIDEO_CODEC_H264_EXT = 2,    // H.264 (or H.265) behind the extension header
+  VIDEO_CODEC_MPEG4 = 0,      // MPEG-4 part 2
+  VIDEO_CODEC_MPEG4_EXT = 1,  // MPEG-4 part 2 behind the extension header
+  VIDEO_CODEC_H264_EXT = 2,   // H.264 (or H.265) behind the extension header
 };
 
 // One frame handed to the session. The extension header starts with its own length.
@@ -41,10 +41,10 @@ struct VideoSample {
 
 // Figures for the stream-health display; read from any thread.
 struct VideoSessionStats {
-  uint32_t dwPictures = 0;        // pictures handed to the sink
-  uint32_t dwDecodeErrors = 0;    // frames the decoder refused or marked corrupt
-  uint32_t dwDroppedFrames = 0;   // frames dropped because the decoder fell behind
-  int64_t llLastDelayUs = -1;     // from AddBuffer to the sink, of the last picture; -1 none yet
+  uint32_t dwPictures = 0;       // pictures handed to the sink
+  uint32_t dwDecodeErrors = 0;   // frames the decoder refused or marked corrupt
+  uint32_t dwDroppedFrames = 0;  // frames dropped because the decoder fell behind
+  int64_t llLastDelayUs = -1;    // from AddBuffer to the sink, of the last picture; -1 none yet
 };
 
 // Results of AddBuffer.

@@ -30,8 +30,8 @@ class IMediaDropSink {
  public:
   // nFrames frames (datagrams for ShortDatagram, OversizeSegment and NoSlot) of the sender
   // (host order) arriving on the local port were dropped.
-  virtual void OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
-                              uint32_t nFrames) = 0;
+  virtual void OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort,
+                              MediaDrop enCause, uint32_t nFrames) = 0;
 
  protected:
   ~IMediaDropSink() = default;

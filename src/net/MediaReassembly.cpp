@@ -144,12 +144,14 @@ bool CMediaReassembly::IsNeedMediaData() const {
 }
 
 bool CMediaReassembly::IsValidMediaData(const uint8_t* pFrame, int nLength) const {
-  return m_pHooks == nullptr || m_pHooks->pFilter == nullptr || m_pHooks->pFilter->IsValidMediaData(pFrame, nLength);
+  return m_pHooks == nullptr || m_pHooks->pFilter == nullptr ||
+         m_pHooks->pFilter->IsValidMediaData(pFrame, nLength);
 }
 
 void CMediaReassembly::Report(uint64_t ulKey, MediaDrop enCause, uint32_t nCount) const {
   if (nCount == 0 || m_pHooks == nullptr || m_pHooks->pDrops == nullptr) return;
-  m_pHooks->pDrops->OnMediaDropped(uint32_t(ulKey >> 16), uint16_t(ulKey & 0xFFFF), m_usLocalPort, enCause, nCount);
+  m_pHooks->pDrops->OnMediaDropped(uint32_t(ulKey >> 16), uint16_t(ulKey & 0xFFFF), m_usLocalPort, enCause,
+                                   nCount);
 }
 
 void CMediaReassembly::Report(uint64_t ulKey, const MediaDropTally& tally) const {
@@ -228,7 +230,8 @@ void CMediaReassembly::Insert(const uint8_t* pDatagram, int nLength, uint32_t dw
   }
 
   MediaDropTally tally{};
-  const int nSlot = bSegment == 0 ? item.AllocIndex(usSequence, uNow, tally) : item.FindIndex(usSequence, uNow, tally);
+  const int nSlot =
+      bSegment == 0 ? item.AllocIndex(usSequence, uNow, tally) : item.FindIndex(usSequence, uNow, tally);
   Report(ulKey, tally);
   if (nSlot < 0) {
     VLOG(2, "CSocketUdp::LINKITEM::Insert: no space for index usSeq:%d", usSequence);

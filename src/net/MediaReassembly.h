@@ -25,10 +25,10 @@ struct LinkSlot {
     uint8_t* pBlock;   // a block of the socket's pool
   };
   uint32_t uSequence = 0;
-  uint32_t uTick = 0;                 // tick of the latest segment filed
-  std::vector<Segment> segments;      // ordered by offset; keeps its capacity when emptied
-  uint32_t uFinalLength = 0;          // bytes of the final segment, 0 until it arrived
-  bool bAligned = true;               // every offset is a multiple of 1280
+  uint32_t uTick = 0;             // tick of the latest segment filed
+  std::vector<Segment> segments;  // ordered by offset; keeps its capacity when emptied
+  uint32_t uFinalLength = 0;      // bytes of the final segment, 0 until it arrived
+  bool bAligned = true;           // every offset is a multiple of 1280
 
   bool IsFree() const { return segments.empty(); }
 };

@@ -27,10 +27,8 @@ class CWipeOnExit {
   void Add(std::string& szText) { m_texts.push_back(&szText); }
   void Add(std::optional<std::string>& szText) { m_optionalTexts.push_back(&szText); }
   template <typename Record>
-    requires std::is_trivially_copyable_v<Record>
-  void Add(Record& record) {
-    m_blocks.emplace_back(&record, sizeof record);
-  }
+  requires std::is_trivially_copyable_v<Record>
+  void Add(Record& record) { m_blocks.emplace_back(&record, sizeof record); }
 
   std::vector<std::string*> m_texts;
   std::vector<std::optional<std::string>*> m_optionalTexts;

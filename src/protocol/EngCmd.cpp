@@ -57,7 +57,8 @@ void CEngCmd::SearchUnicast() {
       if ((item.bUseEncryptedProtocol != 0) != bEncrypted) continue;
       m_sockets.SendTo(request.data(), request.size(), item.dwIP, usPort, pGroup, 0);
       const std::string serial(item.szSerial, strnlen(item.szSerial, sizeof item.szSerial));
-      if (const uint32_t dwSecond = m_secondAddressLookup ? m_secondAddressLookup(serial.c_str(), item.dwIP) : 0)
+      if (const uint32_t dwSecond =
+              m_secondAddressLookup ? m_secondAddressLookup(serial.c_str(), item.dwIP) : 0)
         m_sockets.SendTo(request.data(), request.size(), dwSecond, usPort, pGroup, 0);
     }
   };

@@ -73,8 +73,8 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
 
   // One received datagram of a command channel, as the socket layer hands it in (enciphered on the
   // encrypted channel); benchmarks feed the receive path through it without sockets.
-  void DispatchDatagram(std::span<const uint8_t> datagram, uint32_t dwAddress, uint16_t usPort, bool bMulticast,
-                        bool bEncrypted, UINT uMsg);
+  void DispatchDatagram(std::span<const uint8_t> datagram, uint32_t dwAddress, uint16_t usPort,
+                        bool bMulticast, bool bEncrypted, UINT uMsg);
 
   // Counters for diagnostics and benchmarks.
   uint64_t DatagramsDispatched() const { return m_ulDispatched; }

@@ -136,8 +136,8 @@ void CEngCmd::DispatchCmd(std::span<uint8_t> datagram, uint32_t dwAddress, uint1
       return;
     }
     ++m_ulDispatched;
-    DatagramContext ctx{header.pBody, header.nBodyLength, dwAddress, usPort, bMulticast,
-                        header.dwSourceId, uMsg, bEncrypted, header.byCode};
+    DatagramContext ctx{header.pBody, header.nBodyLength, dwAddress,    usPort, bMulticast, header.dwSourceId,
+                        uMsg,         bEncrypted,         header.byCode};
     for (const CmdEntry& entry : s_cmdTable)
       if (entry.byCode == header.byCode) {
         (this->*entry.pHandler)(ctx, entry.byEvent);

@@ -133,7 +133,8 @@ void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent) {
 }
 
 void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  if (const WifiInfo* pKept = KeepAnswer(ctx, byEvent, m_wifiInfos, "CEngOffCmd::ResCmd_WifiQueryRes", ReadWifiAnswer))
+  if (const WifiInfo* pKept =
+          KeepAnswer(ctx, byEvent, m_wifiInfos, "CEngOffCmd::ResCmd_WifiQueryRes", ReadWifiAnswer))
     LogSurvey(*pKept);
 }
 
@@ -149,10 +150,11 @@ void CEngOffCmd::LogSurvey(const WifiInfo& info) {
 }
 
 void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  KeepAnswer(ctx, byEvent, m_threeGInfos, "CEngOffCmd::ResCmd_3GQueryRes", [this](CPacket& body, ThreeGInfo& info) {
-    ReadThreeGAnswer(body, m_szCdmaCredential, info);
-    return true;
-  });
+  KeepAnswer(ctx, byEvent, m_threeGInfos, "CEngOffCmd::ResCmd_3GQueryRes",
+             [this](CPacket& body, ThreeGInfo& info) {
+               ReadThreeGAnswer(body, m_szCdmaCredential, info);
+               return true;
+             });
 }
 
 void CEngOffCmd::ResCmd_3GStatus(const DatagramContext& ctx, uint8_t byEvent) {

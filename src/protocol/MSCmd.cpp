@@ -39,7 +39,8 @@ CMSCmd::CMSCmd(CEventLoop& loop, CEngCmd& engCmd)
       m_pOwnedSender(std::make_unique<COnlineEnvelopeSender>(engCmd)),
       m_sender(*m_pOwnedSender) {}
 
-CMSCmd::CMSCmd(CEventLoop& loop, IEnvelopeSender& sender) : CEngBase(loop, "CMSCmd"), m_loop(loop), m_sender(sender) {}
+CMSCmd::CMSCmd(CEventLoop& loop, IEnvelopeSender& sender)
+    : CEngBase(loop, "CMSCmd"), m_loop(loop), m_sender(sender) {}
 
 CMSCmd::~CMSCmd() = default;
 

@@ -62,4 +62,3 @@ struct ThreeGDialInput {
 };
 SettingCheck ApplyThreeGDial(const ThreeGDialInput& input, ThreeGInfo& info);
 void ApplyThreeGConnectType(ThreeGConnectType enType, ThreeGInfo& info);
-

@@ -27,7 +27,10 @@ const DownloadFrame& CHeldFrame::Frame() {
 
 CDownloadRecord::CDownloadRecord(DeviceInfo* pDevice, CMSCmd& msCmd, std::string szFileDir,
                                  RecordPartWriterFactory makeWriter)
-    : m_pDevice(pDevice), m_msCmd(msCmd), m_szFileDir(std::move(szFileDir)), m_makeWriter(std::move(makeWriter)) {
+    : m_pDevice(pDevice),
+      m_msCmd(msCmd),
+      m_szFileDir(std::move(szFileDir)),
+      m_makeWriter(std::move(makeWriter)) {
   if (m_pDevice == nullptr) ASSERT_REPORT("CDownloadRecord::CDownloadRecord: pDevice == NULL");
   VLOG(3, "CDownloadRecord::CDownloadRecord: beg { id:%d", int(m_pDevice->dwDVIPID));
   m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
@@ -49,7 +52,8 @@ bool CDownloadRecord::IsRecordAlreadyDownload() {
 }
 
 void CDownloadRecord::Download() {
-  VLOG(3, "CDownloadRecord::Download: beg { id:%d, size():%d", int(m_pDevice->dwDVIPID), int(NeedTimeMap.size()));
+  VLOG(3, "CDownloadRecord::Download: beg { id:%d, size():%d", int(m_pDevice->dwDVIPID),
+       int(NeedTimeMap.size()));
   if (NeedTimeMap.empty()) ASSERT_REPORT("CDownloadRecord::Download: nothing to fetch");
   if (m_pWriter) ASSERT_REPORT("CDownloadRecord::Download: m_pDownloadRecordAVI != NULL");
   m_pDevice->stDownloadRecord.ResetCounters();
@@ -71,8 +75,7 @@ void CDownloadRecord::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSe
   DownloadRecord& counters = m_pDevice->stDownloadRecord;
   uint32_t next = counters.GetMaxContinuousAck();
   if (uSendSeq < next) {
-    VLOG(2,
-         "CDownloadRecord::FeedMediaData: end } GetMaxContinuousAck() > uSendSeq MaxContinuousAckdseq:%d",
+    VLOG(2, "CDownloadRecord::FeedMediaData: end } GetMaxContinuousAck() > uSendSeq MaxContinuousAckdseq:%d",
          int(next));
     return;
   }
@@ -94,8 +97,8 @@ void CDownloadRecord::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSe
   counters.SetReceiveTime(t);
   counters.AddReceiveData(frame.ulRawLen);
   counters.SetMaxContinuousAck(next);
-  VLOG(5, "CDownloadRecord::FeedMediaData: end } dwReceiveTime:%d, ulRawLen:%d, dwMaxContinuousAck:%d", int(t),
-       int(frame.ulRawLen), int(next));
+  VLOG(5, "CDownloadRecord::FeedMediaData: end } dwReceiveTime:%d, ulRawLen:%d, dwMaxContinuousAck:%d",
+       int(t), int(frame.ulRawLen), int(next));
 }
 
 void CDownloadRecord::TakeInOrder(CHeldFrame held) {
@@ -171,13 +174,15 @@ void CDownloadRecord::CheckTask() {
     m_msCmd.SendStartRecordStream(m_pDevice->dwDVIPID, RECORD_MODE_DOWNLOAD, SPEED_AS_FAST_AS_POSSIBLE,
                                   m_dwResumeTime, m_pWriter->GetEndTime());
     counters.SetMaxContinuousAck(0);  // the camera numbers the new stream from 0
-    VLOG(3, "CDownloadRecord::CheckTask: no data GetReceiveTime:%d, GetMaxContinuousAck:%d, GetReceiveData:%d",
+    VLOG(3,
+         "CDownloadRecord::CheckTask: no data GetReceiveTime:%d, GetMaxContinuousAck:%d, GetReceiveData:%d",
          int(counters.GetReceiveTime()), int(counters.GetMaxContinuousAck()), int(counters.GetReceiveData()));
   }
   m_dwLastReceiveTime = counters.GetReceiveTime();
   m_dwLastMaxContinuousAck = counters.GetMaxContinuousAck();
   m_dwLastReceiveData = counters.GetReceiveData();
-  VLOG(4, "CDownloadRecord::CheckTask: end } m_dwLastReceiveTime:%d, m_dwLastMaxContinuousAck:%d, "
+  VLOG(4,
+       "CDownloadRecord::CheckTask: end } m_dwLastReceiveTime:%d, m_dwLastMaxContinuousAck:%d, "
        "m_dwLastReceiveData:%d",
        int(m_dwLastReceiveTime), int(m_dwLastMaxContinuousAck), int(m_dwLastReceiveData));
 }

@@ -34,7 +34,8 @@ class CHeldFrame {
 class CDownloadRecord {
  public:
   // Stops any record stream of the camera.
-  CDownloadRecord(DeviceInfo* pDevice, CMSCmd& msCmd, std::string szFileDir, RecordPartWriterFactory makeWriter);
+  CDownloadRecord(DeviceInfo* pDevice, CMSCmd& msCmd, std::string szFileDir,
+                  RecordPartWriterFactory makeWriter);
   virtual ~CDownloadRecord();
   CDownloadRecord(const CDownloadRecord&) = delete;
   CDownloadRecord& operator=(const CDownloadRecord&) = delete;

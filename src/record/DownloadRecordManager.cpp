@@ -31,7 +31,8 @@ std::string CDownloadRecordManager::DownloadFolder(const DeviceInfo& device) con
 bool CDownloadRecordManager::Download(uint32_t dwDVIPID) {
   VLOG(3, "CDownloadRecordManager::Download: beg { id:%d", int(dwDVIPID));
   DeviceInfo* pDevice = Device(dwDVIPID);
-  if (IsDownloading(dwDVIPID)) ASSERT_REPORT("CDownloadRecordManager::Download: task exists id:%d", int(dwDVIPID));
+  if (IsDownloading(dwDVIPID))
+    ASSERT_REPORT("CDownloadRecordManager::Download: task exists id:%d", int(dwDVIPID));
   auto pTask = std::make_unique<CDownloadRecord>(pDevice, m_msCmd, DownloadFolder(*pDevice), m_makeWriter);
   if (pTask->IsRecordAlreadyDownload()) {
     VLOG(4, "CDownloadRecordManager::Download: IsRecordAlreadyDownload()");
@@ -46,7 +47,8 @@ bool CDownloadRecordManager::Download(uint32_t dwDVIPID) {
 void CDownloadRecordManager::DownloadNext(uint32_t dwDVIPID) {
   VLOG(3, "CDownloadRecordManager::DownloadNext: beg { id:%d", int(dwDVIPID));
   auto it = m_mapTasks.find(dwDVIPID);
-  if (it == m_mapTasks.end()) ASSERT_REPORT("CDownloadRecordManager::DownloadNext: no task id:%d", int(dwDVIPID));
+  if (it == m_mapTasks.end())
+    ASSERT_REPORT("CDownloadRecordManager::DownloadNext: no task id:%d", int(dwDVIPID));
   if (!it->second->DownloadNext()) {
     VLOG(4, "CDownloadRecordManager::DownloadNext: !pDownload->DownloadNext()");
     m_mapTasks.erase(it);
@@ -77,7 +79,9 @@ void CDownloadRecordManager::CancelAllDownload() {
   VLOG(3, "CDownloadRecordManager::CancelAllDownload: end }");
 }
 
-bool CDownloadRecordManager::IsDownloading(uint32_t dwDVIPID) const { return m_mapTasks.count(dwDVIPID) != 0; }
+bool CDownloadRecordManager::IsDownloading(uint32_t dwDVIPID) const {
+  return m_mapTasks.count(dwDVIPID) != 0;
+}
 
 void CDownloadRecordManager::CheckTask() {
   VLOG(3, "CDownloadRecordManager::CheckTask: beg { size:%d", int(m_mapTasks.size()));
@@ -86,7 +90,8 @@ void CDownloadRecordManager::CheckTask() {
 }
 
 void CDownloadRecordManager::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) {
-  VLOG(5, "CDownloadRecordManager::FeedMediaData: beg { id:%d, sendseq:%d", int(frame.ulCameraID), int(uSendSeq));
+  VLOG(5, "CDownloadRecordManager::FeedMediaData: beg { id:%d, sendseq:%d", int(frame.ulCameraID),
+       int(uSendSeq));
   auto it = m_mapTasks.find(frame.ulCameraID);
   if (it == m_mapTasks.end())
     ASSERT_REPORT("CDownloadRecordManager::FeedMediaData: no task id:%d", int(frame.ulCameraID));

@@ -22,15 +22,23 @@ EDownloadRefusal CheckDownloadRequest(const CDownloadRecordManager& manager, con
 
 uint32_t DownloadRefusalTextId(EDownloadRefusal enRefusal) {
   switch (enRefusal) {
-    case EDownloadRefusal::None: return 0;
-    case EDownloadRefusal::TooManyTasks: return IDS_HINT_EXCEEDDOWNLOADNUM;
+    case EDownloadRefusal::None:
+      return 0;
+    case EDownloadRefusal::TooManyTasks:
+      return IDS_HINT_EXCEEDDOWNLOADNUM;
     case EDownloadRefusal::NoCamera:
-    case EDownloadRefusal::AlreadyDownloading: return IDS_SELECT_NOTDOWNLOAD_CAMERA;
-    case EDownloadRefusal::NoRecordingRange: return IDS_HINT_NORECORDTIME;
-    case EDownloadRefusal::StartBeforeRecording: return IDS_HINT_TIME_ERROR1;
-    case EDownloadRefusal::StopAfterRecording: return IDS_HINT_TIME_ERROR2;
-    case EDownloadRefusal::StartAfterStop: return IDS_HINT_TIME_ERROR3;
-    case EDownloadRefusal::AlreadyDownloaded: return IDS_HINT_DOWNLOADBEFORE;
+    case EDownloadRefusal::AlreadyDownloading:
+      return IDS_SELECT_NOTDOWNLOAD_CAMERA;
+    case EDownloadRefusal::NoRecordingRange:
+      return IDS_HINT_NORECORDTIME;
+    case EDownloadRefusal::StartBeforeRecording:
+      return IDS_HINT_TIME_ERROR1;
+    case EDownloadRefusal::StopAfterRecording:
+      return IDS_HINT_TIME_ERROR2;
+    case EDownloadRefusal::StartAfterStop:
+      return IDS_HINT_TIME_ERROR3;
+    case EDownloadRefusal::AlreadyDownloaded:
+      return IDS_HINT_DOWNLOADBEFORE;
   }
   return 0;
 }

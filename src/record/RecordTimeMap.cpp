@@ -1,13 +1,13 @@
 #include "record/RecordTimeMap.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "log/DebugLog.h"
 #include "protocol/RecordTime.h"
@@ -56,16 +56,16 @@ bool AddMapTime(TimeMap& mapHave, std::string_view szFile) {
   const uint64_t uStart = ReadDigits(szFile, 0);
   const uint64_t uEnd = ReadDigits(szFile, END_POSITION);
   if (uStart == 0 || uEnd == 0 || uStart >= uEnd) {
-    VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d", int(uStart),
-         int(uEnd));
+    VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d",
+         int(uStart), int(uEnd));
     return false;
   }
   const uint32_t dwStart = ToRecordTime(NameTime(uStart, 0));
   const uint32_t dwEnd = ToRecordTime(NameTime(uEnd, 1));
   // Digits that are no date (month 13, a year past 2105) can turn the span round.
   if (dwStart >= dwEnd) {
-    VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d", int(uStart),
-         int(uEnd));
+    VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d",
+         int(uStart), int(uEnd));
     return false;
   }
   VLOG(4, "CDownloadRecord::AddMapTime: file time, start:%d, end:%d", int(dwStart), int(dwEnd));

@@ -13,9 +13,9 @@ enum class DeviceSortKey { Address, Name };
 
 // Frames of the recording-state icon: two different frames blink, one frame stands.
 struct RecordingIcon {
-  int nFrame = 0;        // 0: no icon (a recorder's row)
-  int nBlinkFrame = 0;   // the frame shown every other blink period; 0: no blinking
-  uint32_t uTipId = 0;   // tooltip text id
+  int nFrame = 0;       // 0: no icon (a recorder's row)
+  int nBlinkFrame = 0;  // the frame shown every other blink period; 0: no blinking
+  uint32_t uTipId = 0;  // tooltip text id
   bool operator==(const RecordingIcon&) const = default;
 };
 

@@ -17,13 +17,17 @@ constexpr int IDC_TITLE = 1002;
 
 CDlgDeviceListBase::CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& notify, bool bShowAddress,
                                        QWidget* pParent)
-    : CDlgBasic(pParent, Kind::ChildPane), m_devices(devices), m_notify(notify), m_rows(devices, bShowAddress) {
+    : CDlgBasic(pParent, Kind::ChildPane),
+      m_devices(devices),
+      m_notify(notify),
+      m_rows(devices, bShowAddress) {
   SetBackground(BACKGROUND);
   m_pTitle = AddTitle({12, 10, 155, 20}, IDC_TITLE);
   m_pTitle->SetTextColour(kTitleColour);
   m_pList = new CSkinListCtrl(this, IDC_LIST);
   m_pList->setFont(NormalFont());
-  m_pList->SetColumns({{COLUMN_WIDTHS[0], Qt::AlignHCenter}, {COLUMN_WIDTHS[1], Qt::AlignLeft},
+  m_pList->SetColumns({{COLUMN_WIDTHS[0], Qt::AlignHCenter},
+                       {COLUMN_WIDTHS[1], Qt::AlignLeft},
                        {COLUMN_WIDTHS[2], Qt::AlignHCenter}},
                       1);
   m_pList->SetRowHeight(ROW_HEIGHT);

@@ -13,8 +13,8 @@ class IDownloadRecordManager;
 class CDlgDeviceListPane final : public CDlgBasic, private INotifySink {
   Q_OBJECT
  public:
-  CDlgDeviceListPane(IDeviceManager& devices, CNotifyManager& notify, const IDownloadRecordManager* pDownloads,
-                     QWidget* pParent = nullptr);
+  CDlgDeviceListPane(IDeviceManager& devices, CNotifyManager& notify,
+                     const IDownloadRecordManager* pDownloads, QWidget* pParent = nullptr);
   ~CDlgDeviceListPane() override;
 
   CDlgRealplayCamList* RealplayList() const { return m_pRealplay; }

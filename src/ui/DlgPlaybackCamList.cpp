@@ -5,8 +5,8 @@
 #include "device/IDownloadRecordManager.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
-#include "ui/skin/DlgMessageBox.h"
 #include "ui/UiText.h"
+#include "ui/skin/DlgMessageBox.h"
 
 namespace {
 // The camera's start-video status when another user plays back its SD card.

@@ -9,8 +9,8 @@ class CDlgPlaybackCamList final : public CDlgDeviceListBase {
   Q_OBJECT
  public:
   // pDownloads may be null: no download ever runs.
-  CDlgPlaybackCamList(IDeviceManager& devices, CNotifyManager& notify, const IDownloadRecordManager* pDownloads,
-                      QWidget* pParent = nullptr);
+  CDlgPlaybackCamList(IDeviceManager& devices, CNotifyManager& notify,
+                      const IDownloadRecordManager* pDownloads, QWidget* pParent = nullptr);
 
   void OnItemDoubleClicked(int nRow) override;
   // The refusal text id of the last double click; 0 when none was shown.

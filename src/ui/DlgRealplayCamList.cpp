@@ -35,7 +35,8 @@ CDlgRealplayCamList::CDlgRealplayCamList(IDeviceManager& devices, CNotifyManager
   m_pStreamMenu = new QMenu(this);
   m_pStreamMenu->addAction(QString())->setData(MENU_MAIN_STREAM);
   m_pStreamMenu->addAction(QString())->setData(MENU_SUB_STREAM);
-  connect(m_pStreamMenu, &QMenu::triggered, this, [this](QAction* pAction) { ChooseStream(pAction->data().toInt()); });
+  connect(m_pStreamMenu, &QMenu::triggered, this,
+          [this](QAction* pAction) { ChooseStream(pAction->data().toInt()); });
   connect(m_pList, &CSkinListCtrl::ItemRightClicked, this, &CDlgRealplayCamList::OnItemRightClicked);
   connect(&m_duplicateTimer, &QTimer::timeout, this, &CDlgRealplayCamList::CheckDuplicateAddresses);
   m_duplicateTimer.start(DUPLICATE_CHECK_MS);

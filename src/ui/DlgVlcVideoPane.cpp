@@ -1,7 +1,6 @@
 #include "ui/DlgVlcVideoPane.h"
 
 #include <QResizeEvent>
-
 #include <numeric>
 
 #include "app/AppContext.h"
@@ -65,7 +64,7 @@ bool CDlgVlcVideoPane::Init() {
 void CDlgVlcVideoPane::NotifySink(uint32_t dwNotifyID, void*) {
   if (dwNotifyID == DWORD_NOTIFYID_VIDEO_START)
     m_pWindow->SetFit(m_pContainer->Mode() == CONTAINER_MODE_RTSP ? PictureFit::FillKeepAspect
-                                                                   : PictureFit::ShrinkOnly);
+                                                                  : PictureFit::ShrinkOnly);
   else if (m_pWindow->isFullScreen())
     ToggleFullScreen();
   m_pWindow->ClearPicture();
@@ -127,8 +126,8 @@ void CDlgVlcVideoPane::UpdateHealth() {
   QString szFrames = QStringLiteral("-"), szBits = QStringLiteral("-"), szLoss = QStringLiteral("-"),
           szDelay = QStringLiteral("-");
   const DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
-  if (m_pContainer->Mode() == CONTAINER_MODE_OWN_STREAM || (m_pContainer->Mode() == CONTAINER_MODE_RTSP &&
-                                                             m_pContainer->Player() == nullptr)) {
+  if (m_pContainer->Mode() == CONTAINER_MODE_OWN_STREAM ||
+      (m_pContainer->Mode() == CONTAINER_MODE_RTSP && m_pContainer->Player() == nullptr)) {
     szBackend = QStringLiteral("own stream");
     for (const StreamHealth& health : m_parts.media.GetStreamHealth()) {
       if (pSelected == nullptr || health.dwSenderIp != pSelected->dwIP) continue;

@@ -5,7 +5,6 @@
 // snapshot, the talk and listen switches and a stream-health overlay.
 #include <QTimer>
 #include <QWidget>
-
 #include <memory>
 
 #include "device/NotifyIds.h"

@@ -29,7 +29,8 @@ void CQtEventLoop::Run() {
 // Any thread: one queued call at a time is enough, since Pump delivers everything posted so far.
 void CQtEventLoop::Wake() {
   if (m_bWakePending.exchange(true)) return;
-  QMetaObject::invokeMethod(&m_context, [this] { Pump(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &m_context, [this] { Pump(); }, Qt::QueuedConnection);
 }
 
 void CQtEventLoop::Pump() {

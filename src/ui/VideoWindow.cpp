@@ -2,16 +2,15 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-
 #include <cstring>
 
 #include "media/SteadyClock.h"
 
 QRect PictureRect(PictureFit enFit, QSize picture, QSize client) {
   if (enFit == PictureFit::ShrinkOnly) {
-    const VideoRect rect = COwnStreamDisplay::FitVideo(uint32_t(std::max(0, picture.width())),
-                                                       uint32_t(std::max(0, picture.height())), client.width(),
-                                                       client.height());
+    const VideoRect rect =
+        COwnStreamDisplay::FitVideo(uint32_t(std::max(0, picture.width())),
+                                    uint32_t(std::max(0, picture.height())), client.width(), client.height());
     return {rect.nX, rect.nY, rect.nWidth, rect.nHeight};
   }
   if (picture.isEmpty() || client.isEmpty()) return {};
@@ -50,10 +49,13 @@ void CVideoWindow::OnVideoPicture(const VideoPicture& picture) {
     if (!image.isNull()) m_spare = std::move(image);  // the stale picture's memory serves the next one
   }
   if (!m_bUpdatePosted.exchange(true))
-    QMetaObject::invokeMethod(this, [this] {
-      m_bUpdatePosted = false;
-      update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_bUpdatePosted = false;
+          update();
+        },
+        Qt::QueuedConnection);
 }
 
 void CVideoWindow::ClearPicture() {
@@ -100,8 +102,8 @@ void CVideoWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(PictureRect(m_enFit, m_shown.size(), size()), m_shown);
   }
   if (!m_szOverlay.isEmpty()) {
-    const QRect box = painter.boundingRect(QRect(8, 8, width() - 16, height() - 16), Qt::AlignLeft | Qt::AlignTop,
-                                           m_szOverlay);
+    const QRect box = painter.boundingRect(QRect(8, 8, width() - 16, height() - 16),
+                                           Qt::AlignLeft | Qt::AlignTop, m_szOverlay);
     painter.fillRect(box.adjusted(-4, -3, 4, 3), QColor(0, 0, 0, 160));
     painter.setPen(QColor(120, 255, 140));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, m_szOverlay);
@@ -114,8 +116,9 @@ void CVideoWindow::DrawBackground(QPainter& painter) {
   switch (background.enKind) {
     case DisplayBackground::Picture:
       if (!m_background.isNull())
-        painter.drawImage(QPoint((width() - m_background.width()) / 2, (height() - m_background.height()) / 2),
-                          m_background);
+        painter.drawImage(
+            QPoint((width() - m_background.width()) / 2, (height() - m_background.height()) / 2),
+            m_background);
       break;
     case DisplayBackground::Hint:
       painter.setPen(QColor(230, 230, 230));

@@ -6,7 +6,6 @@
 // screen and back; any key leaves full screen.
 #include <QImage>
 #include <QWidget>
-
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -25,8 +24,8 @@ QRect PictureRect(PictureFit enFit, QSize picture, QSize client);
 struct VideoWindowStats {
   uint64_t ulPicturesReceived = 0;  // handed over by the decoding thread
   uint64_t ulPicturesDrawn = 0;
-  uint64_t ulPicturesDropped = 0;   // replaced before they were drawn
-  int64_t llLastHandoverUs = -1;    // from the decoding thread's hand-over to the paint, last picture
+  uint64_t ulPicturesDropped = 0;  // replaced before they were drawn
+  int64_t llLastHandoverUs = -1;   // from the decoding thread's hand-over to the paint, last picture
 };
 
 class CVideoWindow final : public QWidget, public IFrameSink {
@@ -57,7 +56,9 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   VideoWindowStats Stats() const;
   // Called on the GUI thread after each paint that drew a new picture: the picture's timestamp
   // (VideoPicture::llTimestampUs) and the steady-clock time of the paint, in microseconds.
-  void SetDrawnHook(std::function<void(int64_t llPictureUs, int64_t llDrawnUs)> fn) { m_fnDrawn = std::move(fn); }
+  void SetDrawnHook(std::function<void(int64_t llPictureUs, int64_t llDrawnUs)> fn) {
+    m_fnDrawn = std::move(fn);
+  }
   // The picture as drawn now (for the snapshot of what is seen, and for tests).
   QImage Grab();
 
@@ -82,10 +83,10 @@ class CVideoWindow final : public QWidget, public IFrameSink {
 
   // Hand-over from the decoding thread.
   mutable std::mutex m_mutex;
-  QImage m_waiting;        // newest picture not drawn yet
-  int64_t m_llWaitingUs = 0;  // steady time of its hand-over
+  QImage m_waiting;                  // newest picture not drawn yet
+  int64_t m_llWaitingUs = 0;         // steady time of its hand-over
   int64_t m_llWaitingPictureUs = 0;  // its own timestamp
-  QImage m_spare;          // an image of the last size, for the next copy
+  QImage m_spare;                    // an image of the last size, for the next copy
   VideoWindowStats m_stats;
   std::atomic<bool> m_bUpdatePosted{false};
 

@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(
         app.DeviceManager(), app.NotifyManager(), CCameraTarget(options->szCamera),
-        [pDeviceListPane](DeviceInfo& device) { pDeviceListPane->RealplayList()->DoubleClickCamera(device.dwDVIPID); });
+        [pDeviceListPane](DeviceInfo& device) {
+          pDeviceListPane->RealplayList()->DoubleClickCamera(device.dwDVIPID);
+        });
   }
   QObject::connect(&main, &QDialog::finished, [&loop] { loop.Quit(); });
   main.show();

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   try {
     ForEachDownloadFrame(datagram.data(), uint32_t(datagram.size()), usMsVersion,
                          [&](DownloadFrame& frame, uint32_t) {
-                           if (frame.pRawData < pBegin || frame.pRawData + frame.ulRawLen > pEnd) __builtin_trap();
+                           if (frame.pRawData < pBegin || frame.pRawData + frame.ulRawLen > pEnd)
+                             __builtin_trap();
                            if (frame.pData + frame.ulLen != frame.pRawData + frame.ulRawLen) __builtin_trap();
                          });
   } catch (const CParserException&) {

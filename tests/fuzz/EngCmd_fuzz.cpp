@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   CSocketManager sockets(loop);  // no socket is opened: the engine is not initialised
   CEngCmd engine(loop, sockets, false);
   CMSCmd records(loop, engine);
-  engine.SetRecordEnvelopeSink([&records](const DatagramContext& ctx) { records.OnEnvelope(ctx, ctx.byCode); });
+  engine.SetRecordEnvelopeSink(
+      [&records](const DatagramContext& ctx) { records.OnEnvelope(ctx, ctx.byCode); });
   fuzz::ForEachDatagram(pData, nSize, [&](uint8_t byFlags, std::span<const uint8_t> datagram) {
     fuzz::DispatchOnline(engine, byFlags, datagram);
   });

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   fuzz::ForEachDatagram(pData, nSize, [&](uint8_t, std::span<const uint8_t> datagram) {
     engine.DispatchDatagram(datagram, 0x7F000014, CEngOffCmd::UNICAST_PORT);
   });
-  for (const char* pszSerial : {"VLM-0042-CAM", "NET-0001"}) engine.SecondSearchAddress(pszSerial, 0x7F000014);
+  for (const char* pszSerial : {"VLM-0042-CAM", "NET-0001"})
+    engine.SecondSearchAddress(pszSerial, 0x7F000014);
   return 0;
 }

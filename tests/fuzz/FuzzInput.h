@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
 #include <vector>
 
 #include "log/DebugLog.h"
@@ -36,7 +35,8 @@ inline void DispatchOnline(CEngCmd& engine, uint8_t byFlags, std::span<const uin
   const bool bEncrypted = (byFlags & 1) != 0;
   std::vector<uint8_t> bytes(datagram.begin(), datagram.end());
   if (bEncrypted) EncipherDatagram(bytes.data(), bytes.size());
-  engine.DispatchDatagram(bytes, 0x7F000014, bEncrypted ? CEngCmd::ENCRYPTED_UNICAST_PORT : CEngCmd::PLAIN_UNICAST_PORT,
+  engine.DispatchDatagram(bytes, 0x7F000014,
+                          bEncrypted ? CEngCmd::ENCRYPTED_UNICAST_PORT : CEngCmd::PLAIN_UNICAST_PORT,
                           (byFlags & 2) != 0, bEncrypted, CSocketManager::kSocketMsgBase);
 }
 

@@ -1,9 +1,9 @@
 // Media reassembly: the input is cut into datagrams, each preceded by a 3-byte record: length
 // (u16, big-endian), then a byte whose low 2 bits pick the sender and whose upper bits move the
 // clock forward. Every frame delivered must lie within the receive buffer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +13,9 @@ namespace {
 class CFuzzFilter final : public IMediaFilter {
  public:
   bool IsNeedMediaData() const override { return true; }
-  bool IsValidMediaData(const uint8_t* pFrame, int nLength) const override { return nLength > 0 && pFrame[0] != 0xFF; }
+  bool IsValidMediaData(const uint8_t* pFrame, int nLength) const override {
+    return nLength > 0 && pFrame[0] != 0xFF;
+  }
 };
 }  // namespace
 

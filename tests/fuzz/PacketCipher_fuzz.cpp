@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
   std::vector<uint8_t> deciphered = original;
   DecipherDatagram(deciphered.data(), deciphered.size());
-  for (const std::vector<uint8_t>* pDatagram : {&original, static_cast<const std::vector<uint8_t>*>(&deciphered)}) {
+  for (const std::vector<uint8_t>* pDatagram :
+       {&original, static_cast<const std::vector<uint8_t>*>(&deciphered)}) {
     try {
       CommandHeader header;
       if (ParseHeader(pDatagram->data(), pDatagram->size(), 0x7F000001, header) &&

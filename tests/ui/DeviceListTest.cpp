@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-
 #include <cstring>
 
 #include "DeviceManagerTestSupport.h"
@@ -17,8 +16,8 @@
 #include "ui/DlgPassword.h"
 #include "ui/DlgPlaybackCamList.h"
 #include "ui/DlgRealplayCamList.h"
-#include "ui/main/CameraAutoSelect.h"
 #include "ui/UiText.h"
+#include "ui/main/CameraAutoSelect.h"
 #include "ui/skin/BalloonTip.h"
 #include "ui/skin/DlgMessageBox.h"
 #include "ui/skin/SkinButton.h"
@@ -55,7 +54,8 @@ CameraItem Locked(CameraItem item, const char* szPassword) {
 
 std::vector<std::string> Column(const CSkinListCtrl& list, int nColumn) {
   std::vector<std::string> texts;
-  for (int n = 0; n < list.RowCount(); ++n) texts.push_back(list.Row(n).cells[size_t(nColumn)].szText.toStdString());
+  for (int n = 0; n < list.RowCount(); ++n)
+    texts.push_back(list.Row(n).cells[size_t(nColumn)].szText.toStdString());
   return texts;
 }
 
@@ -107,7 +107,8 @@ TEST_F(DeviceListTest, RowsFollowDiscoveryThenTheChosenSortWithChannelsUnderThei
   };
   const std::vector<uint32_t> byAddress{RECORDER_ID, CHANNEL1_ID, CHANNEL2_ID, GATE_ID, YARD_ID, LOCKED_ID};
   const std::vector<uint32_t> byName{LOCKED_ID, GATE_ID, RECORDER_ID, CHANNEL1_ID, CHANNEL2_ID, YARD_ID};
-  const std::vector<uint32_t> byAddressDown{LOCKED_ID, YARD_ID, GATE_ID, RECORDER_ID, CHANNEL1_ID, CHANNEL2_ID};
+  const std::vector<uint32_t> byAddressDown{LOCKED_ID,   YARD_ID,     GATE_ID,
+                                            RECORDER_ID, CHANNEL1_ID, CHANNEL2_ID};
   const std::vector<uint32_t> byNameDown{YARD_ID, RECORDER_ID, CHANNEL1_ID, CHANNEL2_ID, GATE_ID, LOCKED_ID};
   // Every press flips the direction, whichever key it sorts by.
   for (const Case& c : {Case{"address, ascending", &CDlgRealplayCamList::SortByAddress, byAddress},
@@ -132,7 +133,8 @@ TEST_F(DeviceListTest, NotificationsAddRefreshAndRemoveRows) {
   CDlgRealplayCamList& live = *pane.RealplayList();
   CDlgPlaybackCamList& playback = *pane.PlaybackList();
   DiscoverFleet();
-  for (CDlgDeviceListBase* pList : {static_cast<CDlgDeviceListBase*>(&live), static_cast<CDlgDeviceListBase*>(&playback)})
+  for (CDlgDeviceListBase* pList :
+       {static_cast<CDlgDeviceListBase*>(&live), static_cast<CDlgDeviceListBase*>(&playback)})
     EXPECT_EQ(pList->List()->RowCount(), 6);
 
   // A new name and a recording SD card come with the camera's next answer.
@@ -250,7 +252,8 @@ TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
       prompt.PasswordEdit()->setText(c.enAnswer == Answer::Right ? kSecret : "s3cret!");
       ButtonWithText(dialog, IDS_CTLTIP_OK)->click();
       szErrorShown = prompt.ErrorShown();
-      bBalloonAtEdit = CBalloonTip::Instance().IsOpen() && CBalloonTip::Instance().Target() == prompt.PasswordEdit() &&
+      bBalloonAtEdit = CBalloonTip::Instance().IsOpen() &&
+                       CBalloonTip::Instance().Target() == prompt.PasswordEdit() &&
                        CBalloonTip::Instance().Text() == szErrorShown;
       bStayedOpen = dialog.isVisible();
       if (bStayedOpen) ButtonWithText(dialog, IDS_CTLTIP_CANCEL)->click();
@@ -335,10 +338,10 @@ TEST_F(DeviceListTest, PlaybackListRefusesCamerasInUseAndSelectsForPlayback) {
 TEST_F(DeviceListTest, CameraOptionGoesThroughTheRowsDoubleClick) {
   CDlgRealplayCamList list(Manager(), m_hub);
   std::vector<int> doubleClicked;
-  QObject::connect(list.List(), &CSkinListCtrl::ItemDoubleClicked, [&](int nRow) { doubleClicked.push_back(nRow); });
-  CCameraAutoSelect autoSelect(Manager(), m_hub, CCameraTarget("ATTIC-01"), [&](DeviceInfo& device) {
-    list.DoubleClickCamera(device.dwDVIPID);
-  });
+  QObject::connect(list.List(), &CSkinListCtrl::ItemDoubleClicked,
+                   [&](int nRow) { doubleClicked.push_back(nRow); });
+  CCameraAutoSelect autoSelect(Manager(), m_hub, CCameraTarget("ATTIC-01"),
+                               [&](DeviceInfo& device) { list.DoubleClickCamera(device.dwDVIPID); });
   bool bPrompted = false;
   CModalAnswer answer([&](QDialog& dialog) {
     auto& prompt = dynamic_cast<CDlgPassword&>(dialog);

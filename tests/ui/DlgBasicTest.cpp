@@ -48,7 +48,8 @@ TEST(DlgBasicTest, BuiltInBackgroundsFixTheWindowSize) {
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
   }
   for (int nNumber = 443; nNumber <= 484; ++nNumber) {
-    const bool bUnused = nNumber == 444 || nNumber == 447 || nNumber == 448 || nNumber == 450 || nNumber == 471;
+    const bool bUnused =
+        nNumber == 444 || nNumber == 447 || nNumber == 448 || nNumber == 450 || nNumber == 471;
     EXPECT_EQ(SkinBackground(nNumber).isNull(), bUnused) << nNumber;
     if (!bUnused) {
       EXPECT_EQ(LogicalSize(SkinBackground(nNumber)), SkinBackgroundSize(nNumber)) << nNumber;
@@ -115,7 +116,8 @@ TEST(DlgBasicTest, DraggingTheBackgroundMovesTopLevelWindowsOnly) {
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, pressAt);
     QTest::mouseMove(window.windowHandle(), pressAt + QPoint(30, 20));
     // The pointer stays where it went; a window that followed it has it back at the pressed point.
-    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, c.bMoves ? pressAt : pressAt + QPoint(30, 20));
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {},
+                        c.bMoves ? pressAt : pressAt + QPoint(30, 20));
     QApplication::processEvents();
     const QPoint moved = dialog.mapToGlobal(QPoint(0, 0)) - before;
     EXPECT_EQ(moved, c.bMoves ? QPoint(30, 20) : QPoint(0, 0));
@@ -135,7 +137,8 @@ TEST(SkinLabelTest, CopiesTheOwnersBackgroundBeneathItself) {
   without.SetFormat(QFont());
   const QImage image = withBackground.grab().toImage();
   for (const QPoint at : {QPoint(0, 0), QPoint(59, 19), QPoint(45, 3)})
-    EXPECT_EQ(image.pixelColor(at), QColor((30 + at.x()) % 256, (20 + at.y()) % 256, 128)) << at.x() << "," << at.y();
+    EXPECT_EQ(image.pixelColor(at), QColor((30 + at.x()) % 256, (20 + at.y()) % 256, 128))
+        << at.x() << "," << at.y();
   EXPECT_EQ(without.grab().toImage().pixelColor(59, 19), QColor(Qt::white));
 
   withBackground.SetText(QString(300, 'x'));
@@ -239,8 +242,10 @@ TEST(DlgBasicTest, TitlesSitInTheTitleBandWithTheRowsMargin) {
   const struct {
     QRect given;
     QRect placed;
-  } cases[] = {{{6, 9, 135, 20}, {12, 0, 135, 30}}, {{6, 10, 135, 20}, {12, 0, 135, 30}},
-               {{12, 10, 155, 20}, {12, 0, 155, 30}}, {{40, 4, 100, 20}, {40, 0, 100, 30}}};
+  } cases[] = {{{6, 9, 135, 20}, {12, 0, 135, 30}},
+               {{6, 10, 135, 20}, {12, 0, 135, 30}},
+               {{12, 10, 155, 20}, {12, 0, 155, 30}},
+               {{40, 4, 100, 20}, {40, 0, 100, 30}}};
   for (const auto& c : cases) {
     CTestDialog dialog;
     ASSERT_TRUE(dialog.SetBackground(468));

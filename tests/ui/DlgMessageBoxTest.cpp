@@ -16,10 +16,12 @@ TEST(DlgMessageBoxTest, ResultsOfItsButtonsAndKeys) {
     std::function<void(CDlgMessageBox&)> answer;
     int nResult;
   } cases[] = {
-      {"OK", [](CDlgMessageBox& box) { QTest::mouseClick(box.OkButton(), Qt::LeftButton); }, CDlgMessageBox::IDOK},
+      {"OK", [](CDlgMessageBox& box) { QTest::mouseClick(box.OkButton(), Qt::LeftButton); },
+       CDlgMessageBox::IDOK},
       {"Cancel", [](CDlgMessageBox& box) { QTest::mouseClick(box.CancelButton(), Qt::LeftButton); },
        CDlgMessageBox::IDCANCEL},
-      {"Escape", [](CDlgMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, CDlgMessageBox::IDCANCEL},
+      {"Escape", [](CDlgMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+       CDlgMessageBox::IDCANCEL},
       {"closed", [](CDlgMessageBox& box) { box.close(); }, CDlgMessageBox::IDCANCEL},
   };
   for (const auto& c : cases) {

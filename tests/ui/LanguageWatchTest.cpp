@@ -57,8 +57,8 @@ TEST_F(LanguageWatchTest, OpenWindowsFollowEverySwitchAndTheChoiceIsStored) {
     bool bSwitched;
     const char16_t* pszCancel;
   } steps[] = {
-      {0x804, true, u"取消"},     {0x404, true, u"取消"},   {0x404, false, u"取消"},  // same id: no change
-      {0x409, false, u"取消"},    {9, true, u"Cancel"},     {0x804, true, u"取消"},
+      {0x804, true, u"取消"},  {0x404, true, u"取消"}, {0x404, false, u"取消"},  // same id: no change
+      {0x409, false, u"取消"}, {9, true, u"Cancel"},   {0x804, true, u"取消"},
   };
   int nExpectedRetexts = 1;
   for (const auto& step : steps) {

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <functional>
 
 // Arms the answer; Answered() says whether a modal dialog appeared at all.

@@ -98,7 +98,8 @@ TEST(QtEventLoop, ReadableSocketIsDeliveredUntilDrainedAndStopsWhenUnwatched) {
   };
   QTimer::singleShot(0, [&] {
     for (const char* psz : {"one", "two"})
-      sendto(tx, psz, std::char_traits<char>::length(psz), 0, reinterpret_cast<sockaddr*>(&rxAddr), sizeof rxAddr);
+      sendto(tx, psz, std::char_traits<char>::length(psz), 0, reinterpret_cast<sockaddr*>(&rxAddr),
+             sizeof rxAddr);
   });
   RunBounded(loop);
 

@@ -43,17 +43,20 @@ TEST(SkinButtonTest, ShowsTheFrameOfItsStateWithFallbackToFrameZero) {
     bool bHover, bPressed, bDisabled;
     int nShown;
   } cases[] = {
-      {4, false, false, false, 0}, {4, true, false, false, 1}, {4, false, true, false, 2},
-      {4, true, true, false, 2},   {4, false, false, true, 3}, {4, true, true, true, 3},
-      {3, true, false, false, 1},  {3, false, true, false, 2}, {3, false, false, true, 0},  // no disabled frame
-      {2, true, false, false, 1},  {2, false, true, false, 0}, {2, false, false, true, 0},
-      {1, true, false, false, 0},  {1, false, true, false, 0}, {1, false, false, true, 0},
+      {4, false, false, false, 0}, {4, true, false, false, 1},
+      {4, false, true, false, 2},  {4, true, true, false, 2},
+      {4, false, false, true, 3},  {4, true, true, true, 3},
+      {3, true, false, false, 1},  {3, false, true, false, 2},
+      {3, false, false, true, 0},  // no disabled frame
+      {2, true, false, false, 1},  {2, false, true, false, 0},
+      {2, false, false, true, 0},  {1, true, false, false, 0},
+      {1, false, true, false, 0},  {1, false, false, true, 0},
   };
   CStripFiles files;
   ActiveWindow active;
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.nFrames << " frames, hover " << c.bHover << ", pressed " << c.bPressed
-                                    << ", disabled " << c.bDisabled);
+    SCOPED_TRACE(testing::Message() << c.nFrames << " frames, hover " << c.bHover << ", pressed "
+                                    << c.bPressed << ", disabled " << c.bDisabled);
     CSkinButton button(&active.window);
     ASSERT_TRUE(button.SetImage(files.Strip(c.nFrames), c.nFrames));
     EXPECT_EQ(button.size(), QSize(20, 12));  // one frame
@@ -117,7 +120,8 @@ TEST(SkinButtonTest, ClickReachesTheOwnerOnlyWhenReleasedOverTheButton) {
 
 TEST(SkinButtonTest, ColoursAboveIndexFiveAreRefusedAndCaptionsWrapOnlyWhenTooWide) {
   CSkinButton button;
-  for (int nIndex = 0; nIndex <= 5; ++nIndex) EXPECT_EQ(button.SetColour(nIndex, Qt::red, false), CSkinButton::BTNST_OK);
+  for (int nIndex = 0; nIndex <= 5; ++nIndex)
+    EXPECT_EQ(button.SetColour(nIndex, Qt::red, false), CSkinButton::BTNST_OK);
   EXPECT_EQ(button.SetColour(6, Qt::green, false), CSkinButton::BTNST_INVALIDINDEX);
   EXPECT_EQ(button.SetColour(-1, Qt::green, false), CSkinButton::BTNST_INVALIDINDEX);
   EXPECT_EQ(button.Colour(5), QColor(Qt::red));
@@ -143,7 +147,8 @@ TEST(SkinCheckBoxTest, ShowsTheStripOfItsStateAndAClickInvertsOnlyWhenEnabled) {
     bool bEnabled;
     bool bCheckedAfterClick;
     int nClicks;
-  } cases[] = {{false, true, true, 1}, {true, true, false, 1}, {false, false, false, 0}, {true, false, true, 0}};
+  } cases[] = {
+      {false, true, true, 1}, {true, true, false, 1}, {false, false, false, 0}, {true, false, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "checked " << c.bChecked << ", enabled " << c.bEnabled);
     QWidget window;
@@ -187,5 +192,6 @@ TEST(SkinButtonTest, TooltipsFollowTheActivateFlagAndShowAfterTheKitsDelay) {
   button.SetTooltip("Close window", false);
   EXPECT_TRUE(button.toolTip().isEmpty());
   CSkinStyle style;
-  EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nullptr, nullptr), CSkinStyle::kTooltipDelay_ms);
+  EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nullptr, nullptr),
+            CSkinStyle::kTooltipDelay_ms);
 }

@@ -86,9 +86,7 @@ TEST(SkinSliderTest, TakesThePlaceholdersPlaceAndClampsPositions) {
   EXPECT_EQ(GetDlgItem(&f.owner, 1000), f.pSlider);
 
   QSignalSpy changed(f.pSlider, &CSkinSlider::ValueChanged);
-  const struct {
-    int nSet, nPos;
-  } cases[] = {{0, 0}, {-500, -128}, {127, 127}, {128, 127}, {-128, -128}};
+  const struct { int nSet, nPos; } cases[] = {{0, 0}, {-500, -128}, {127, 127}, {128, 127}, {-128, -128}};
   for (const auto& c : cases) {
     f.pSlider->SetPos(c.nSet);
     EXPECT_EQ(f.pSlider->GetPos(), c.nPos) << c.nSet;

@@ -63,8 +63,10 @@ TEST_F(SkinListCtrlTest, EachRowStateHasItsOwnLook) {
       {"normal", TextRow("Cam"), false, false, SkinPalette::kListBackground, SkinPalette::kListText},
       {"hover", TextRow("Cam"), false, true, SkinPalette::kListHover, SkinPalette::kListText},
       {"current", TextRow("Cam"), true, false, SkinPalette::kListCurrent, SkinPalette::kListText},
-      {"current wins over hover", TextRow("Cam"), true, true, SkinPalette::kListCurrent, SkinPalette::kListText},
-      {"active", TextRow("Cam", 0, true), false, false, SkinPalette::kListBackground, SkinPalette::kListActiveText},
+      {"current wins over hover", TextRow("Cam"), true, true, SkinPalette::kListCurrent,
+       SkinPalette::kListText},
+      {"active", TextRow("Cam", 0, true), false, false, SkinPalette::kListBackground,
+       SkinPalette::kListActiveText},
       {"own colour wins", red, false, false, SkinPalette::kListBackground, kRed},
   };
   for (const Case& c : cases) {
@@ -72,8 +74,8 @@ TEST_F(SkinListCtrlTest, EachRowStateHasItsOwnLook) {
     m_list.SetRows({TextRow("Above"), c.row});
     m_list.SetCurrentRow(c.bCurrent ? 1 : -1);
     if (c.bHover) {
-      QMouseEvent move(QEvent::MouseMove, QPointF(100, kRowHeight * 1.5), QPointF(100, kRowHeight * 1.5), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
+      QMouseEvent move(QEvent::MouseMove, QPointF(100, kRowHeight * 1.5), QPointF(100, kRowHeight * 1.5),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(&m_list, &move);
     } else {
       QEvent leave(QEvent::Leave);

@@ -19,7 +19,8 @@ class CStripFiles {
     QImage image(frame.width() * nFrames, frame.height(), QImage::Format_RGB32);
     QPainter painter(&image);
     for (int k = 0; k < nFrames; ++k)
-      painter.fillRect(QRect(QPoint(k * frame.width(), 0), frame), kFrameColours[static_cast<size_t>(nFirstColour + k)]);
+      painter.fillRect(QRect(QPoint(k * frame.width(), 0), frame),
+                       kFrameColours[static_cast<size_t>(nFirstColour + k)]);
     painter.end();
     const QString szPath = m_dir.filePath(QString("strip%1.png").arg(m_nNext++));
     image.save(szPath);

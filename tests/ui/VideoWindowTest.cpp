@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <thread>
 #include <vector>
 
@@ -24,7 +23,8 @@ struct TestPicture {
 };
 
 bool Near(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 && std::abs(qBlue(a) - qBlue(b)) < 8;
+  return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 &&
+         std::abs(qBlue(a) - qBlue(b)) < 8;
 }
 }  // namespace
 
@@ -36,9 +36,17 @@ TEST(VideoWindowTest, PictureRectKeepsTheAspectRatioCentred) {
     QRect expected;
   };
   const Case cases[] = {
-      {"fill: wide picture, letterboxed", PictureFit::FillKeepAspect, {1920, 1080}, {726, 545}, {0, 68, 726, 408}},
+      {"fill: wide picture, letterboxed",
+       PictureFit::FillKeepAspect,
+       {1920, 1080},
+       {726, 545},
+       {0, 68, 726, 408}},
       {"fill: small picture grows", PictureFit::FillKeepAspect, {320, 240}, {726, 545}, {0, 0, 726, 545}},
-      {"fill: tall picture, pillarboxed", PictureFit::FillKeepAspect, {480, 640}, {726, 545}, {159, 0, 408, 545}},
+      {"fill: tall picture, pillarboxed",
+       PictureFit::FillKeepAspect,
+       {480, 640},
+       {726, 545},
+       {159, 0, 408, 545}},
       {"fill: no picture", PictureFit::FillKeepAspect, {0, 0}, {726, 545}, {}},
       {"shrink: small picture stays", PictureFit::ShrinkOnly, {320, 240}, {726, 545}, {203, 152, 320, 240}},
       {"shrink: big picture shrinks", PictureFit::ShrinkOnly, {1920, 1080}, {726, 545}, {0, 68, 726, 408}},
@@ -101,7 +109,8 @@ TEST(VideoWindowTest, HintWhileAVideoWaitsForItsFirstPicture) {
   // Text drawn across the middle line, nothing at the edges.
   int nTextPixels = 0;
   for (int x = 0; x < 400; ++x)
-    for (int y = 140; y < 160; ++y) nTextPixels += !Near(shot.pixel(x, y), CVideoWindow::BACKGROUND_BRUSH.rgb());
+    for (int y = 140; y < 160; ++y)
+      nTextPixels += !Near(shot.pixel(x, y), CVideoWindow::BACKGROUND_BRUSH.rgb());
   EXPECT_GT(nTextPixels, 50);
   EXPECT_TRUE(Near(shot.pixel(5, 5), CVideoWindow::BACKGROUND_BRUSH.rgb()));
 }

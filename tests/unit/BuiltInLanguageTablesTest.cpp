@@ -18,7 +18,8 @@ namespace {
 std::map<std::string, std::u16string> ReadTableLines(uint32_t nResourceId) {
   const std::span<const uint8_t> bytes = FindLanguageResource(nResourceId);
   std::u16string szAll;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) szAll += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    szAll += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
   std::map<std::string, std::u16string> lines;
   size_t nStart = szAll.empty() || szAll[0] != u'\xFEFF' ? 0 : 1;
   while (nStart < szAll.size()) {
@@ -31,7 +32,8 @@ std::map<std::string, std::u16string> ReadTableLines(uint32_t nResourceId) {
     if (nKeyEnd == std::u16string::npos) continue;
     const size_t nText = szLine.find_first_not_of(u" \t", nKeyEnd);
     if (nText == std::u16string::npos) continue;
-    lines[std::string(szLine.begin(), szLine.begin() + static_cast<ptrdiff_t>(nKeyEnd))] = szLine.substr(nText);
+    lines[std::string(szLine.begin(), szLine.begin() + static_cast<ptrdiff_t>(nKeyEnd))] =
+        szLine.substr(nText);
   }
   return lines;
 }
@@ -57,7 +59,8 @@ struct BuiltInTable {
   const char* pszName;
   uint32_t nResourceId;
 };
-constexpr BuiltInTable kTables[] = {{"English", 132}, {"Simplified Chinese", 130}, {"Traditional Chinese", 129}};
+constexpr BuiltInTable kTables[] = {
+    {"English", 132}, {"Simplified Chinese", 130}, {"Traditional Chinese", 129}};
 }  // namespace
 
 TEST(BuiltInLanguageTablesTest, EveryTableHoldsExactlyTheKeysOfTheKeyTable) {
@@ -92,7 +95,9 @@ TEST(BuiltInLanguageTablesTest, ChineseLanguagesShowTheirOwnTexts) {
     uint16_t wLanguageId;
     std::u16string szCancel;
     std::u16string szNoResponse;
-  } cases[] = {{0x804, u"取消", u"摄像机无响应"}, {0x404, u"取消", u"攝影機沒有回應"}, {0xC04, u"取消", u"攝影機沒有回應"}};
+  } cases[] = {{0x804, u"取消", u"摄像机无响应"},
+               {0x404, u"取消", u"攝影機沒有回應"},
+               {0xC04, u"取消", u"攝影機沒有回應"}};
   for (const auto& c : cases) {
     CLanguageTable table;
     table.LoadLanguage(c.wLanguageId);

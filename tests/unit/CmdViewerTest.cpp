@@ -155,5 +155,6 @@ TEST(CmdViewerTest, TimeFormatByteKeepsTheTimeDisplaySwitch) {
     uint8_t byFormat;
     uint8_t byExpected;
   } cases[] = {{0x00, 3, 0x03}, {0x81, 3, 0x83}, {0x85, 0, 0x80}, {0x02, 5, 0x05}};
-  for (const auto& c : cases) EXPECT_EQ(TimeFormatByte(c.byCurrent, c.byFormat), c.byExpected) << int(c.byCurrent);
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeFormatByte(c.byCurrent, c.byFormat), c.byExpected) << int(c.byCurrent);
 }

@@ -151,7 +151,8 @@ TEST_F(DebugLogFileTest, LogFileIsPrivateAndNeverOpenedThroughALink) {
   WriteDebugLog(1, "own file");
   const fs::directory_iterator files(m_dir.path / "own");
   ASSERT_NE(files, fs::directory_iterator{});
-  EXPECT_EQ(fs::status(files->path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(files->path()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(DebugLogFileTest, RollsOverToAFileWithALaterName) {

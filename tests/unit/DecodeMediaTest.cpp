@@ -53,23 +53,23 @@ TEST(DecodeMediaTest, ModesAndByteOrders) {
     uint16_t usSeq;
     uint32_t ulWidth, ulHeight;
   } cases[] = {
-      {"0x33 is mode 0x31 with low nibble 3", Frame(0x33, 5, 0x12, 0x34, noPicture), MEDIA_VIDEO_MPEG4, 3, 5, 0x1234,
-       0, 0},
+      {"0x33 is mode 0x31 with low nibble 3", Frame(0x33, 5, 0x12, 0x34, noPicture), MEDIA_VIDEO_MPEG4, 3, 5,
+       0x1234, 0, 0},
       {"0x15 is mode 0x11 without low nibble", Frame(0x15, 5, 0x12, 0x34, noPicture), MEDIA_VIDEO_MPEG4, 0, 5,
        0x1234, 0, 0},
-      {"0x20 is audio kind 0, sequence little-endian", Frame(0x20, 9, 0x34, 0x12, noPicture), MEDIA_AUDIO_GSM, 0,
-       0, 0x1234, 0, 0},
-      {"0x71 is audio kind 1, sequence big-endian", Frame(0x71, 9, 0x34, 0x12, noPicture), MEDIA_AUDIO_AAC, 0, 0,
-       0x3412, 0, 0},
+      {"0x20 is audio kind 0, sequence little-endian", Frame(0x20, 9, 0x34, 0x12, noPicture), MEDIA_AUDIO_GSM,
+       0, 0, 0x1234, 0, 0},
+      {"0x71 is audio kind 1, sequence big-endian", Frame(0x71, 9, 0x34, 0x12, noPicture), MEDIA_AUDIO_AAC, 0,
+       0, 0x3412, 0, 0},
       {"0x8F is audio kind 2", Frame(0x8F, 9, 0x34, 0x12, noPicture), MEDIA_AUDIO_ULAW, 0, 0, 0x3412, 0, 0},
-      {"a key frame without a readable header is 720x576", Frame(0x11, 0, 0, 1, noPicture), MEDIA_VIDEO_MPEG4, 0,
-       0, 1, 720, 576},
-      {"an H.264 key frame behind its extension header", Frame(0x63, 0, 0, 2, Cat(Extension(12), SpsOf1080())),
-       MEDIA_VIDEO_H264, 3, 0, 2, 1920, 1080},
-      {"an extension header longer than the frame", Frame(0x61, 0, 0, 2, Extension(200)), MEDIA_VIDEO_H264, 1, 0, 2,
-       720, 576},
-      {"an MPEG-4 frame with extension header", Frame(0x5E, 4, 0, 3, Extension(10)), MEDIA_VIDEO_MPEG4, 0xE, 4, 3,
-       0, 0},
+      {"a key frame without a readable header is 720x576", Frame(0x11, 0, 0, 1, noPicture), MEDIA_VIDEO_MPEG4,
+       0, 0, 1, 720, 576},
+      {"an H.264 key frame behind its extension header",
+       Frame(0x63, 0, 0, 2, Cat(Extension(12), SpsOf1080())), MEDIA_VIDEO_H264, 3, 0, 2, 1920, 1080},
+      {"an extension header longer than the frame", Frame(0x61, 0, 0, 2, Extension(200)), MEDIA_VIDEO_H264, 1,
+       0, 2, 720, 576},
+      {"an MPEG-4 frame with extension header", Frame(0x5E, 4, 0, 3, Extension(10)), MEDIA_VIDEO_MPEG4, 0xE,
+       4, 3, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);

@@ -24,11 +24,14 @@ TEST_F(DeviceManagerTest, WifiRecordOfADeviceStaysValidWhenALongerAnswerComesAft
   m_loop.RunUntil([] { return false; }, 50);
   Start();
   auto discover = [&](uint32_t dwId, const char* pszSerial) {
-    m_camera.Send(Datagram(0x81, dwId, DiscoveryBody("Cam", pszSerial, 0x02)), LOCAL_IP, CEngCmd::PLAIN_UNICAST_PORT);
-    m_loop.RunUntil([&] {
-      const DeviceInfo* p = Manager().GetDevice(dwId, CAMERA_MASK_TOP_LEVEL);
-      return p != nullptr && std::strncmp(p->szSerial, pszSerial, 20) == 0;
-    }, 2000);
+    m_camera.Send(Datagram(0x81, dwId, DiscoveryBody("Cam", pszSerial, 0x02)), LOCAL_IP,
+                  CEngCmd::PLAIN_UNICAST_PORT);
+    m_loop.RunUntil(
+        [&] {
+          const DeviceInfo* p = Manager().GetDevice(dwId, CAMERA_MASK_TOP_LEVEL);
+          return p != nullptr && std::strncmp(p->szSerial, pszSerial, 20) == 0;
+        },
+        2000);
     return Manager().GetDevice(dwId, CAMERA_MASK_TOP_LEVEL);
   };
   auto wifiAnswer = [&](size_t nPad) {

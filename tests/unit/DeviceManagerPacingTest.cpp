@@ -27,14 +27,17 @@ std::string QuestionOf(const std::string& request) {
 // Sets the query-done flag of every answer of a new single camera but the one named.
 void AnswerAllBut(DeviceInfo& device, uint8_t QueryDoneFlags::*pMissing) {
   for (uint8_t QueryDoneFlags::*pFlag :
-       {&QueryDoneFlags::bCmdGetRtsp, &QueryDoneFlags::bCmdGetVolume, &QueryDoneFlags::bCmdGetSensorCap,
-        &QueryDoneFlags::bCmdGetVersion, &QueryDoneFlags::bCmdGetDServerIP, &QueryDoneFlags::bCmdGetUpnpStatus,
-        &QueryDoneFlags::bCmdGetPreset, &QueryDoneFlags::bCmdQuaryAutoScan, &QueryDoneFlags::bCmdAutoScanSchedule,
-        &QueryDoneFlags::bCmdGetVideoReport, &QueryDoneFlags::bCmdGetCameraPort, &QueryDoneFlags::bCmdGetNetParam,
-        &QueryDoneFlags::bCmdGetTimeFormat, &QueryDoneFlags::bCmdGetNTP, &QueryDoneFlags::bCmdGetMotion,
-        &QueryDoneFlags::bCmdGetSnapshotServer, &QueryDoneFlags::bCmdGetMailInfo, &QueryDoneFlags::bCmdGetDoInfo,
-        &QueryDoneFlags::bCmdGetAlarmTime, &QueryDoneFlags::bCmdGetRecordSD, &QueryDoneFlags::bCmdGetSDInfo,
-        &QueryDoneFlags::bCmdGetRecordNas})
+       {&QueryDoneFlags::bCmdGetRtsp,          &QueryDoneFlags::bCmdGetVolume,
+        &QueryDoneFlags::bCmdGetSensorCap,     &QueryDoneFlags::bCmdGetVersion,
+        &QueryDoneFlags::bCmdGetDServerIP,     &QueryDoneFlags::bCmdGetUpnpStatus,
+        &QueryDoneFlags::bCmdGetPreset,        &QueryDoneFlags::bCmdQuaryAutoScan,
+        &QueryDoneFlags::bCmdAutoScanSchedule, &QueryDoneFlags::bCmdGetVideoReport,
+        &QueryDoneFlags::bCmdGetCameraPort,    &QueryDoneFlags::bCmdGetNetParam,
+        &QueryDoneFlags::bCmdGetTimeFormat,    &QueryDoneFlags::bCmdGetNTP,
+        &QueryDoneFlags::bCmdGetMotion,        &QueryDoneFlags::bCmdGetSnapshotServer,
+        &QueryDoneFlags::bCmdGetMailInfo,      &QueryDoneFlags::bCmdGetDoInfo,
+        &QueryDoneFlags::bCmdGetAlarmTime,     &QueryDoneFlags::bCmdGetRecordSD,
+        &QueryDoneFlags::bCmdGetSDInfo,        &QueryDoneFlags::bCmdGetRecordNas})
     device.stQueryDone.*pFlag = pFlag == pMissing ? 0 : 1;
 }
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
   ASSERT_EQ(Manager().GetAllDevices().size(), SPOOFED + 3);
 
   m_loop.Advance(22000);
-  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), SPOOFED + 2) << "every absent record is reported";
+  EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), SPOOFED + 2)
+      << "every absent record is reported";
   EXPECT_EQ(Manager().GetAllDevices().size(), 3u);
   EXPECT_EQ(Manager().GetDevice(0x0A, CAMERA_MASK_TOP_LEVEL), pReal);
   EXPECT_EQ(pReal->bIsExist, 0) << "a real camera that went quiet is listed as absent";

@@ -50,25 +50,53 @@ TEST(DownloadTimeMaps, FolderListingsGiveHaveAndNeed) {
   const std::vector<MapCase> cases = {
       {"two adjoining hours join; only the third hour is missing",
        {"140101000000-140101005959.avi", "140101010000-140101015959.avi"},
-       {{At(0), At(2)}}, At(0), At(3), {{At(2), At(3)}}},
+       {{At(0), At(2)}},
+       At(0),
+       At(3),
+       {{At(2), At(3)}}},
       {"listed in reverse: taken in name order",
        {"140101010000-140101015959.avi", "140101000000-140101005959.avi"},
-       {{At(0), At(2)}}, At(0), At(3), {{At(2), At(3)}}},
+       {{At(0), At(2)}},
+       At(0),
+       At(3),
+       {{At(2), At(3)}}},
       {"a file over the start moves the start to its end",
-       {"140101000000-140101005959.avi"}, {{At(0), At(1)}}, At(0, 30), At(1, 30), {{At(1), At(1, 30)}}},
+       {"140101000000-140101005959.avi"},
+       {{At(0), At(1)}},
+       At(0, 30),
+       At(1, 30),
+       {{At(1), At(1, 30)}}},
       {"a file inside splits the need, the first part ending 1 s before it",
-       {"140101010000-140101010959.avi"}, {{At(1), At(1, 10)}}, At(0), At(2),
+       {"140101010000-140101010959.avi"},
+       {{At(1), At(1, 10)}},
+       At(0),
+       At(2),
        {{At(0), At(0, 59, 59)}, {At(1, 10), At(2)}}},
-      {"a one-second hole is joined", {"140101000000-140101005959.avi", "140101010001-140101015959.avi"},
-       {{At(0), At(2)}}, At(0), At(2), {}},
-      {"a two-second hole is kept", {"140101000000-140101005959.avi", "140101010002-140101015959.avi"},
-       {{At(0), At(1)}, {At(1, 0, 2), At(2)}}, At(0), At(2), {{At(1), At(1, 0, 1)}}},
-      {"everything present: nothing needed", {"140101000000-140101015959.avi"}, {{At(0), At(2)}}, At(0, 10),
-       At(1, 50), {}},
+      {"a one-second hole is joined",
+       {"140101000000-140101005959.avi", "140101010001-140101015959.avi"},
+       {{At(0), At(2)}},
+       At(0),
+       At(2),
+       {}},
+      {"a two-second hole is kept",
+       {"140101000000-140101005959.avi", "140101010002-140101015959.avi"},
+       {{At(0), At(1)}, {At(1, 0, 2), At(2)}},
+       At(0),
+       At(2),
+       {{At(1), At(1, 0, 1)}}},
+      {"everything present: nothing needed",
+       {"140101000000-140101015959.avi"},
+       {{At(0), At(2)}},
+       At(0, 10),
+       At(1, 50),
+       {}},
       {"other names, hidden files and reversed times are ignored",
        {"notes.avi", "140101000000_140101005959.avi", "140101005959-140101000000.avi",
         ".140101000000-140101005959.avi", "000000000000-140101005959.avi", "140101000000-140101005959.mp4"},
-       {}, At(0), At(1), {{At(0), At(1)}}},
+       {},
+       At(0),
+       At(1),
+       {{At(0), At(1)}}},
       {"empty folder: the whole range", {}, {}, At(5), At(6), {{At(5), At(6)}}},
   };
   for (const MapCase& c : cases) {
@@ -171,8 +199,9 @@ class DownloadTaskTest : public ::testing::Test, protected INotifySink {
   DownloadTaskTest()
       : m_recorder(m_loop),
         m_msCmd(m_loop, m_recorder),
-        m_manager([this](uint32_t dwId, uint32_t) { return dwId == CAMERA_ID ? &m_device : nullptr; }, m_msCmd,
-                  m_notify, FreshFolder("task"), [this](uint32_t dwStart, uint32_t dwEnd, const std::string&) {
+        m_manager([this](uint32_t dwId, uint32_t) { return dwId == CAMERA_ID ? &m_device : nullptr; },
+                  m_msCmd, m_notify, FreshFolder("task"),
+                  [this](uint32_t dwStart, uint32_t dwEnd, const std::string&) {
                     m_log.parts.push_back({dwStart, dwEnd});
                     return std::make_unique<CLoggingWriter>(m_log, dwEnd);
                   }) {
@@ -187,7 +216,9 @@ class DownloadTaskTest : public ::testing::Test, protected INotifySink {
     m_device.stDownloadRecord.SetDownloadTime(dwFrom, dwTo);
     ASSERT_TRUE(m_manager.Download(CAMERA_ID));
   }
-  void Feed(uint32_t dwNumber, uint32_t uSendSeq) { m_manager.FeedMediaData(m_recording.Frame(dwNumber), uSendSeq); }
+  void Feed(uint32_t dwNumber, uint32_t uSendSeq) {
+    m_manager.FeedMediaData(m_recording.Frame(dwNumber), uSendSeq);
+  }
 
   // Acknowledges every request as the camera would and returns the stream starts among them.
   std::vector<StartRequest> DeliverRequests() {
@@ -267,7 +298,7 @@ TEST_F(DownloadTaskTest, WatchdogRestartNeitherRepeatsNorLosesFrames) {
   Start(FIRST_SECOND, dwEnd);
   DeliverRequests();
   for (uint32_t n = 0; n < 8; ++n) Feed(n, n);
-  Feed(9, 9);  // 8 was lost
+  Feed(9, 9);             // 8 was lost
   m_manager.CheckTask();  // the transfer moved since the start
   EXPECT_TRUE(DeliverRequests().empty());
   m_manager.CheckTask();  // nothing moved: restart
@@ -342,11 +373,13 @@ TEST_F(DownloadTaskTest, RequestsAreCheckedInTheDialogsOrder) {
   const fs::path folder = fs::path(m_manager.DownloadFolder(m_device));
   fs::create_directories(folder);
   Touch(folder / AviName(dwFirst, dwFirst + 29));
-  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwFirst + 29), EDownloadRefusal::AlreadyDownloaded);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwFirst + 29),
+            EDownloadRefusal::AlreadyDownloaded);
   EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::None);
 
   Start(dwFirst, dwLast);
-  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast), EDownloadRefusal::AlreadyDownloading);
+  EXPECT_EQ(CheckDownloadRequest(m_manager, &m_device, dwFirst, dwLast),
+            EDownloadRefusal::AlreadyDownloading);
 }
 
 TEST(DownloadSpeed, RateAndTimeLeftFromTwoSamples) {

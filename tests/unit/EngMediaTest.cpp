@@ -137,7 +137,8 @@ TEST_F(EngMediaTest, LiveFramesReachTheCallbackOnlyForTheSelectedCamera) {
       {"nothing selected", 0, 0, CAM_A, false, "CEngMedia::ReceiveData: end } pDevice == NULL"},
       {"selected for playback", CAM_A, PT_SD_CARD_PLAYBACK, CAM_A, false,
        "CEngMedia::ReceiveData: end } != GetSelectedPlayType():2"},
-      {"a camera not in the camera list", CAM_A, PT_REALTIME, CAM_UNKNOWN, false, "CEngMedia::ReceiveData: end } !pItem"},
+      {"a camera not in the camera list", CAM_A, PT_REALTIME, CAM_UNKNOWN, false,
+       "CEngMedia::ReceiveData: end } !pItem"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);
@@ -214,14 +215,26 @@ TEST_F(EngMediaTest, DownloadDatagramsAreFedAndAcknowledged) {
     std::vector<uint32_t> fed;
     const char* pszLog;
   } cases[] = {
-      {"two sub-packets", 3, Cat({SubPacket(10, media), SubPacket(11, media)}), {10, 11},
+      {"two sub-packets",
+       3,
+       Cat({SubPacket(10, media), SubPacket(11, media)}),
+       {10, 11},
        "CEngMedia::ReceiveData: SDDownload id:"},
       {"27 bytes", 3, std::vector<uint8_t>(27, 0), {}, "CEngMedia::ReceiveData: end } SDDownload nLen < 28"},
-      {"a sub-packet of 20 bytes", 3, Cat({SubPacket(10, {}, 0), media}), {},
+      {"a sub-packet of 20 bytes",
+       3,
+       Cat({SubPacket(10, {}, 0), media}),
+       {},
        "CEngMedia::ReceiveData: end } SDDownload error unTotalPacketLen:20"},
-      {"a second sub-packet longer than the rest", 3, Cat({SubPacket(10, media), SubPacket(11, media, 1)}), {10},
+      {"a second sub-packet longer than the rest",
+       3,
+       Cat({SubPacket(10, media), SubPacket(11, media, 1)}),
+       {10},
        "SDDownload error"},
-      {"an unknown media type", 3, SubPacket(10, Cat({MediaHeader(0x41, 0, 1, CAM_A), std::vector<uint8_t>(30, 0)})), {},
+      {"an unknown media type",
+       3,
+       SubPacket(10, Cat({MediaHeader(0x41, 0, 1, CAM_A), std::vector<uint8_t>(30, 0)})),
+       {},
        "CEngMedia::ReceiveData: end } SDDownload !DecodeMedia"},
       {"version 3 ignores the high length byte", 3, SubPacket(10, media, 0, 1), {10}, "SDDownload id:"},
       {"version 4 adds it", 4, SubPacket(10, big, -65536, 1), {10}, "SDDownload id:"},
@@ -279,8 +292,8 @@ TEST_F(EngMediaTest, SegmentsOnLoopbackReachTheCallback) {
   for (const std::string& d : Segments(2, std::string(frame.begin(), frame.end())))
     ASSERT_TRUE(camera.Send(d, LOCAL_IP, 8103));
   SocketGroup* pGroup = m_engine->Group(ROW_LIVE_UNICAST);
-  ASSERT_TRUE(
-      m_loop.RunUntil([&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
+  ASSERT_TRUE(m_loop.RunUntil(
+      [&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
   m_loop.Advance(CSocketUdp::kReceivePathDelay_ms);
   ASSERT_TRUE(m_loop.RunUntil([&] { return !delivered.empty(); }, 5000));
   ASSERT_EQ(delivered.size(), 1u);
@@ -289,7 +302,8 @@ TEST_F(EngMediaTest, SegmentsOnLoopbackReachTheCallback) {
   // One health record per sender: the frame of camera A delivered, camera B's refused.
   std::vector<StreamHealth> health = m_engine->GetStreamHealth();
   ASSERT_EQ(health.size(), 2u);
-  std::sort(health.begin(), health.end(), [](const auto& a, const auto& b) { return a.usSenderPort < b.usSenderPort; });
+  std::sort(health.begin(), health.end(),
+            [](const auto& a, const auto& b) { return a.usSenderPort < b.usSenderPort; });
   for (const StreamHealth& h : health) {
     EXPECT_EQ(h.dwSenderIp, CAMERA_IP);
     EXPECT_EQ(h.enRole, StreamRole::Live);

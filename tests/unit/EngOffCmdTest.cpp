@@ -185,7 +185,8 @@ TEST_F(EngOffCmdTest, AnswersForUndiscoveredSerialsAreNotKept) {
   ASSERT_EQ(m_sink.events.size(), 1u);
   EXPECT_EQ(m_sink.events[0].byEvent, OFF_EVT_WIFI);
   EXPECT_NE(m_pEngine->FindWifiInfo(kSerial), nullptr);
-  for (const char* pszSerial : {"SPOOFED-W0", "SPOOFED-W2"}) EXPECT_EQ(m_pEngine->FindWifiInfo(pszSerial), nullptr);
+  for (const char* pszSerial : {"SPOOFED-W0", "SPOOFED-W2"})
+    EXPECT_EQ(m_pEngine->FindWifiInfo(pszSerial), nullptr);
   EXPECT_EQ(m_pEngine->FindThreeGInfo("SPOOFED-0001"), nullptr);
   EXPECT_EQ(m_pEngine->FindNetParam("SPOOFED-0002"), nullptr);
 }

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "LogCapture.h"
-#include "TestTimeouts.h"
-#include "VideoTestSupport.h"
 #include "NetTestSupport.h"
 #include "RtspServerProcess.h"
+#include "TestTimeouts.h"
+#include "VideoTestSupport.h"
 #include "media/FfmpegLivePlayer.h"
 #include "media/LivePlayer.h"
 #include "media/VlcLivePlayer.h"
@@ -115,13 +115,14 @@ TEST_P(FfmpegLivePlayerStream, PicturesSoundAndSnapshot) {
   ASSERT_TRUE(server.WaitReady(15000));
   CKeepingSink sink(25);
   CPcmRecorder pcm;
-  CFfmpegLivePlayer player({&sink, [&](const int16_t* p, size_t n, uint32_t r, uint32_t ch) { pcm.Add(p, n, r, ch); }});
+  CFfmpegLivePlayer player(
+      {&sink, [&](const int16_t* p, size_t n, uint32_t r, uint32_t ch) { pcm.Add(p, n, r, ch); }});
   ASSERT_TRUE(player.Play(std::string("rtsp://127.0.0.1:8554/") + c.pszPath));
   EXPECT_TRUE(player.IsPlaying());
   EXPECT_TRUE(player.SetVolume(100));
   uint32_t nRate = 0, nChannels = 0;
-  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 40 && pcm.Samples(nRate, nChannels).size() > c.nRate * 2; },
-                      20000))
+  ASSERT_TRUE(WaitFor(
+      [&] { return sink.Count() >= 40 && pcm.Samples(nRate, nChannels).size() > c.nRate * 2; }, 20000))
       << sink.Count() << " pictures, " << pcm.Samples(nRate, nChannels).size() << " samples over "
       << player.GetStats().szTransport;
 
@@ -129,8 +130,8 @@ TEST_P(FfmpegLivePlayerStream, PicturesSoundAndSnapshot) {
   EXPECT_EQ(pictures.back().nWidth, c.nWidth);
   EXPECT_EQ(pictures.back().nHeight, c.nHeight);
   EXPECT_GT(Spread(pictures.back()), 20.0);
-  EXPECT_LT(Psnr(pictures.front().pixels.data(), pictures.back().pixels.data(),
-                 size_t(c.nWidth) * c.nHeight), 60.0);  // the picture moves
+  EXPECT_LT(Psnr(pictures.front().pixels.data(), pictures.back().pixels.data(), size_t(c.nWidth) * c.nHeight),
+            60.0);  // the picture moves
 
   const std::vector<int16_t> samples = pcm.Samples(nRate, nChannels);
   EXPECT_EQ(nRate, c.nRate);
@@ -172,7 +173,8 @@ TEST(FfmpegLivePlayer, FallsBackToTcpWhenUdpBringsNothing) {
   CKeepingSink sink(1);
   CFfmpegLivePlayer player({&sink, {}});
   ASSERT_TRUE(player.Play("rtsp://127.0.0.1:8554/main.h264"));
-  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 10; }, 20000)) << sink.Count() << " pictures\n" << log.Text();
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 10; }, 20000)) << sink.Count() << " pictures\n"
+                                                                  << log.Text();
   EXPECT_EQ(player.GetStats().szTransport, "tcp");
   EXPECT_EQ(sink.Pictures().back().nWidth, 320u);
 }
@@ -223,13 +225,15 @@ TEST(LivePlayerChoice, FallsBackToFfmpegWhenLibvlcCannotPlayRtsp) {
   const LivePlayerChoice choice = CreateLivePlayer({});
   ASSERT_NE(choice.pPlayer, nullptr);
   EXPECT_STREQ(choice.pPlayer->BackendName(), "ffmpeg");
-  EXPECT_NE(choice.szReason.find("libvlc_new rejected --network-caching=300 --no-rtsp-tcp"), std::string::npos);
+  EXPECT_NE(choice.szReason.find("libvlc_new rejected --network-caching=300 --no-rtsp-tcp"),
+            std::string::npos);
 }
 
 TEST(VlcLivePlayer, VideoCallbacksDeliverPicturesOfAFile) {
   // The RTSP options are refused here, so the callbacks are checked on a local file.
   CKeepingSink sink(5);
-  std::unique_ptr<CVlcLivePlayer> pPlayer = CVlcLivePlayer::Create({&sink, {}}, {"--network-caching=300", "--no-audio"});
+  std::unique_ptr<CVlcLivePlayer> pPlayer =
+      CVlcLivePlayer::Create({&sink, {}}, {"--network-caching=300", "--no-audio"});
   ASSERT_NE(pPlayer, nullptr);
   ASSERT_TRUE(pPlayer->Play("file://" + MediaPath("h264_640x360.h264")));
   ASSERT_TRUE(WaitFor([&] { return sink.Count() >= 5; }, 10000));

@@ -59,7 +59,8 @@ class MalformedDatagramTest : public DeviceManagerTest {
  protected:
   void SetUp() override {
     DeviceManagerTest::SetUp();
-    m_engCmd.SetRecordEnvelopeSink([this](const DatagramContext& ctx) { m_records.OnEnvelope(ctx, ctx.byCode); });
+    m_engCmd.SetRecordEnvelopeSink(
+        [this](const DatagramContext& ctx) { m_records.OnEnvelope(ctx, ctx.byCode); });
     Start(true);
     ASSERT_TRUE(DiscoverOverNetwork(CAM, "Porch", 0x03));
     Manager().SelectDevice(CAM, SINGLE, PT_REALTIME);  // live media is wanted
@@ -68,7 +69,8 @@ class MalformedDatagramTest : public DeviceManagerTest {
     ASSERT_TRUE(m_media->Init(NULL_HWND, [](MediaFrame*) {}));
     ASSERT_TRUE(m_sender.IsBound());
     // A socket reads itself from 5 s after its first datagram: spend that on the ports used here.
-    for (uint16_t usPort : {CEngOffCmd::UNICAST_PORT, LIVE_UNICAST_PORT}) m_sender.Send("warm-up", LOCAL_IP, usPort);
+    for (uint16_t usPort : {CEngOffCmd::UNICAST_PORT, LIVE_UNICAST_PORT})
+      m_sender.Send("warm-up", LOCAL_IP, usPort);
     m_loop.RunUntil([] { return false; }, 100);
     m_loop.Advance(5000);
     m_loop.RunUntil([] { return false; }, 50);
@@ -117,8 +119,8 @@ TEST_F(MalformedDatagramTest, EachDroppedDatagramIsCountedUnderItsEngineAndReaso
       {"online: shorter than the header", ONLINE, Online(0x89, "").substr(0, 9), online, R::Short},
       {"online: version answer cut short", ONLINE, Online(0x89, "1.0"), online, R::Short},
       {"online: unknown command code", ONLINE, Online(0x7E, std::string(8, '\0')), online, R::UnknownCommand},
-      {"online: unknown viewer report", ONLINE, Online(0x08, Bytes({2, 0, 0, 0x12, 0x34, 0x56, 0x78})), online,
-       R::BadSubPacket},
+      {"online: unknown viewer report", ONLINE, Online(0x08, Bytes({2, 0, 0, 0x12, 0x34, 0x56, 0x78})),
+       online, R::BadSubPacket},
       {"offline: wrong group code", OFFLINE, Offline(0x70, 0x81, ""), offline, R::Envelope},
       {"offline: shorter than the header", OFFLINE, Bytes({0x80, 0x81, 0, 0}), offline, R::Short},
       {"offline: network answer cut short", OFFLINE, Offline(0x80, 0x81, "SER"), offline, R::Short},
@@ -131,8 +133,8 @@ TEST_F(MalformedDatagramTest, EachDroppedDatagramIsCountedUnderItsEngineAndReaso
       {"media: shorter than a segment header", LIVE_UNICAST_PORT, "tiny", media, R::Short},
       {"media: segment above 1280 bytes", LIVE_UNICAST_PORT, Segment(0, 9, 0, std::string(1400, 'S')), media,
        R::Oversized},
-      {"media: frame of an unknown media type", LIVE_UNICAST_PORT, Segment(0, 10, 0, MediaFrameOf(0x91)), media,
-       R::BadSubPacket},
+      {"media: frame of an unknown media type", LIVE_UNICAST_PORT, Segment(0, 10, 0, MediaFrameOf(0x91)),
+       media, R::BadSubPacket},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);
@@ -156,12 +158,16 @@ TEST(MalformedCountersTest, ChangesAreLoggedAtLevelTwoAtMostOncePerTenSeconds) {
     counters.Add(MalformedReason::Envelope, 10999);
     EXPECT_EQ(Occurrences(log.Text(), "CTestEngine: malformed"), 1u) << "within 10 s of the last line";
     counters.Add(MalformedReason::Oversized, 11000);
-    EXPECT_EQ(Occurrences(log.Text(), "CTestEngine: malformed datagrams dropped: envelope 2, short 1, oversized 1"), 1u)
+    EXPECT_EQ(
+        Occurrences(log.Text(), "CTestEngine: malformed datagrams dropped: envelope 2, short 1, oversized 1"),
+        1u)
         << log.Text();
     counters.Add(MalformedReason::Short, 12000);
     EXPECT_EQ(counters.Total(), 5u);
     EXPECT_EQ(counters.Count(MalformedReason::Short), 2u);
   }
-  EXPECT_EQ(Occurrences(log.Text(), "CTestEngine: malformed datagrams dropped: envelope 2, short 2, oversized 1"), 1u)
+  EXPECT_EQ(
+      Occurrences(log.Text(), "CTestEngine: malformed datagrams dropped: envelope 2, short 2, oversized 1"),
+      1u)
       << "the last change is written when the counters go";
 }

@@ -38,7 +38,8 @@ struct Frame {
 
 class CDropRecorder final : public IMediaDropSink {
  public:
-  void OnMediaDropped(uint32_t, uint16_t, uint16_t usLocalPort, MediaDrop enCause, uint32_t nFrames) override {
+  void OnMediaDropped(uint32_t, uint16_t, uint16_t usLocalPort, MediaDrop enCause,
+                      uint32_t nFrames) override {
     EXPECT_EQ(usLocalPort, kLocalPort);
     counts[size_t(enCause)] += nFrames;
   }
@@ -50,7 +51,9 @@ class CDropRecorder final : public IMediaDropSink {
 class CTestFilter final : public IMediaFilter {
  public:
   bool IsNeedMediaData() const override { return bNeed; }
-  bool IsValidMediaData(const uint8_t* pFrame, int nLength) const override { return nLength > 0 && pFrame[0] != 'X'; }
+  bool IsValidMediaData(const uint8_t* pFrame, int nLength) const override {
+    return nLength > 0 && pFrame[0] != 'X';
+  }
   bool bNeed = true;
 };
 
@@ -83,7 +86,8 @@ class MediaReassemblyTest : public ::testing::Test {
       uint16_t usPort = 0;
       const int n = pReassembly->Receive(read, uNow, buffer.data(), int(buffer.size()), &dwIp, &usPort);
       if (n > 0)
-        frames.push_back({std::string(reinterpret_cast<const char*>(buffer.data()), size_t(n)), dwIp, usPort});
+        frames.push_back(
+            {std::string(reinterpret_cast<const char*>(buffer.data()), size_t(n)), dwIp, usPort});
       else if (queue.empty())
         break;
     }
@@ -128,27 +132,50 @@ TEST_F(MediaReassemblyTest, SegmentsBecomeFrames) {
     MediaDrop enDrop;  // MediaDrop::Count: nothing dropped
     const char* pszLog;
   } cases[] = {
-      {"8 bytes are refused", {std::string(8, '\0')}, {}, MediaDrop::ShortDatagram,
+      {"8 bytes are refused",
+       {std::string(8, '\0')},
+       {},
+       MediaDrop::ShortDatagram,
        "CSocketUdp::ReceiveMediaPacket: end } nLen < 9 return 0"},
       {"9 bytes carry one payload byte", {Segment(0, 1, 0, "z")}, {"z"}, MediaDrop::Count, ""},
       {"1280 payload bytes fit", {Segment(0, 1, 0, a)}, {a}, MediaDrop::Count, ""},
-      {"1281 payload bytes are refused", {Segment(0, 1, 0, x)}, {}, MediaDrop::OversizeSegment,
+      {"1281 payload bytes are refused",
+       {Segment(0, 1, 0, x)},
+       {},
+       MediaDrop::OversizeSegment,
        "CSocketUdp::LINKITEM::Insert: Invalid seg lenth usSegLen:1281"},
-      {"segments in any order", {Segment(2, 7, 5, b), Segment(2, 7, 0, a), Segment(1, 7, 10, c)}, {a + b + c},
-       MediaDrop::Count, ""},
-      {"final segment first", {Segment(1, 7, 10, c), Segment(2, 7, 5, b), Segment(2, 7, 0, a)}, {a + b + c},
-       MediaDrop::Count, ""},
-      {"a repeated segment keeps the first copy", {Segment(2, 7, 0, a), Segment(2, 7, 0, b), Segment(1, 7, 5, c)},
-       {a + c}, MediaDrop::Count, "CSocketUdp::LINKITEM::Insert: Receive repeat packet! uOffsetFact:0"},
+      {"segments in any order",
+       {Segment(2, 7, 5, b), Segment(2, 7, 0, a), Segment(1, 7, 10, c)},
+       {a + b + c},
+       MediaDrop::Count,
+       ""},
+      {"final segment first",
+       {Segment(1, 7, 10, c), Segment(2, 7, 5, b), Segment(2, 7, 0, a)},
+       {a + b + c},
+       MediaDrop::Count,
+       ""},
+      {"a repeated segment keeps the first copy",
+       {Segment(2, 7, 0, a), Segment(2, 7, 0, b), Segment(1, 7, 5, c)},
+       {a + c},
+       MediaDrop::Count,
+       "CSocketUdp::LINKITEM::Insert: Receive repeat packet! uOffsetFact:0"},
       {"a gap is never delivered", {Segment(2, 7, 0, a), Segment(1, 7, 10, c)}, {}, MediaDrop::Count, ""},
       {"a segment kind 0 ignores its offset", {Segment(0, 7, 99, c)}, {c}, MediaDrop::Count, ""},
       {"frames of one sender, interleaved",
-       {Segment(2, 8, 0, a), Segment(2, 9, 0, b), Segment(1, 9, 5, c), Segment(1, 8, 5, c)}, {a + c, b + c},
-       MediaDrop::Count, ""},
-      {"an offset past the largest frame is refused", {Segment(2, 7, 4001, a)}, {}, MediaDrop::OversizeFrame,
+       {Segment(2, 8, 0, a), Segment(2, 9, 0, b), Segment(1, 9, 5, c), Segment(1, 8, 5, c)},
+       {a + c, b + c},
+       MediaDrop::Count,
+       ""},
+      {"an offset past the largest frame is refused",
+       {Segment(2, 7, 4001, a)},
+       {},
+       MediaDrop::OversizeFrame,
        "frame too long"},
       {"a refused frame takes its sender's other frames along",
-       {Segment(2, 8, 0, a), Segment(0, 9, 0, "X-ray")}, {}, MediaDrop::RefusedByFilter, ""},
+       {Segment(2, 8, 0, a), Segment(0, 9, 0, "X-ray")},
+       {},
+       MediaDrop::RefusedByFilter,
+       ""},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.pszName);
@@ -157,7 +184,8 @@ TEST_F(MediaReassemblyTest, SegmentsBecomeFrames) {
     const std::vector<Frame> frames = Run(From(tc.datagrams));
     EXPECT_EQ(DataOf(frames), tc.frames);
     for (size_t i = 0; i < size_t(MediaDrop::Count); ++i)
-      EXPECT_EQ(drops.counts[i], MediaDrop(i) == tc.enDrop ? 1u + (tc.enDrop == MediaDrop::RefusedByFilter) : 0u)
+      EXPECT_EQ(drops.counts[i],
+                MediaDrop(i) == tc.enDrop ? 1u + (tc.enDrop == MediaDrop::RefusedByFilter) : 0u)
           << "cause " << i;
     if (*tc.pszLog != '\0') {
       EXPECT_TRUE(log.Contains(tc.pszLog)) << log.Text();
@@ -274,9 +302,9 @@ TEST_F(MediaReassemblyTest, PoolBlocksComeBackLastInFirstOut) {
   EXPECT_EQ(pool.ChunkCount(), 1u);
   EXPECT_EQ(pFirst - pSecond, ptrdiff_t(SegmentPool::kBlockSize));  // the chunk's last block first
   pool.ReleaseSpace(pFirst);
-  pool.ReleaseSpace(pFirst + 1);          // not at a block boundary
+  pool.ReleaseSpace(pFirst + 1);  // not at a block boundary
   uint8_t foreign[SegmentPool::kBlockSize];
-  pool.ReleaseSpace(foreign);             // not the pool's
+  pool.ReleaseSpace(foreign);  // not the pool's
   EXPECT_EQ(pool.FreeCount(), SegmentPool::kChunkBlocks - 1);
   EXPECT_EQ(pool.GetSpace(), pFirst);
   for (size_t i = 0; i < SegmentPool::kChunkBlocks; ++i) pool.GetSpace();
@@ -308,7 +336,8 @@ TEST_F(MediaSocketTest, SegmentsOnLoopbackArriveAsFrames) {
   std::vector<std::string> datagrams = Segments(9, second);
   for (const std::string& d : Segments(8, first)) datagrams.insert(datagrams.begin(), d);  // reversed
   for (const std::string& d : datagrams) ASSERT_TRUE(camera.Send(d, Ip(127, 0, 0, 1), 18501));
-  ASSERT_TRUE(loop.RunUntil([&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
+  ASSERT_TRUE(
+      loop.RunUntil([&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
   loop.Advance(CSocketUdp::kReceivePathDelay_ms);
   ASSERT_TRUE(loop.RunUntil([&] { return receiver.received.size() >= 2; }, 5000));
   ASSERT_EQ(receiver.received.size(), 2u);
@@ -324,8 +353,8 @@ TEST_F(MediaSocketTest, CapturedSegmentsArriveAsFrames) {
   const std::string frame = Payload(4000, 7);
   CSocketUdp& socket = *pGroup->pSockets[0];
   for (const std::string& d : Segments(1, frame))
-    socket.QueueCapturedPacket(reinterpret_cast<const uint8_t*>(d.data()), int(d.size()), htonl(Ip(127, 0, 0, 9)),
-                               htons(6000));
+    socket.QueueCapturedPacket(reinterpret_cast<const uint8_t*>(d.data()), int(d.size()),
+                               htonl(Ip(127, 0, 0, 9)), htons(6000));
   ASSERT_TRUE(loop.RunUntil([&] { return !receiver.received.empty(); }, 5000));
   ASSERT_EQ(receiver.received.size(), 1u);
   EXPECT_TRUE(receiver.received[0].szData == frame);

@@ -1,8 +1,6 @@
 // The own-stream display over a real device manager: the live sequence rules, the selected
 // camera's counters, the camera name written into key frames, the codec flag, the waiting hint,
 // and the own stream decoded through it.
-#include "media/OwnStreamDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "lang/TextIds.h"
+#include "media/OwnStreamDisplay.h"
 
 using namespace mediatest;
 
@@ -32,7 +31,8 @@ class OwnStreamDisplayTest : public dmtest::DeviceManagerTest {
   }
 
   MediaFrame Frame(uint16_t usSeq, uint8_t ucSubSeq, const std::vector<uint8_t>& payload = {1, 2, 3, 4},
-                   uint8_t byKind = MEDIA_VIDEO_MPEG4, uint8_t byExtension = 0, uint32_t ulCameraID = CAMERA_ID) {
+                   uint8_t byKind = MEDIA_VIDEO_MPEG4, uint8_t byExtension = 0,
+                   uint32_t ulCameraID = CAMERA_ID) {
     MediaFrame frame;
     frame.pData = payload.data();
     frame.ulLen = uint32_t(payload.size());
@@ -77,7 +77,8 @@ TEST_F(OwnStreamDisplayTest, LiveSequenceRulesAndCounters) {
   uint32_t dwFrames = 0;
   for (const Step& step : steps) {
     const std::vector<uint8_t> payload(100 + step.usSeq % 7, 0);
-    EXPECT_EQ(m_display.FeedVideoData(Frame(step.usSeq, step.ucSubSeq, payload)), FEED_DROPPED);  // no session
+    EXPECT_EQ(m_display.FeedVideoData(Frame(step.usSeq, step.ucSubSeq, payload)),
+              FEED_DROPPED);  // no session
     if (step.bCounted) ++dwFrames;
     EXPECT_EQ(m_pCamera->stVideoCounters.dwFrames[0], dwFrames) << step.usSeq << "/" << int(step.ucSubSeq);
   }
@@ -129,7 +130,8 @@ TEST_F(OwnStreamDisplayTest, SecondInsertChangesNothingAndRemoveFindsItsItem) {
 TEST_F(OwnStreamDisplayTest, CameraNameGoesIntoKeyFramesWithExtensionHeader) {
   // Extension header of 10 bytes, then the picture data.
   const std::vector<uint8_t> payload = {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xAA, 0xBB, 0xCC};
-  const std::vector<uint8_t> named = {17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 'G', 'a', 'r', 'a', 'g', 'e', 0xAA, 0xBB, 0xCC};
+  const std::vector<uint8_t> named = {17, 0,   1,   2,   3,   4,   5,   6,    7,    8,
+                                      6,  'G', 'a', 'r', 'a', 'g', 'e', 0xAA, 0xBB, 0xCC};
   const std::vector<uint8_t> unnamed = {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0xAA, 0xBB, 0xCC};
   struct NameCase {
     uint32_t dwCameraType;
@@ -138,9 +140,9 @@ TEST_F(OwnStreamDisplayTest, CameraNameGoesIntoKeyFramesWithExtensionHeader) {
     bool bSuppressName;
     const std::vector<uint8_t>* pExpected;
   } cases[] = {
-      {5, 0, 1, false, &named},     {1, 0, 1, false, &named},     {20, 0, 1, false, &payload},
-      {21, 0, 1, false, &payload},  {22, 0, 1, false, &payload},  {30, 0, 1, false, &payload},
-      {5, 1, 1, false, &payload},   {5, 0, 0, false, &payload},   {5, 0, 1, true, &unnamed},
+      {5, 0, 1, false, &named},    {1, 0, 1, false, &named},    {20, 0, 1, false, &payload},
+      {21, 0, 1, false, &payload}, {22, 0, 1, false, &payload}, {30, 0, 1, false, &payload},
+      {5, 1, 1, false, &payload},  {5, 0, 0, false, &payload},  {5, 0, 1, true, &unnamed},
   };
   for (const NameCase& c : cases) {
     COwnStreamDisplay display(Manager(), m_sink);
@@ -148,7 +150,8 @@ TEST_F(OwnStreamDisplayTest, CameraNameGoesIntoKeyFramesWithExtensionHeader) {
     VideoItemFlags flags;
     flags.bSuppressName = c.bSuppressName;
     ASSERT_TRUE(display.InsertVideo(*m_pCamera, true, flags));
-    const VideoSample sample = display.PrepareSample(Frame(3, c.ucSubSeq, payload, MEDIA_VIDEO_H264, c.byExtension));
+    const VideoSample sample =
+        display.PrepareSample(Frame(3, c.ucSubSeq, payload, MEDIA_VIDEO_H264, c.byExtension));
     EXPECT_EQ(std::vector<uint8_t>(sample.pBuffer, sample.pBuffer + sample.nLen), *c.pExpected)
         << "type " << c.dwCameraType << " sub " << int(c.ucSubSeq) << " ext " << int(c.byExtension);
   }
@@ -172,7 +175,8 @@ TEST_F(OwnStreamDisplayTest, CodecFlagFollowsKindAndExtension) {
   ASSERT_TRUE(m_display.InsertVideo(*m_pCamera, true));
   const std::vector<uint8_t> payload = {4, 0, 0, 0, 9};
   EXPECT_EQ(m_display.PrepareSample(Frame(1, 1, payload, MEDIA_VIDEO_H264, 1)).byCodec, VIDEO_CODEC_H264_EXT);
-  EXPECT_EQ(m_display.PrepareSample(Frame(1, 1, payload, MEDIA_VIDEO_MPEG4, 1)).byCodec, VIDEO_CODEC_MPEG4_EXT);
+  EXPECT_EQ(m_display.PrepareSample(Frame(1, 1, payload, MEDIA_VIDEO_MPEG4, 1)).byCodec,
+            VIDEO_CODEC_MPEG4_EXT);
   EXPECT_EQ(m_display.PrepareSample(Frame(1, 1, payload, MEDIA_VIDEO_MPEG4, 0)).byCodec, VIDEO_CODEC_MPEG4);
 }
 
@@ -223,10 +227,10 @@ TEST(OwnStreamDisplayLayout, FitVideo) {
     int nClientWidth, nClientHeight;
     VideoRect expected;
   } cases[] = {
-      {640, 360, 726, 545, {43, 92, 640, 360}},     // fits: centred at its size
-      {1920, 1080, 726, 545, {0, 68, 726, 408}},    // wider: scaled to the width
-      {720, 1280, 726, 545, {210, 0, 306, 545}},    // then taller: scaled to the height
-      {10, 5, 726, 545, {353, 262, 20, 20}},        // at least 20 each
+      {640, 360, 726, 545, {43, 92, 640, 360}},   // fits: centred at its size
+      {1920, 1080, 726, 545, {0, 68, 726, 408}},  // wider: scaled to the width
+      {720, 1280, 726, 545, {210, 0, 306, 545}},  // then taller: scaled to the height
+      {10, 5, 726, 545, {353, 262, 20, 20}},      // at least 20 each
       {2560, 2000, 726, 545, {14, 0, 697, 545}},
   };
   for (const LayoutCase& c : cases)

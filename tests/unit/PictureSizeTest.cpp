@@ -32,7 +32,8 @@ Size Read(Reader read, const std::vector<uint8_t>& header, size_t nLength) {
   return size;
 }
 
-// The sequence parameter set (with its 4-byte start code) of an ffmpeg-encoded file, up to the next start code.
+// The sequence parameter set (with its 4-byte start code) of an ffmpeg-encoded file, up to the next start
+// code.
 std::vector<uint8_t> SpsOf(const std::string& szFile) {
   const size_t nStart = szFile.find(std::string("\x00\x00\x00\x01\x67", 5));
   if (nStart == std::string::npos) return {};
@@ -54,13 +55,13 @@ struct SpsFields {
 // A main-profile sequence parameter set behind a 4-byte start code.
 std::vector<uint8_t> BuildSps(const SpsFields& f) {
   CBitWriter w;
-  w.Bits(1, 32);     // start code
-  w.Bits(0x67, 8);   // NAL header
-  w.Bits(77, 8);     // profile_idc: main
-  w.Bits(0x40, 8);   // constraint flags
-  w.Bits(40, 8);     // level_idc
-  w.Ue(0);           // seq_parameter_set_id
-  w.Ue(0);           // log2_max_frame_num_minus4
+  w.Bits(1, 32);    // start code
+  w.Bits(0x67, 8);  // NAL header
+  w.Bits(77, 8);    // profile_idc: main
+  w.Bits(0x40, 8);  // constraint flags
+  w.Bits(40, 8);    // level_idc
+  w.Ue(0);          // seq_parameter_set_id
+  w.Ue(0);          // log2_max_frame_num_minus4
   w.Ue(f.uPocType);
   if (f.uPocType == 0) {
     w.Ue(2);
@@ -163,13 +164,11 @@ TEST(PictureSizeTest, Mpeg4SizesAtTheFixedPositions) {
     Size size;
   } cases[] = {
       {1000, {704, 576}},  // width at bits 198-210, height at 212-224
-      {25000, {1280, 720}},
-      {30000, {640, 480}},
-      {511, {352, 288}},      // the smallest resolution with 10 digits
-      {32766, {320, 240}},    // the largest with 15
+      {25000, {1280, 720}},    {30000, {640, 480}},
+      {511, {352, 288}},        // the smallest resolution with 10 digits
+      {32766, {320, 240}},      // the largest with 15
       {510, {kUnset, kUnset}},  // 9 digits: not read
-      {300, {kUnset, kUnset}},
-      {32767, {kUnset, kUnset}},
+      {300, {kUnset, kUnset}}, {32767, {kUnset, kUnset}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uResolution);
@@ -197,7 +196,9 @@ TEST(PictureSizeTest, Mpeg4HeaderOfFfmpegDoesNotFitTheCamerasLayout) {
   const struct {
     const char* pszFile;
     Size size;
-  } cases[] = {{"mpeg4_352x288.m4v", {352, 288}}, {"mpeg4_640x480.m4v", {640, 480}}, {"mpeg4_1280x720.m4v", {1280, 720}}};
+  } cases[] = {{"mpeg4_352x288.m4v", {352, 288}},
+               {"mpeg4_640x480.m4v", {640, 480}},
+               {"mpeg4_1280x720.m4v", {1280, 720}}};
   for (const auto& [pszFile, size] : cases) {
     SCOPED_TRACE(pszFile);
     const std::string file = MediaFile(pszFile);

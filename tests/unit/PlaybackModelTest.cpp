@@ -25,8 +25,8 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t nOffset) {
 std::string TimeText(uint32_t dwRecordTime) {
   const RecordDateTime t = FromRecordTime(dwRecordTime);
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute,
-                t.nSecond);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.nYear, t.nMonth, t.nDay, t.nHour,
+                t.nMinute, t.nSecond);
   return text;
 }
 

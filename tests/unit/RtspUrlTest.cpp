@@ -1,7 +1,7 @@
 // The live stream's address from the camera record and the chosen stream name.
-#include "media/RtspUrl.h"
-
 #include <gtest/gtest.h>
+
+#include "media/RtspUrl.h"
 
 namespace {
 

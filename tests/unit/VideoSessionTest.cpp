@@ -1,8 +1,6 @@
 // The video session against the ffmpeg program: the test media cut into frames and fed as a camera
 // sends them must come out as ffmpeg's own decode of the same file; the add-buffer rules, the size
 // limits, the snapshot, the picture adjustment and the queue that drops whole group tails.
-#include "media/VideoSession.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +11,15 @@
 #include "LogCapture.h"
 #include "TestTimeouts.h"
 #include "VideoTestSupport.h"
+#include "media/VideoSession.h"
 
 using namespace mediatest;
 
 namespace {
 
 int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -27,14 +27,16 @@ struct Feeder {
   CVideoSession& session;
   uint8_t byCodec;
   int Add(const CameraFrame& frame, VideoSample* pOut = nullptr) {
-    VideoSample sample{frame.data.data(), uint32_t(frame.data.size()), frame.usSeq, frame.ucSubSeq, 0, 0, byCodec};
+    VideoSample sample{
+        frame.data.data(), uint32_t(frame.data.size()), frame.usSeq, frame.ucSubSeq, 0, 0, byCodec};
     const int nResult = session.AddBuffer(sample);
     if (pOut) *pOut = sample;
     return nResult;
   }
 };
 
-std::vector<CameraFrame> CameraFramesOf(const std::string& szFile, uint8_t byCodec, uint16_t usFirstSeq = 100) {
+std::vector<CameraFrame> CameraFramesOf(const std::string& szFile, uint8_t byCodec,
+                                        uint16_t usFirstSeq = 100) {
   const AVCodecID enCodec = byCodec == VIDEO_CODEC_H264_EXT ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4;
   return AsCameraFrames(SplitStream(ReadFile(MediaPath(szFile)), enCodec),
                         byCodec == VIDEO_CODEC_MPEG4 ? 0 : 12, usFirstSeq);
@@ -83,7 +85,8 @@ TEST_P(VideoSessionDecode, PicturesMatchFfmpegDecode) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     ASSERT_EQ(pictures[i].nWidth, c.nWidth);
     ASSERT_EQ(pictures[i].nHeight, c.nHeight);
-    EXPECT_GE(Psnr(pictures[i].pixels.data(), &reference[i * nPictureBytes], size_t(c.nWidth) * c.nHeight), 45.0)
+    EXPECT_GE(Psnr(pictures[i].pixels.data(), &reference[i * nPictureBytes], size_t(c.nWidth) * c.nHeight),
+              45.0)
         << "picture " << i;
     EXPECT_EQ(pictures[i].pixels[3], 0xFF);  // opaque, as the window's 32-bit pixels want
   }
@@ -96,7 +99,8 @@ TEST_P(VideoSessionDecode, PicturesMatchFfmpegDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Media, VideoSessionDecode,
                          ::testing::Values(DecodeCase{"h264_320x240.h264", VIDEO_CODEC_H264_EXT, 320, 240},
-                                           DecodeCase{"h264_1920x1080.h264", VIDEO_CODEC_H264_EXT, 1920, 1080},
+                                           DecodeCase{"h264_1920x1080.h264", VIDEO_CODEC_H264_EXT, 1920,
+                                                      1080},
                                            DecodeCase{"mpeg4_352x288.m4v", VIDEO_CODEC_MPEG4, 352, 288},
                                            DecodeCase{"mpeg4_640x480.m4v", VIDEO_CODEC_MPEG4_EXT, 640, 480}));
 
@@ -144,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{0, 0, 7, 0, 2}, {0, 1, 7, 1, 1}, {0, 3, 7, 3, 0}, {0, 4, 7, 4, 0}, {1, 0, 8, 0, 1}},
                       false},
         AddBufferCase{"RepeatedSubSeqNotFed", {{0, 0, 7, 0, 2}, {0, 1, 7, 1, 1}, {0, 1, 7, 1, 0}}, false},
-        AddBufferCase{"NextKeySameSizeKeepsSession", {{0, 0, 7, 0, 2}, {1, 0, 8, 0, 1}, {1, 1, 8, 1, 1}},
-                      false}),
+        AddBufferCase{
+            "NextKeySameSizeKeepsSession", {{0, 0, 7, 0, 2}, {1, 0, 8, 0, 1}, {1, 1, 8, 1, 1}}, false}),
     [](const ::testing::TestParamInfo<AddBufferCase>& param) { return std::string(param.param.pszName); });
 
 TEST(VideoSession, KeyFrameSizeLimits) {
@@ -153,7 +157,8 @@ TEST(VideoSession, KeyFrameSizeLimits) {
   struct SizeCase {
     const char* pszSize;
     int nResult;
-  } cases[] = {{"40x30", 2}, {"2560x2000", 2}, {"38x30", 0}, {"40x28", 0}, {"2562x2000", 0}, {"2560x2002", 0}};
+  } cases[] = {{"40x30", 2}, {"2560x2000", 2}, {"38x30", 0},
+               {"40x28", 0}, {"2562x2000", 0}, {"2560x2002", 0}};
   for (const SizeCase& c : cases) {
     CKeepingSink sink;
     CVideoSession session(sink);
@@ -214,12 +219,12 @@ TEST(VideoSession, PictureAdjustmentChangesThePictures) {
   const std::vector<CameraFrame> frames = CameraFramesOf("h264_320x240.h264", VIDEO_CODEC_H264_EXT);
   struct AdjustCase {
     PictureAdjust adjust;
-    int nLevel;           // mean level: +1 up by 10 or more, -1 down by 10 or more, 0 within 12
-    double dMaxSpread;    // the level's spread at most this share of the plain one (2: not checked)
-    double dMaxColour;    // the colourfulness at most this share of the plain one
+    int nLevel;         // mean level: +1 up by 10 or more, -1 down by 10 or more, 0 within 12
+    double dMaxSpread;  // the level's spread at most this share of the plain one (2: not checked)
+    double dMaxColour;  // the colourfulness at most this share of the plain one
   } cases[] = {
-      {{64, 0, 0, 0}, +1, 2.0, 1.05},    {{-64, 0, 0, 0}, -1, 2.0, 1.05}, {{0, -64, 0, 0}, -1, 0.6, 1.05},
-      {{0, 0, -64, 0}, 0, 2.0, 0.6},     {{0, 0, -128, 0}, 0, 2.0, 0.05},
+      {{64, 0, 0, 0}, +1, 2.0, 1.05}, {{-64, 0, 0, 0}, -1, 2.0, 1.05}, {{0, -64, 0, 0}, -1, 0.6, 1.05},
+      {{0, 0, -64, 0}, 0, 2.0, 0.6},  {{0, 0, -128, 0}, 0, 2.0, 0.05},
   };
   auto decodeFirst = [&](const PictureAdjust& adjust) {
     CKeepingSink sink;
@@ -243,8 +248,9 @@ TEST(VideoSession, PictureAdjustmentChangesThePictures) {
   for (const AdjustCase& c : cases) {
     const KeptPicture adjusted = decodeFirst(c.adjust);
     const PictureMeans means = MeansOf(adjusted);
-    const std::string szCase = std::to_string(c.adjust.chBrightness) + "," + std::to_string(c.adjust.chContrast) +
-                               "," + std::to_string(c.adjust.chSaturation);
+    const std::string szCase = std::to_string(c.adjust.chBrightness) + "," +
+                               std::to_string(c.adjust.chContrast) + "," +
+                               std::to_string(c.adjust.chSaturation);
     if (c.nLevel > 0) {
       EXPECT_GT(means.dLevel, base.dLevel + 10) << szCase;
     } else if (c.nLevel < 0) {

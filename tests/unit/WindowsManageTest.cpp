@@ -8,7 +8,9 @@
 
 namespace {
 struct CSink final : IWndProcSink {
-  void OnWndProcSink(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM) override { seen.push_back({hWnd, uMsg, wParam}); }
+  void OnWndProcSink(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM) override {
+    seen.push_back({hWnd, uMsg, wParam});
+  }
   struct Seen {
     HWND hWnd;
     UINT uMsg;

@@ -37,7 +37,8 @@ CRecordedFrames::CRecordedFrames(std::shared_ptr<const MediaContent> content, co
 }
 
 uint64_t CRecordedFrames::VideoTime_us(uint64_t uIndex) const {
-  return uint64_t{m_stretches[m_nStretch].dwStart} * kMicroseconds + uIndex * (kMicroseconds / m_content->uFrameRate);
+  return uint64_t{m_stretches[m_nStretch].dwStart} * kMicroseconds +
+         uIndex * (kMicroseconds / m_content->uFrameRate);
 }
 
 uint64_t CRecordedFrames::AudioTime_us(uint64_t uIndex) const {
@@ -73,8 +74,7 @@ void CRecordedFrames::EnterStretch() {
 
 std::optional<RecordedFrame> CRecordedFrames::Next() {
   while (m_nStretch < m_stretches.size()) {
-    const uint64_t uEnd_us =
-        std::min(uint64_t{m_stretches[m_nStretch].dwEnd} * kMicroseconds, m_uTo_us);
+    const uint64_t uEnd_us = std::min(uint64_t{m_stretches[m_nStretch].dwEnd} * kMicroseconds, m_uTo_us);
     const bool bVideo = m_content->HasVideo() && VideoTime_us(m_uVideo) < uEnd_us;
     const bool bAudio = m_content->HasAudio() && AudioTime_us(m_uAudio) < uEnd_us;
     if (bVideo && (!bAudio || VideoTime_us(m_uVideo) <= AudioTime_us(m_uAudio))) return MakeVideo(m_uVideo++);
@@ -94,7 +94,11 @@ RecordedFrame CRecordedFrames::MakeVideo(uint64_t uIndex) const {
   const FrameTime time{static_cast<uint32_t>(uTime_us / kMicroseconds),
                        static_cast<uint32_t>(uTime_us % kMicroseconds)};
   return {BuildVideoFrame(m_content->byVideoMode, usGroup, m_subSeq[nUnit], m_id, time, unit.bytes),
-          time.uSeconds, uTime_us, m_stretches[m_nStretch].dwEnd, unit.bytes, true};
+          time.uSeconds,
+          uTime_us,
+          m_stretches[m_nStretch].dwEnd,
+          unit.bytes,
+          true};
 }
 
 RecordedFrame CRecordedFrames::MakeAudio(uint64_t uIndex) const {
@@ -104,7 +108,10 @@ RecordedFrame CRecordedFrames::MakeAudio(uint64_t uIndex) const {
   const uint64_t uTime_us = AudioTime_us(uIndex);
   return {BuildAudioFrame(m_content->byAudioMode, static_cast<uint16_t>(uIndex + 1), m_id,
                           static_cast<uint32_t>(uSamples), unit.bytes),
-          static_cast<uint32_t>(uTime_us / kMicroseconds), uTime_us, m_stretches[m_nStretch].dwEnd, unit.bytes,
+          static_cast<uint32_t>(uTime_us / kMicroseconds),
+          uTime_us,
+          m_stretches[m_nStretch].dwEnd,
+          unit.bytes,
           false};
 }
 

@@ -51,7 +51,7 @@ class CDownloadStream {
   std::mt19937 m_random;
   uint32_t m_dwNextSeq = 0;
   bool m_bExhausted = false;
-  std::map<uint32_t, SubPacket> m_unacked;  // by send sequence
+  std::map<uint32_t, SubPacket> m_unacked;     // by send sequence
   std::optional<std::vector<uint8_t>> m_held;  // reordering: sent after the next datagram
   uint64_t m_uSubPackets = 0;
   uint64_t m_uSilentUntil_ms = 0;

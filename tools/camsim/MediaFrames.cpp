@@ -36,8 +36,8 @@ std::vector<uint8_t> BuildVideoFrame(uint8_t byMode, uint16_t usSeq, uint8_t ucS
   return std::move(w.Data());
 }
 
-std::vector<uint8_t> BuildAudioFrame(uint8_t byMode, uint16_t usSeq, const CameraId& id, uint32_t uFirstSample,
-                                     std::span<const uint8_t> samples) {
+std::vector<uint8_t> BuildAudioFrame(uint8_t byMode, uint16_t usSeq, const CameraId& id,
+                                     uint32_t uFirstSample, std::span<const uint8_t> samples) {
   CWireWriter w;
   w.WriteU8(byMode);
   w.WriteU8(0);
@@ -52,7 +52,8 @@ std::vector<uint8_t> BuildAudioFrame(uint8_t byMode, uint16_t usSeq, const Camer
   return std::move(w.Data());
 }
 
-std::vector<uint8_t> PrefixPlayback(std::span<const uint8_t> frame, uint32_t uPosition, uint32_t uSecondWord) {
+std::vector<uint8_t> PrefixPlayback(std::span<const uint8_t> frame, uint32_t uPosition,
+                                    uint32_t uSecondWord) {
   CWireWriter w;
   w.WriteU32(0);
   w.WriteU32(uPosition);

@@ -39,8 +39,8 @@ struct FrameTime {
 std::vector<uint8_t> BuildVideoFrame(uint8_t byMode, uint16_t usSeq, uint8_t ucSubSeq, const CameraId& id,
                                      const FrameTime& time, std::span<const uint8_t> picture);
 // For mu-law the 4 leading bytes carry the block's first sample number (big-endian).
-std::vector<uint8_t> BuildAudioFrame(uint8_t byMode, uint16_t usSeq, const CameraId& id, uint32_t uFirstSample,
-                                     std::span<const uint8_t> samples);
+std::vector<uint8_t> BuildAudioFrame(uint8_t byMode, uint16_t usSeq, const CameraId& id,
+                                     uint32_t uFirstSample, std::span<const uint8_t> samples);
 // The playback prefix in front of a frame: 4 zero bytes, then the two position words.
 std::vector<uint8_t> PrefixPlayback(std::span<const uint8_t> frame, uint32_t uPosition, uint32_t uSecondWord);
 

@@ -33,7 +33,8 @@ std::string ParseRtspSize(std::string_view value) {
 }
 
 std::string ParseRtspAudio(std::string_view value) {
-  if (value != "aac" && value != "pcmu" && value != "none") throw CScenarioError("expected aac, pcmu or none");
+  if (value != "aac" && value != "pcmu" && value != "none")
+    throw CScenarioError("expected aac, pcmu or none");
   return std::string(value);
 }
 
@@ -51,7 +52,8 @@ const MediaKey kMediaKeys[] = {
     {"dumpvideo", [](MediaConfig& c, std::string_view v) { c.szDumpVideo = std::string(v); }},
     {"dumpaudio", [](MediaConfig& c, std::string_view v) { c.szDumpAudio = std::string(v); }},
     {"talkfile", [](MediaConfig& c, std::string_view v) { c.szTalkFile = std::string(v); }},
-    {"rtsp", [](MediaConfig& c, std::string_view v) { c.usRtspPort = static_cast<uint16_t>(ParseUnsigned(v, 0xFFFF)); }},
+    {"rtsp", [](MediaConfig& c,
+                std::string_view v) { c.usRtspPort = static_cast<uint16_t>(ParseUnsigned(v, 0xFFFF)); }},
     {"rtspsize", [](MediaConfig& c, std::string_view v) { c.szRtspSize = ParseRtspSize(v); }},
     {"rtspaudio", [](MediaConfig& c, std::string_view v) { c.szRtspAudio = ParseRtspAudio(v); }},
     {"downloadwindow",
@@ -59,13 +61,17 @@ const MediaKey kMediaKeys[] = {
        c.download.uWindow = ParseUnsigned(v, 4096);
        if (c.download.uWindow == 0) throw CScenarioError("the window is 1 to 4096 sub-packets");
      }},
-    {"downloadresend", [](MediaConfig& c, std::string_view v) { c.download.uResend_ms = ParseUnsigned(v, 60000); }},
+    {"downloadresend",
+     [](MediaConfig& c, std::string_view v) { c.download.uResend_ms = ParseUnsigned(v, 60000); }},
     {"downloaddatagram",
      [](MediaConfig& c, std::string_view v) { c.download.uDatagramBytes = ParseUnsigned(v, 1 << 20); }},
     {"downloadloss", [](MediaConfig& c, std::string_view v) { c.download.dLoss = ParseProbability(v); }},
-    {"downloadduplicate", [](MediaConfig& c, std::string_view v) { c.download.dDuplicate = ParseProbability(v); }},
-    {"downloadreorder", [](MediaConfig& c, std::string_view v) { c.download.dReorder = ParseProbability(v); }},
-    {"downloadsilence", [](MediaConfig& c, std::string_view v) { c.download.uSilence_s = ParseUnsigned(v, 3600); }},
+    {"downloadduplicate",
+     [](MediaConfig& c, std::string_view v) { c.download.dDuplicate = ParseProbability(v); }},
+    {"downloadreorder",
+     [](MediaConfig& c, std::string_view v) { c.download.dReorder = ParseProbability(v); }},
+    {"downloadsilence",
+     [](MediaConfig& c, std::string_view v) { c.download.uSilence_s = ParseUnsigned(v, 3600); }},
     {"downloadsilenceafter",
      [](MediaConfig& c, std::string_view v) { c.download.uSilenceAfter = ParseUnsigned(v, 0xFFFFFFFF); }},
     {"downloadfinish", [](MediaConfig& c, std::string_view v) { c.download.bFinish = ParseBool(v); }},

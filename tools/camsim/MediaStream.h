@@ -18,8 +18,8 @@
 namespace camsim {
 
 struct StreamFrame {
-  std::vector<uint8_t> frame;                // as sent, playback prefix included
-  std::span<const uint8_t> codecBytes;       // the picture or audio samples inside it
+  std::vector<uint8_t> frame;           // as sent, playback prefix included
+  std::span<const uint8_t> codecBytes;  // the picture or audio samples inside it
   bool bVideo = false;
 };
 

@@ -49,8 +49,9 @@ std::vector<UnitBounds> H264Units(std::span<const uint8_t> data) {
     uint8_t byType = data[code.uPayload] & 0x1F;
     bool bFirstSlice = code.uPayload + 1 < data.size() && (data[code.uPayload + 1] & 0x80) != 0;
     // SEI, parameter sets, delimiter and the reserved types 14..18 come before a picture.
-    bool bStartsUnit =
-        IsH264Picture(byType) ? bFirstSlice : ((byType >= 6 && byType <= 9) || (byType >= 14 && byType <= 18));
+    bool bStartsUnit = IsH264Picture(byType)
+                           ? bFirstSlice
+                           : ((byType >= 6 && byType <= 9) || (byType >= 14 && byType <= 18));
     if (units.empty() || (bHasPicture && bStartsUnit)) {
       units.push_back({units.empty() ? 0 : code.uStart, false, false, 0});
       bHasPicture = false;
@@ -95,8 +96,8 @@ std::vector<UnitBounds> Mpeg4Units(std::span<const uint8_t> data) {
   return units;
 }
 
-const uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                               16000, 12000, 11025, 8000,  7350};
+const uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                               22050, 16000, 12000, 11025, 8000,  7350};
 
 }  // namespace
 
@@ -122,7 +123,8 @@ std::vector<VideoUnit> SplitVideo(std::span<const uint8_t> data, EVideoCodec enC
     auto bytes = data.subspan(unit.uStart, uEnd - unit.uStart);
     VideoUnit out{{}, unit.bKey};
     if (unit.bHasHeaders && unit.uHeadersEnd > unit.uStart) {
-      headers.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(unit.uHeadersEnd - unit.uStart));
+      headers.assign(bytes.begin(),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(unit.uHeadersEnd - unit.uStart));
     } else if (unit.bKey) {
       out.bytes = headers;
     }

@@ -128,8 +128,8 @@ std::optional<RecordTimeRange> RecordRange(const std::vector<RecordingConfig>& r
   return range;
 }
 
-std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings, uint32_t dwFrom,
-                                               uint32_t dwTo) {
+std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings,
+                                               uint32_t dwFrom, uint32_t dwTo) {
   std::vector<RecordTimeRange> stretches;
   for (const RecordingConfig& r : recordings) {
     uint32_t dwStart = std::max(RecordTimeOf(r.dwDate, r.uStart_s), dwFrom);

@@ -39,7 +39,7 @@ std::array<uint8_t, 60> MinuteMarks(const std::vector<RecordingConfig>& recordin
 std::optional<RecordTimeRange> RecordRange(const std::vector<RecordingConfig>& recordings);
 // What a playback from dwFrom to dwTo (record times, dwTo excluded) plays: the recorded stretches
 // in that window, ascending, overlapping ones joined.
-std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings, uint32_t dwFrom,
-                                               uint32_t dwTo);
+std::vector<RecordTimeRange> RecordedStretches(const std::vector<RecordingConfig>& recordings,
+                                               uint32_t dwFrom, uint32_t dwTo);
 
 }  // namespace camsim

@@ -39,7 +39,8 @@ bool WaitForReady(int nPipe) {
   std::string output;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeout_ms);
   while (output.find(kReadyLine) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{nPipe, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -57,11 +58,16 @@ CRtspServer::CRtspServer(const std::string& szScript, uint32_t dwAddress, const 
                          const char* pszLabel)
     : m_szLabel(pszLabel) {
   std::vector<std::string> args{szScript,
-                                "--port", std::to_string(media.usRtspPort),
-                                "--bind", FormatAddress(dwAddress),
-                                "--size", media.szRtspSize,
-                                "--fps", std::to_string(media.uFrameRate),
-                                "--audio", media.szRtspAudio};
+                                "--port",
+                                std::to_string(media.usRtspPort),
+                                "--bind",
+                                FormatAddress(dwAddress),
+                                "--size",
+                                media.szRtspSize,
+                                "--fps",
+                                std::to_string(media.uFrameRate),
+                                "--audio",
+                                media.szRtspAudio};
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe for the RTSP server failed");
   m_pid = fork();
@@ -77,8 +83,8 @@ CRtspServer::CRtspServer(const std::string& szScript, uint32_t dwAddress, const 
     throw std::runtime_error(m_szLabel + ": the RTSP server " + szScript + " did not get ready on " +
                              FormatAddress(dwAddress) + ":" + std::to_string(media.usRtspPort));
   }
-  LogVerbose("%s: RTSP server on %s:%u (process %d)", pszLabel, FormatAddress(dwAddress).c_str(), media.usRtspPort,
-             static_cast<int>(m_pid));
+  LogVerbose("%s: RTSP server on %s:%u (process %d)", pszLabel, FormatAddress(dwAddress).c_str(),
+             media.usRtspPort, static_cast<int>(m_pid));
 }
 
 CRtspServer::~CRtspServer() { Stop(); }

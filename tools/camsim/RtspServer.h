@@ -1,9 +1,10 @@
 #pragma once
 // A camera's RTSP server: the test RTSP server script run as a child process on the camera's
 // address and RTSP port, started before camsim reports ready and stopped when camsim ends.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 #include "MediaConfig.h"
 
@@ -13,7 +14,8 @@ class CRtspServer {
  public:
   // Starts the script and waits until it says "ready"; throws std::runtime_error when it cannot
   // be started or does not get ready in time.
-  CRtspServer(const std::string& szScript, uint32_t dwAddress, const MediaConfig& media, const char* pszLabel);
+  CRtspServer(const std::string& szScript, uint32_t dwAddress, const MediaConfig& media,
+              const char* pszLabel);
   ~CRtspServer();
   CRtspServer(const CRtspServer&) = delete;
   CRtspServer& operator=(const CRtspServer&) = delete;

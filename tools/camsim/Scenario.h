@@ -95,7 +95,7 @@ struct CameraConfig {
 
   FaultConfig faults;
 
-  OfflineConfig offline;  // wired, Wi-Fi, 3G and D-server settings of the offline protocol
+  OfflineConfig offline;                    // wired, Wi-Fi, 3G and D-server settings of the offline protocol
   std::vector<RecordingConfig> recordings;  // the SD card, for the record queries
   uint16_t usMsVersion = 1;                 // record-protocol version in record-query answers
   CameraSettings settings;                  // what the online viewer and settings commands show
@@ -108,7 +108,7 @@ struct Scenario {
   uint32_t uDuration_s = 1800;
   bool bVerbose = false;
   bool bStats = false;
-  std::string szMediaDir = CAMSIM_MEDIA_DIR;       // relative media file names are taken from here
+  std::string szMediaDir = CAMSIM_MEDIA_DIR;      // relative media file names are taken from here
   std::string szRtspServer = CAMSIM_RTSP_SERVER;  // the RTSP server script
 };
 

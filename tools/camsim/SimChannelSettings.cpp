@@ -69,7 +69,8 @@ std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body)
   uint16_t usPort = body.ReadU16();
   body.ReadU8();
   uint8_t byKind = body.ReadU8();
-  LogVerbose("%s: start video kind %u to %s:%u", target.Label(), byKind, FormatAddress(dwAddress).c_str(), usPort);
+  LogVerbose("%s: start video kind %u to %s:%u", target.Label(), byKind, FormatAddress(dwAddress).c_str(),
+             usPort);
   target.Media().StartVideo(target.Id(), dwAddress, usPort, byKind, SteadyNow_ms());
   CWireWriter w;
   w.WriteBytes(target.Id());  // first word, kept raw by the client

@@ -89,15 +89,16 @@ void CSimMedia::StartDownload(const PlaybackRequest& request, uint32_t dwClient,
     return;
   }
   int nSlot = m_bSecondPlayback ? 1 : 0;
-  Destination destination = m_downloadTargets[nSlot].value_or(
-      Route({dwClientAddress, kDownloadPorts[nSlot]}, kDownloadGroupPort));
+  Destination destination =
+      m_downloadTargets[nSlot].value_or(Route({dwClientAddress, kDownloadPorts[nSlot]}, kDownloadGroupPort));
   DownloadConfig config = m_config.download;
   if (m_uDownloads++ > 0) config.uSilence_s = 0;
   uint32_t uSeed = 0;
   for (uint8_t byte : m_id) uSeed = uSeed * 31 + byte;
   m_download.emplace(ActiveDownload{
       CDownloadStream(CRecordedFrames(m_content, m_id, std::move(stretches), request.dwStart, request.dwEnd),
-                      config, uNow_ms, uSeed + m_uDownloads, m_downloadDump.is_open() ? &m_downloadDump : nullptr),
+                      config, uNow_ms, uSeed + m_uDownloads,
+                      m_downloadDump.is_open() ? &m_downloadDump : nullptr),
       destination, dwClient, 0});
   LogVerbose("%s: download %u..%u to %s:%u", m_szLabel.c_str(), request.dwStart, request.dwEnd,
              FormatAddress(destination.dwAddress).c_str(), destination.usPort);
@@ -184,8 +185,8 @@ void CSimMedia::StartPlayback(const PlaybackRequest& request, uint32_t dwClient,
   Destination destination = m_playbackTargets[nSlot].value_or(
       Route({dwClientAddress, kPlaybackPorts[nSlot]}, kPlaybackGroupPorts[nSlot]));
   const uint64_t uEnd_ms = uNow_ms + uint64_t{m_config.uStreamTime_s} * 1000;
-  m_playback.emplace(
-      ActiveStream{CMediaStream(m_content, m_id, uNow_ms, uEnd_ms, std::move(stretches)), destination, dwClient});
+  m_playback.emplace(ActiveStream{CMediaStream(m_content, m_id, uNow_ms, uEnd_ms, std::move(stretches)),
+                                  destination, dwClient});
   m_playback->stream.SetSpeed(request.bySpeed, uNow_ms);
   LogVerbose("%s: playback from %u at speed %u to %s:%u", m_szLabel.c_str(), request.dwStart, request.bySpeed,
              FormatAddress(destination.dwAddress).c_str(), destination.usPort);
@@ -215,7 +216,8 @@ void CSimMedia::Send(ActiveStream& active, const StreamFrame& frame, std::vector
   }
 }
 
-void CSimMedia::Pump(std::optional<ActiveStream>& active, uint64_t uNow_ms, std::vector<OutgoingDatagram>& out) {
+void CSimMedia::Pump(std::optional<ActiveStream>& active, uint64_t uNow_ms,
+                     std::vector<OutgoingDatagram>& out) {
   if (!active) return;
   for (const StreamFrame& frame : active->stream.TakeDue(uNow_ms)) Send(*active, frame, out);
   if (!active->stream.IsFinished()) return;

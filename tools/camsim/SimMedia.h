@@ -33,7 +33,8 @@ class CSimMedia {
   void StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPort, uint8_t byKind, uint64_t uNow_ms);
   void StopVideo();
   // A stream control of the record protocol from a client at that route.
-  void OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress, uint64_t uNow_ms);
+  void OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+                  uint64_t uNow_ms);
   // The client's acknowledgement of download sub-packets.
   void OnDownloadAck(std::span<const uint32_t> sendSeqs, uint32_t dwMaxContinuousAck);
   // Talk data (the codec bytes of one talk packet).
@@ -75,7 +76,7 @@ class CSimMedia {
   std::ofstream m_talk;
   std::optional<ActiveStream> m_live;
   std::optional<ActiveStream> m_playback;
-  bool m_bSecondPlayback = false;                  // set-up flag 1: the second playback port
+  bool m_bSecondPlayback = false;                   // set-up flag 1: the second playback port
   std::optional<Destination> m_playbackTargets[2];  // named by start-video kinds 1 and 2
   std::optional<Destination> m_downloadTargets[2];  // the same kinds with the download ports
   struct ActiveDownload {
@@ -87,7 +88,7 @@ class CSimMedia {
   std::optional<ActiveDownload> m_download;
   uint32_t m_uDownloads = 0;  // streams started: the silence acts on the first
   std::ofstream m_downloadDump;
-  std::vector<OutgoingDatagram> m_pending;          // next-frame pictures
+  std::vector<OutgoingDatagram> m_pending;  // next-frame pictures
   std::vector<uint32_t> m_finished;
   MediaCounters m_counters;
 };

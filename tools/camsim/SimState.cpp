@@ -118,10 +118,10 @@ const SettingsKey<ChannelSettings> kChannelSettingsKeys[] = {
      [](ChannelSettings& s, std::string_view v) { s.dwSdCapacityMB = ParseUnsigned(v, UINT32_MAX); }},
     {"sdused", [](ChannelSettings& s, std::string_view v) { s.dwSdUsedMB = ParseUnsigned(v, UINT32_MAX); }},
     {"videostandard", [](ChannelSettings& s, std::string_view v) { s.byVideoStandard = ParseStandard(v); }},
-    {"videoformat",
-     [](ChannelSettings& s, std::string_view v) { s.byVideoFormat = static_cast<uint8_t>(ParseUnsigned(v, 15)); }},
-    {"ratecontrol",
-     [](ChannelSettings& s, std::string_view v) { s.byRateControl = static_cast<uint8_t>(ParseUnsigned(v, 15)); }},
+    {"videoformat", [](ChannelSettings& s,
+                       std::string_view v) { s.byVideoFormat = static_cast<uint8_t>(ParseUnsigned(v, 15)); }},
+    {"ratecontrol", [](ChannelSettings& s,
+                       std::string_view v) { s.byRateControl = static_cast<uint8_t>(ParseUnsigned(v, 15)); }},
 };
 
 }  // namespace

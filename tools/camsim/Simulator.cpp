@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kReceiveBuffer = 4096;
 constexpr int kPollInterval_ms = 100;
-constexpr int kMaxDatagramsPerWake = 64;  // per socket, so one busy socket cannot starve the others
+constexpr int kMaxDatagramsPerWake = 64;           // per socket, so one busy socket cannot starve the others
 constexpr int kMediaSendBuffer = 4 * 1024 * 1024;  // a key frame of a large picture goes out at once
 
 uint64_t NowMs() {
@@ -29,7 +29,8 @@ CSimulator::CSimulator(const Scenario& scenario)
       m_uDuration_s(scenario.uDuration_s),
       m_buffer(kReceiveBuffer),
       m_szRtspServer(scenario.szRtspServer) {
-  for (const auto& config : scenario.cameras) m_cameras.push_back({CSimCamera(config), nullptr, {}, 0, nullptr, {}});
+  for (const auto& config : scenario.cameras)
+    m_cameras.push_back({CSimCamera(config), nullptr, {}, 0, nullptr, {}});
 }
 
 void CSimulator::Open() {
@@ -108,7 +109,8 @@ int CSimulator::PollTimeout_ms() const {
   uint64_t uNow_ms = NowMs();
   uint64_t uWait_ms = kPollInterval_ms;
   for (const auto& slot : m_cameras) {
-    if (auto due = slot.camera.NextMediaDue_ms()) uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
+    if (auto due = slot.camera.NextMediaDue_ms())
+      uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
   }
   if (auto due = m_offline.NextDue_ms()) uWait_ms = std::min(uWait_ms, *due > uNow_ms ? *due - uNow_ms : 0);
   return static_cast<int>(uWait_ms);
@@ -202,7 +204,8 @@ void CSimulator::SendDueDatagrams() {
 }
 
 void CSimulator::PrintStats(std::FILE* out) {
-  for (auto& slot : m_cameras) PrintCameraStats(out, slot.camera.Label(), slot.camera.Stats(), slot.camera.Media());
+  for (auto& slot : m_cameras)
+    PrintCameraStats(out, slot.camera.Label(), slot.camera.Stats(), slot.camera.Media());
 }
 
 }  // namespace camsim

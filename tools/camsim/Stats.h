@@ -25,7 +25,8 @@ struct MediaCounters {
   uint32_t uTalkBytes = 0;
 };
 
-inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraStats& s, const MediaCounters& m) {
+inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraStats& s,
+                             const MediaCounters& m) {
   std::fprintf(out,
                "camsim stats %s requests=%u ignored=%u answers=%u sent=%u senderrors=%u dropped=%u "
                "duplicated=%u reordered=%u truncated=%u garbage=%u mediaframes=%u mediadatagrams=%u "

@@ -82,7 +82,9 @@ void CUdpSocket::SetMulticastSender(uint32_t dwAddress, int nInterfaceIndex) {
   SetOption(IPPROTO_IP, IP_MULTICAST_TTL, &one, sizeof one, "IP_MULTICAST_TTL");
 }
 
-void CUdpSocket::SetSendBuffer(int nBytes) { SetOption(SOL_SOCKET, SO_SNDBUF, &nBytes, sizeof nBytes, "SO_SNDBUF"); }
+void CUdpSocket::SetSendBuffer(int nBytes) {
+  SetOption(SOL_SOCKET, SO_SNDBUF, &nBytes, sizeof nBytes, "SO_SNDBUF");
+}
 
 bool CUdpSocket::SendTo(std::span<const uint8_t> bytes, uint32_t dwAddress, uint16_t usPort) {
   sockaddr_in addr = MakeAddress(dwAddress, usPort);

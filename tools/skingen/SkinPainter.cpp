@@ -7,7 +7,9 @@
 
 namespace Art {
 namespace {
-QPen Stroke(const QColor& ink, qreal dWidth) { return QPen(ink, dWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Stroke(const QColor& ink, qreal dWidth) {
+  return QPen(ink, dWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 // The square box an icon is drawn into, centred in the face.
 QRectF IconBox(const QRectF& rect) {
@@ -24,20 +26,34 @@ void Face(QPainter& painter, const QRectF& rect, const QColor& fill, const QColo
 
 State StateOfFrame(int nFrame) {
   switch (nFrame) {
-    case 1: return State::Hover;
-    case 2: return State::Pressed;
-    case 3: return State::Disabled;
-    default: return State::Normal;
+    case 1:
+      return State::Hover;
+    case 2:
+      return State::Pressed;
+    case 3:
+      return State::Disabled;
+    default:
+      return State::Normal;
   }
 }
 
 void ButtonFace(QPainter& painter, const QRectF& rect, State enState, const Icon& icon) {
   QColor fill = kSlateRaised, border = kLine, ink = kInk;
   switch (enState) {
-    case State::Hover: fill = kSlateHover; border = kAccent; break;
-    case State::Pressed: fill = kAccentDeep; border = kAccent; break;
-    case State::Disabled: fill = kSlate; ink = kInkMuted; break;
-    case State::Normal: break;
+    case State::Hover:
+      fill = kSlateHover;
+      border = kAccent;
+      break;
+    case State::Pressed:
+      fill = kAccentDeep;
+      border = kAccent;
+      break;
+    case State::Disabled:
+      fill = kSlate;
+      ink = kInkMuted;
+      break;
+    case State::Normal:
+      break;
   }
   Face(painter, rect, fill, border, 4);
   if (icon) icon(painter, IconBox(rect), ink);
@@ -58,10 +74,18 @@ void TabFace(QPainter& painter, const QRectF& rect, State enState, bool bSelecte
 
 void CaptionFace(QPainter& painter, const QRectF& rect, State enState) {
   switch (enState) {
-    case State::Normal: Face(painter, rect, kAccentDeep, kAccent, 4); break;
-    case State::Hover: Face(painter, rect, kAccent, kInk, 4); break;
-    case State::Pressed: Face(painter, rect, kSlateDeep, kAccent, 4); break;
-    case State::Disabled: Face(painter, rect, kSlateRaised, kLine, 4); break;
+    case State::Normal:
+      Face(painter, rect, kAccentDeep, kAccent, 4);
+      break;
+    case State::Hover:
+      Face(painter, rect, kAccent, kInk, 4);
+      break;
+    case State::Pressed:
+      Face(painter, rect, kSlateDeep, kAccent, 4);
+      break;
+    case State::Disabled:
+      Face(painter, rect, kSlateRaised, kLine, 4);
+      break;
   }
 }
 
@@ -78,7 +102,8 @@ void Background(QPainter& painter, const QRectF& rect, Surface enSurface) {
       if (enSurface != Surface::Pane) {
         painter.setPen(QPen(kCardLine, 1));
         painter.setBrush(kCard);
-        painter.drawRoundedRect(QRectF(rect.left() + 4.5, dTop + 4.5, rect.width() - 9, rect.height() - dTop - 9), 4, 4);
+        painter.drawRoundedRect(
+            QRectF(rect.left() + 4.5, dTop + 4.5, rect.width() - 9, rect.height() - dTop - 9), 4, 4);
       }
       break;
     }
@@ -95,13 +120,15 @@ void Background(QPainter& painter, const QRectF& rect, Surface enSurface) {
       painter.fillRect(rect, kSlateDeep);
       // A faint camera outline in the middle of an empty picture area.
       const qreal dSide = std::min(rect.width(), rect.height()) / 4;
-      Icons::Camera(painter, QRectF(rect.center().x() - dSide / 2, rect.center().y() - dSide / 2, dSide, dSide),
+      Icons::Camera(painter,
+                    QRectF(rect.center().x() - dSide / 2, rect.center().y() - dSide / 2, dSide, dSide),
                     kSlateRaised);
       break;
     }
     case Surface::MainWindow:
       painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), kBand), kSlateDeep);
-      painter.fillRect(QRectF(rect.left(), kBand - kSkinTitleAccent, rect.width(), kSkinTitleAccent), kAccent);
+      painter.fillRect(QRectF(rect.left(), kBand - kSkinTitleAccent, rect.width(), kSkinTitleAccent),
+                       kAccent);
       break;
   }
   painter.setPen(QPen(kLine, 1));
@@ -154,7 +181,8 @@ void Info(QPainter& p, const QRectF& r, const QColor& ink) {
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(r.adjusted(1, 1, -1, -1));
   p.setPen(Stroke(ink, r.width() / 8));
-  p.drawLine(QPointF(r.center().x(), r.center().y() - r.height() * 0.05), QPointF(r.center().x(), r.bottom() - r.height() * 0.25));
+  p.drawLine(QPointF(r.center().x(), r.center().y() - r.height() * 0.05),
+             QPointF(r.center().x(), r.bottom() - r.height() * 0.25));
   p.drawPoint(QPointF(r.center().x(), r.top() + r.height() * 0.28));
 }
 
@@ -248,7 +276,8 @@ void NextFrame(QPainter& p, const QRectF& r, const QColor& ink) {
   Arrow(0)(p, r.adjusted(-r.width() * 0.1, 0, -r.width() * 0.2, 0), ink);
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
-  p.drawRect(QRectF(r.right() - r.width() * 0.18, r.top() + r.height() * 0.15, r.width() * 0.14, r.height() * 0.7));
+  p.drawRect(
+      QRectF(r.right() - r.width() * 0.18, r.top() + r.height() * 0.15, r.width() * 0.14, r.height() * 0.7));
 }
 
 Icon Skip(bool bForward) {
@@ -263,7 +292,8 @@ Icon Skip(bool bForward) {
 void Stop(QPainter& p, const QRectF& r, const QColor& ink) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
-  p.drawRoundedRect(r.adjusted(r.width() * 0.15, r.height() * 0.15, -r.width() * 0.15, -r.height() * 0.15), 2, 2);
+  p.drawRoundedRect(r.adjusted(r.width() * 0.15, r.height() * 0.15, -r.width() * 0.15, -r.height() * 0.15), 2,
+                    2);
 }
 
 void Record(QPainter& p, const QRectF& r, const QColor&) {
@@ -320,10 +350,12 @@ void Snapshot(QPainter& p, const QRectF& r, const QColor& ink) {
   const QRectF body(r.left(), r.top() + r.height() * 0.22, r.width(), r.height() * 0.68);
   p.drawRoundedRect(body, r.width() * 0.1, r.width() * 0.1);
   p.drawEllipse(body.center(), r.width() * 0.2, r.width() * 0.2);
-  p.drawLine(QPointF(r.left() + r.width() * 0.3, body.top()), QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.08));
+  p.drawLine(QPointF(r.left() + r.width() * 0.3, body.top()),
+             QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.08));
   p.drawLine(QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.08),
              QPointF(r.left() + r.width() * 0.62, r.top() + r.height() * 0.08));
-  p.drawLine(QPointF(r.left() + r.width() * 0.62, r.top() + r.height() * 0.08), QPointF(r.left() + r.width() * 0.7, body.top()));
+  p.drawLine(QPointF(r.left() + r.width() * 0.62, r.top() + r.height() * 0.08),
+             QPointF(r.left() + r.width() * 0.7, body.top()));
 }
 
 Icon Speaker(bool bOn) {
@@ -342,11 +374,17 @@ Icon Speaker(bool bOn) {
     p.setPen(Stroke(bOn ? ink : kRecord, r.width() / 11));
     p.setBrush(Qt::NoBrush);
     if (bOn) {
-      p.drawArc(QRectF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.25, r.width() * 0.4, r.height() * 0.5), -50 * 16, 100 * 16);
-      p.drawArc(QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.05, r.width() * 0.75, r.height() * 0.9), -50 * 16, 100 * 16);
+      p.drawArc(
+          QRectF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.25, r.width() * 0.4, r.height() * 0.5),
+          -50 * 16, 100 * 16);
+      p.drawArc(
+          QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.05, r.width() * 0.75, r.height() * 0.9),
+          -50 * 16, 100 * 16);
     } else {
-      p.drawLine(QPointF(r.left() + r.width() * 0.65, r.top() + r.height() * 0.32), QPointF(r.right(), r.bottom() - r.height() * 0.32));
-      p.drawLine(QPointF(r.right(), r.top() + r.height() * 0.32), QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.32));
+      p.drawLine(QPointF(r.left() + r.width() * 0.65, r.top() + r.height() * 0.32),
+                 QPointF(r.right(), r.bottom() - r.height() * 0.32));
+      p.drawLine(QPointF(r.right(), r.top() + r.height() * 0.32),
+                 QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.32));
     }
   };
 }
@@ -354,12 +392,16 @@ Icon Speaker(bool bOn) {
 void Microphone(QPainter& p, const QRectF& r, const QColor& ink) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
-  p.drawRoundedRect(QRectF(r.center().x() - r.width() * 0.16, r.top(), r.width() * 0.32, r.height() * 0.6), r.width() * 0.16, r.width() * 0.16);
+  p.drawRoundedRect(QRectF(r.center().x() - r.width() * 0.16, r.top(), r.width() * 0.32, r.height() * 0.6),
+                    r.width() * 0.16, r.width() * 0.16);
   p.setPen(Stroke(ink, r.width() / 11));
   p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(r.center().x() - r.width() * 0.3, r.top() + r.height() * 0.2, r.width() * 0.6, r.height() * 0.55), 180 * 16, 180 * 16);
+  p.drawArc(QRectF(r.center().x() - r.width() * 0.3, r.top() + r.height() * 0.2, r.width() * 0.6,
+                   r.height() * 0.55),
+            180 * 16, 180 * 16);
   p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.75), QPointF(r.center().x(), r.bottom()));
-  p.drawLine(QPointF(r.center().x() - r.width() * 0.2, r.bottom()), QPointF(r.center().x() + r.width() * 0.2, r.bottom()));
+  p.drawLine(QPointF(r.center().x() - r.width() * 0.2, r.bottom()),
+             QPointF(r.center().x() + r.width() * 0.2, r.bottom()));
 }
 
 void Pin(QPainter& p, const QRectF& r, const QColor& ink) {
@@ -394,7 +436,8 @@ void Scan(QPainter& p, const QRectF& r, const QColor& ink) {
   p.drawArc(r.adjusted(1, r.height() * 0.2, -1, r.height() * 0.5), 20 * 16, 140 * 16);
   p.setBrush(ink);
   p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(r.center().x(), r.center().y() + r.height() * 0.2), r.width() * 0.12, r.width() * 0.12);
+  p.drawEllipse(QPointF(r.center().x(), r.center().y() + r.height() * 0.2), r.width() * 0.12,
+                r.width() * 0.12);
 }
 
 void Copy(QPainter& p, const QRectF& r, const QColor& ink) {
@@ -417,13 +460,16 @@ Icon Chevron(bool bUp) {
 
 void Tick(QPainter& p, const QRectF& r, const QColor& ink) {
   p.setPen(Stroke(ink, r.width() / 7));
-  p.drawLine(QPointF(r.left() + r.width() * 0.15, r.center().y()), QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.2));
-  p.drawLine(QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.2), QPointF(r.right() - r.width() * 0.12, r.top() + r.height() * 0.22));
+  p.drawLine(QPointF(r.left() + r.width() * 0.15, r.center().y()),
+             QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.2));
+  p.drawLine(QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.2),
+             QPointF(r.right() - r.width() * 0.12, r.top() + r.height() * 0.22));
 }
 
 void Exclamation(QPainter& p, const QRectF& r, const QColor& ink) {
   p.setPen(Stroke(ink, r.width() / 6));
-  p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.18), QPointF(r.center().x(), r.top() + r.height() * 0.58));
+  p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.18),
+             QPointF(r.center().x(), r.top() + r.height() * 0.58));
   p.drawPoint(QPointF(r.center().x(), r.bottom() - r.height() * 0.18));
 }
 

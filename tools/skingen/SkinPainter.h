@@ -12,9 +12,9 @@ inline const QColor kSlateDeep(0x1C, 0x22, 0x2B);    // video wells, strips
 inline const QColor kSlateRaised(0x35, 0x3F, 0x4E);  // button faces
 inline const QColor kSlateHover(0x44, 0x50, 0x62);
 inline const QColor kLine(0x4A, 0x55, 0x66);
-inline const QColor kCard(0xE8, 0xEC, 0xF1);         // content panels (dark text on them)
+inline const QColor kCard(0xE8, 0xEC, 0xF1);  // content panels (dark text on them)
 inline const QColor kCardLine(0xC5, 0xCD, 0xD8);
-inline const QColor kInk(0xEE, 0xF1, 0xF5);          // icons and text on slate
+inline const QColor kInk(0xEE, 0xF1, 0xF5);  // icons and text on slate
 inline const QColor kInkMuted(0x8D, 0x97, 0xA6);
 inline const QColor kAccent(0x2F, 0x9B, 0xE8);
 inline const QColor kAccentDeep(0x1F, 0x78, 0xBE);

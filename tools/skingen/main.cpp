@@ -33,7 +33,9 @@ FramePainter IconButton(Icon icon) {
 }
 
 FramePainter Tab(bool bSelected) {
-  return [bSelected](QPainter& p, const QRectF& r, int nFrame) { TabFace(p, r, StateOfFrame(nFrame), bSelected); };
+  return [bSelected](QPainter& p, const QRectF& r, int nFrame) {
+    TabFace(p, r, StateOfFrame(nFrame), bSelected);
+  };
 }
 
 FramePainter Caption() {
@@ -48,8 +50,12 @@ FramePainter CheckMark(bool bRound, bool bSelected, bool bMuted, bool bDark) {
   return [=](QPainter& p, const QRectF& r, int nFrame) {
     p.fillRect(r, bDark ? kSlate : kCard);
     const State enState = bMuted ? State::Disabled : StateOfFrame(nFrame);
-    const QColor border = enState == State::Disabled ? kCardLine : enState == State::Normal ? QColor(0x7A, 0x86, 0x96) : kAccent;
-    const QColor fill = bSelected ? (enState == State::Disabled ? kInkMuted : enState == State::Pressed ? kAccentDeep : kAccent)
+    const QColor border = enState == State::Disabled ? kCardLine
+                          : enState == State::Normal ? QColor(0x7A, 0x86, 0x96)
+                                                     : kAccent;
+    const QColor fill = bSelected ? (enState == State::Disabled  ? kInkMuted
+                                     : enState == State::Pressed ? kAccentDeep
+                                                                 : kAccent)
                                   : QColor(Qt::white);
     const QRectF box = r.adjusted(1.5, 1.5, -1.5, -1.5);
     p.setRenderHint(QPainter::Antialiasing);
@@ -101,11 +107,14 @@ FramePainter Dropdown() {
   return [](QPainter& p, const QRectF& r, int nFrame) {
     const State enState = StateOfFrame(nFrame);
     p.fillRect(r, Qt::white);
-    const QColor fill = enState == State::Hover ? kAccent : enState == State::Pressed ? kSlateRaised : kAccentDeep;
+    const QColor fill = enState == State::Hover     ? kAccent
+                        : enState == State::Pressed ? kSlateRaised
+                                                    : kAccentDeep;
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
-    Icons::Chevron(false)(p, r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25), Qt::white);
+    Icons::Chevron(false)(
+        p, r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25), Qt::white);
   };
 }
 
@@ -118,7 +127,8 @@ FramePainter Thumb(bool bVertical) {
     p.setPen(QPen(kInk, 1));
     for (int i = -1; i <= 1; ++i) {
       if (bVertical)
-        p.drawLine(QPointF(r.left() + 4, r.center().y() + i * 3), QPointF(r.right() - 4, r.center().y() + i * 3));
+        p.drawLine(QPointF(r.left() + 4, r.center().y() + i * 3),
+                   QPointF(r.right() - 4, r.center().y() + i * 3));
       else if (i == 0)
         p.drawLine(QPointF(r.center().x(), r.top() + 3), QPointF(r.center().x(), r.bottom() - 3));
     }
@@ -131,13 +141,26 @@ FramePainter CameraStatus() {
     p.fillRect(r, kSlateDeep);
     const QRectF box = r.adjusted(2, 2, -2, -2);
     switch (nFrame) {
-      case 3: Icons::Camera(p, box, kInkMuted); break;
-      case 4: Icons::SdCard(p, box, kInkMuted); break;
-      case 5: Icons::SdCard(p, box, kAccent); break;
-      case 6: Icons::SdCard(p, box, kRecord); break;
-      case 7: Icons::Drive(p, box, kAccent); break;
-      case 8: Icons::Drive(p, box, kRecord); break;
-      default: break;
+      case 3:
+        Icons::Camera(p, box, kInkMuted);
+        break;
+      case 4:
+        Icons::SdCard(p, box, kInkMuted);
+        break;
+      case 5:
+        Icons::SdCard(p, box, kAccent);
+        break;
+      case 6:
+        Icons::SdCard(p, box, kRecord);
+        break;
+      case 7:
+        Icons::Drive(p, box, kAccent);
+        break;
+      case 8:
+        Icons::Drive(p, box, kRecord);
+        break;
+      default:
+        break;
     }
   };
 }
@@ -228,9 +251,13 @@ std::vector<Picture> Pictures() {
     bool bDark;
   } radioVariants[] = {{"", false, false}, {"_Gray", true, false}, {"_Bright", false, true}};
   for (const auto& variant : radioVariants) {
-    list.push_back({QString("ChkBtn_Round_Select%1.jpg").arg(variant.pszSuffix), {14, 14}, 3,
+    list.push_back({QString("ChkBtn_Round_Select%1.jpg").arg(variant.pszSuffix),
+                    {14, 14},
+                    3,
                     CheckMark(true, true, variant.bMuted, variant.bDark)});
-    list.push_back({QString("ChkBtn_Round_Unselect%1.jpg").arg(variant.pszSuffix), {14, 14}, 3,
+    list.push_back({QString("ChkBtn_Round_Unselect%1.jpg").arg(variant.pszSuffix),
+                    {14, 14},
+                    3,
                     CheckMark(true, false, variant.bMuted, variant.bDark)});
   }
   return list;
@@ -239,14 +266,35 @@ std::vector<Picture> Pictures() {
 // The look of each built-in background by what the window is.
 Art::Surface SurfaceOfBackground(int nNumber) {
   switch (nNumber) {
-    case 451: return Art::Surface::Strip;  // shortcut pane
-    case 445: return Art::Surface::Well;   // snapshot picture area
-    case 446: case 449: case 465: case 480: return Art::Surface::Pane;  // device lists
-    case 458: return Art::Surface::Tabbed;  // camera-setting pane
-    case 452: case 453: case 459: case 460: case 461: case 462: case 463: case 467: case 469:
-    case 472: case 474: case 475: case 476: case 479: case 483:
+    case 451:
+      return Art::Surface::Strip;  // shortcut pane
+    case 445:
+      return Art::Surface::Well;  // snapshot picture area
+    case 446:
+    case 449:
+    case 465:
+    case 480:
+      return Art::Surface::Pane;  // device lists
+    case 458:
+      return Art::Surface::Tabbed;  // camera-setting pane
+    case 452:
+    case 453:
+    case 459:
+    case 460:
+    case 461:
+    case 462:
+    case 463:
+    case 467:
+    case 469:
+    case 472:
+    case 474:
+    case 475:
+    case 476:
+    case 479:
+    case 483:
       return Art::Surface::Card;  // panes and pages inside other windows
-    default: return Art::Surface::Dialog;
+    default:
+      return Art::Surface::Dialog;
   }
 }
 
@@ -270,7 +318,8 @@ bool Write(const QString& szFile, QSize size, int nFrames, const FramePainter& p
 }
 
 bool WriteBothScales(const QString& szBase, QSize size, int nFrames, const FramePainter& paint) {
-  return Write(szBase + ".jpg", size, nFrames, paint, 1) && Write(szBase + "@2x.jpg", size, nFrames, paint, 2);
+  return Write(szBase + ".jpg", size, nFrames, paint, 1) &&
+         Write(szBase + "@2x.jpg", size, nFrames, paint, 2);
 }
 }  // namespace
 
@@ -293,7 +342,9 @@ int main(int argc, char** argv) {
   }
   for (const SkinBackgroundEntry& entry : kSkinBackgrounds) {
     const QString szBase = skin.filePath(QString("Background/%1").arg(entry.nNumber));
-    bOk = WriteBothScales(szBase, {entry.nWidth, entry.nHeight}, 1, SurfacePicture(SurfaceOfBackground(entry.nNumber))) && bOk;
+    bOk = WriteBothScales(szBase, {entry.nWidth, entry.nHeight}, 1,
+                          SurfacePicture(SurfaceOfBackground(entry.nNumber))) &&
+          bOk;
   }
   return bOk ? 0 : 1;
 }

@@ -10,10 +10,7 @@
 
 CCameraAutoSelect::CCameraAutoSelect(IDeviceManager& devices, CNotifyManager& notify, CCameraTarget target,
                                      std::function<void(DeviceInfo&)> fnFound)
-    : m_devices(devices),
-      m_notify(notify),
-      m_target(std::move(target)),
-      m_fnFound(std::move(fnFound)) {
+    : m_devices(devices), m_notify(notify), m_target(std::move(target)), m_fnFound(std::move(fnFound)) {
   for (uint32_t dwId : kNotifyIds) m_notify.RegisterNotify(dwId, this);
 }
 

@@ -18,15 +18,16 @@ CBalloonTip& CBalloonTip::Instance() {
   return *s_pBalloon;
 }
 
-CBalloonTip::CBalloonTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+CBalloonTip::CBalloonTip()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   m_timer.setInterval(kTick_ms);
   connect(&m_timer, &QTimer::timeout, this, &CBalloonTip::OnTick);
 }
 
-void CBalloonTip::Show(QWidget* pTarget, const QString& szText, const QFont& font, const QPixmap& icon, int nWidth,
-                       int nHeight, int nDuration_ms) {
+void CBalloonTip::Show(QWidget* pTarget, const QString& szText, const QFont& font, const QPixmap& icon,
+                       int nWidth, int nHeight, int nDuration_ms) {
   if (!pTarget || !pTarget->isVisible()) return;
   Close();
   m_pTarget = pTarget;
@@ -90,8 +91,9 @@ void CBalloonTip::paintEvent(QPaintEvent*) {
   int nTextX = kPadding;
   const QSize iconSize = LogicalSize(m_icon);
   if (!m_icon.isNull()) {
-    painter.drawPixmap(QRect(QPoint(kPadding, static_cast<int>(body.center().y()) - iconSize.height() / 2), iconSize),
-                       m_icon);
+    painter.drawPixmap(
+        QRect(QPoint(kPadding, static_cast<int>(body.center().y()) - iconSize.height() / 2), iconSize),
+        m_icon);
     nTextX += iconSize.width() + 8;
   }
   painter.setPen(SkinPalette::kText);

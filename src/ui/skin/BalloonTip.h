@@ -18,8 +18,8 @@ class CBalloonTip final : public QWidget {
 
   // Nothing happens when the target is not visible. Width and height 0 measure the text: extent + 40
   // wide (plus the icon), + 35 high.
-  void Show(QWidget* pTarget, const QString& szText, const QFont& font, const QPixmap& icon, int nWidth, int nHeight,
-            int nDuration_ms);
+  void Show(QWidget* pTarget, const QString& szText, const QFont& font, const QPixmap& icon, int nWidth,
+            int nHeight, int nDuration_ms);
   void Close();
 
   bool IsOpen() const { return m_pTarget != nullptr; }

@@ -15,7 +15,8 @@ int CaptionFlags(const QPainter& painter, const QString& szText, int nWidth) {
   return Qt::AlignCenter | (bFits ? Qt::TextSingleLine : Qt::TextWordWrap);
 }
 
-void DrawCaption(QPainter& painter, const QRect& rect, const QString& szText, const QColor& colour, bool bDisabled) {
+void DrawCaption(QPainter& painter, const QRect& rect, const QString& szText, const QColor& colour,
+                 bool bDisabled) {
   if (szText.isEmpty()) return;
   const int nFlags = CaptionFlags(painter, szText, rect.width());
   if (bDisabled) {

@@ -15,4 +15,5 @@ QRect TitleRect(const QRect& rect);
 
 // Text flags for a caption in the given width with the painter's font.
 int CaptionFlags(const QPainter& painter, const QString& szText, int nWidth);
-void DrawCaption(QPainter& painter, const QRect& rect, const QString& szText, const QColor& colour, bool bDisabled);
+void DrawCaption(QPainter& painter, const QRect& rect, const QString& szText, const QColor& colour,
+                 bool bDisabled);

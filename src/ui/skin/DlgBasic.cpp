@@ -85,8 +85,9 @@ CSkinLabel* CDlgBasic::AddTitle(const QRect& rect, int nId) {
 void CDlgBasic::ShowBalloon(int nCtrlId, uint32_t dwTextId, bool bError) {
   QWidget* pTarget = GetDlgItem(this, nCtrlId);
   if (!pTarget) return;
-  CBalloonTip::Instance().Show(pTarget, UiText(dwTextId), m_fontNormal, bError ? m_bmpBalloonError : m_bmpBalloonOK,
-                               0, 0, bError ? kErrorBalloon_ms : kOkBalloon_ms);
+  CBalloonTip::Instance().Show(pTarget, UiText(dwTextId), m_fontNormal,
+                               bError ? m_bmpBalloonError : m_bmpBalloonOK, 0, 0,
+                               bError ? kErrorBalloon_ms : kOkBalloon_ms);
 }
 
 void CDlgBasic::ShowBalloon(int nCtrlId, const QString& szText, bool bError) {
@@ -94,12 +95,12 @@ void CDlgBasic::ShowBalloon(int nCtrlId, const QString& szText, bool bError) {
 }
 
 void CDlgBasic::ShowBalloon(QWidget* pTarget, const QString& szText, bool bError) {
-  CBalloonTip::Instance().Show(pTarget, szText, m_fontNormal, bError ? m_bmpBalloonError : m_bmpBalloonOK, 0, 0,
-                               kOkBalloon_ms);
+  CBalloonTip::Instance().Show(pTarget, szText, m_fontNormal, bError ? m_bmpBalloonError : m_bmpBalloonOK, 0,
+                               0, kOkBalloon_ms);
 }
 
-void CDlgBasic::FrameControlsWithImage(QPainter& painter, const QPixmap& bmpFrame, std::initializer_list<int> ctrlIds,
-                                       int nMargin) const {
+void CDlgBasic::FrameControlsWithImage(QPainter& painter, const QPixmap& bmpFrame,
+                                       std::initializer_list<int> ctrlIds, int nMargin) const {
   if (bmpFrame.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (int nId : ctrlIds) {

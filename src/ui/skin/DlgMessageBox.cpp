@@ -46,7 +46,9 @@ void CDlgMessageBox::SetText(const QString& szText) {
 
 void CDlgMessageBox::SetText(const std::u16string& szText) { SetText(ToQString(szText)); }
 
-void CDlgMessageBox::PlaceMessage() { m_pMessage->setGeometry(10, m_szText.size() > kLongText ? 65 : 80, 250, 70); }
+void CDlgMessageBox::PlaceMessage() {
+  m_pMessage->setGeometry(10, m_szText.size() > kLongText ? 65 : 80, 250, 70);
+}
 
 void CDlgMessageBox::ShowCancel(bool bShow) {
   m_pCancel->setVisible(bShow);

@@ -10,7 +10,8 @@ int FrameIndex(bool bHover, bool bPressed, bool bDisabled) {
   return bHover ? SKIN_FRAME_HOVER : SKIN_FRAME_NORMAL;
 }
 
-CFrameStrip::CFrameStrip(QPixmap strip, int nFrames) : m_strip(std::move(strip)), m_nFrames(nFrames < 1 ? 1 : nFrames) {}
+CFrameStrip::CFrameStrip(QPixmap strip, int nFrames)
+    : m_strip(std::move(strip)), m_nFrames(nFrames < 1 ? 1 : nFrames) {}
 
 QSize CFrameStrip::FrameSize() const {
   const QSize size = LogicalSize(m_strip);
@@ -28,6 +29,7 @@ void CFrameStrip::Draw(QPainter& painter, QPoint at, int nIndex) const {
   if (m_strip.isNull()) return;
   const QRect source = SourceRect(nIndex);
   const qreal dRatio = m_strip.devicePixelRatio();
-  const QRectF deviceSource(source.x() * dRatio, source.y() * dRatio, source.width() * dRatio, source.height() * dRatio);
+  const QRectF deviceSource(source.x() * dRatio, source.y() * dRatio, source.width() * dRatio,
+                            source.height() * dRatio);
   painter.drawPixmap(QRectF(at, source.size()), m_strip, deviceSource);
 }

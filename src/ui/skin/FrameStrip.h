@@ -6,7 +6,12 @@
 
 class QPainter;
 
-enum SkinFrame { SKIN_FRAME_NORMAL = 0, SKIN_FRAME_HOVER = 1, SKIN_FRAME_PRESSED = 2, SKIN_FRAME_DISABLED = 3 };
+enum SkinFrame {
+  SKIN_FRAME_NORMAL = 0,
+  SKIN_FRAME_HOVER = 1,
+  SKIN_FRAME_PRESSED = 2,
+  SKIN_FRAME_DISABLED = 3
+};
 
 // Disabled wins over pressed, pressed over hover.
 int FrameIndex(bool bHover, bool bPressed, bool bDisabled);

@@ -44,7 +44,9 @@ QColor CSkinButton::Colour(int nIndex) const {
   return nIndex < 0 || nIndex > BTNST_COLOR_FG_FOCUS ? QColor() : m_colours[static_cast<size_t>(nIndex)];
 }
 
-void CSkinButton::SetTooltip(const QString& szText, bool bActivate) { setToolTip(bActivate ? szText : QString()); }
+void CSkinButton::SetTooltip(const QString& szText, bool bActivate) {
+  setToolTip(bActivate ? szText : QString());
+}
 
 int CSkinButton::CurrentFrameIndex() const { return FrameIndex(m_bHover, isDown(), !isEnabled()); }
 
@@ -54,7 +56,8 @@ void CSkinButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   m_strip.Draw(painter, QPoint(0, 0), CurrentFrameIndex());
   const bool bLit = m_bHover || isDown();
-  DrawCaption(painter, rect(), Caption(), m_colours[bLit ? BTNST_COLOR_FG_IN : BTNST_COLOR_FG_OUT], !isEnabled());
+  DrawCaption(painter, rect(), Caption(), m_colours[bLit ? BTNST_COLOR_FG_IN : BTNST_COLOR_FG_OUT],
+              !isEnabled());
 }
 
 // Hover only while one of the program's windows is active; both ends repaint.

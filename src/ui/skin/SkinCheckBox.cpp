@@ -14,7 +14,8 @@ namespace {
 constexpr int kTextGap = 2;
 }
 
-CSkinCheckBox::CSkinCheckBox(QWidget* pParent, int nId) : QWidget(pParent), m_textColour(SkinPalette::kCardText) {
+CSkinCheckBox::CSkinCheckBox(QWidget* pParent, int nId)
+    : QWidget(pParent), m_textColour(SkinPalette::kCardText) {
   SetDlgCtrlID(this, nId);
 }
 
@@ -36,7 +37,9 @@ void CSkinCheckBox::SetText(const QString& szText) {
 
 void CSkinCheckBox::SetText(const std::u16string& szText) { SetText(ToQString(szText)); }
 
-void CSkinCheckBox::SetText(const char* pszText) { SetText(ToQString(CameraTextToWide(pszText ? pszText : ""))); }
+void CSkinCheckBox::SetText(const char* pszText) {
+  SetText(ToQString(CameraTextToWide(pszText ? pszText : "")));
+}
 
 void CSkinCheckBox::SetTextColour(QColor colour) {
   m_textColour = colour;
@@ -61,8 +64,8 @@ void CSkinCheckBox::paintEvent(QPaintEvent*) {
   const QRect textRect = TextRect();
   const bool bFits = QFontMetrics(font()).horizontalAdvance(m_szText) <= textRect.width();
   painter.setPen(m_textColour);
-  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | (bFits ? Qt::TextSingleLine : Qt::TextWordWrap),
-                   m_szText);
+  painter.drawText(
+      textRect, Qt::AlignLeft | Qt::AlignVCenter | (bFits ? Qt::TextSingleLine : Qt::TextWordWrap), m_szText);
 }
 
 void CSkinCheckBox::mousePressEvent(QMouseEvent* pEvent) {

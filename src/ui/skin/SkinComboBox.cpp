@@ -36,7 +36,9 @@ int CSkinComboBox::AddString(const QString& szText) {
 
 int CSkinComboBox::AddString(const std::u16string& szText) { return AddString(ToQString(szText)); }
 
-int CSkinComboBox::AddString(const char* pszText) { return AddString(ToQString(CameraTextToWide(pszText ? pszText : ""))); }
+int CSkinComboBox::AddString(const char* pszText) {
+  return AddString(ToQString(CameraTextToWide(pszText ? pszText : "")));
+}
 
 int CSkinComboBox::AddImageItem(const QPixmap& picture) {
   addItem(QIcon(picture), kPictureItemText);
@@ -59,7 +61,8 @@ QRect CSkinComboBox::ArrowRect() const {
 }
 
 void CSkinComboBox::PlaceEdit() {
-  if (QLineEdit* pEdit = lineEdit()) pEdit->setGeometry(1, 1, width() - ArrowRect().width() - 2, height() - 2);
+  if (QLineEdit* pEdit = lineEdit())
+    pEdit->setGeometry(1, 1, width() - ArrowRect().width() - 2, height() - 2);
 }
 
 void CSkinComboBox::paintEvent(QPaintEvent*) {

@@ -18,4 +18,6 @@ QSize SkinBackgroundSize(int nNumber);
 // Skin path of a built-in background, e.g. "PictureSkin\\Background\\456.jpg".
 QString SkinBackgroundPath(int nNumber);
 // Size in logical pixels, the same for a picture and its @2x variant.
-inline QSize LogicalSize(const QPixmap& pixmap) { return (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize(); }
+inline QSize LogicalSize(const QPixmap& pixmap) {
+  return (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+}

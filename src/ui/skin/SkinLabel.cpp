@@ -23,7 +23,9 @@ void CSkinLabel::SetText(const QString& szText) {
 
 void CSkinLabel::SetText(const std::u16string& szText) { SetText(ToQString(szText)); }
 
-void CSkinLabel::SetText(const char* pszText) { SetText(ToQString(CameraTextToWide(pszText ? pszText : ""))); }
+void CSkinLabel::SetText(const char* pszText) {
+  SetText(ToQString(CameraTextToWide(pszText ? pszText : "")));
+}
 
 void CSkinLabel::SetTextColour(QColor colour) {
   m_textColour = colour;
@@ -33,7 +35,9 @@ void CSkinLabel::SetTextColour(QColor colour) {
 int CSkinLabel::QtFlags(unsigned uFormat) {
   int nFlags = uFormat & DT_CENTER ? Qt::AlignHCenter : uFormat & DT_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
   if (uFormat & DT_SINGLELINE) {
-    nFlags |= Qt::TextSingleLine | (uFormat & DT_VCENTER ? Qt::AlignVCenter : uFormat & DT_BOTTOM ? Qt::AlignBottom : Qt::AlignTop);
+    nFlags |= Qt::TextSingleLine | (uFormat & DT_VCENTER  ? Qt::AlignVCenter
+                                    : uFormat & DT_BOTTOM ? Qt::AlignBottom
+                                                          : Qt::AlignTop);
   } else {
     nFlags |= Qt::AlignTop | (uFormat & DT_WORDBREAK ? Qt::TextWordWrap : 0);
   }

@@ -13,12 +13,13 @@
 #include "ui/skin/SkinScrollBar.h"
 
 namespace {
-constexpr int kWheelRows = 3;     // rows per wheel notch
-constexpr int kTextPadding = 3;   // between a cell's edge and its text
-constexpr int kActiveBar = 3;     // width of the active row's bar at the left edge
+constexpr int kWheelRows = 3;    // rows per wheel notch
+constexpr int kTextPadding = 3;  // between a cell's edge and its text
+constexpr int kActiveBar = 3;    // width of the active row's bar at the left edge
 }  // namespace
 
-CSkinListCtrl::CSkinListCtrl(QWidget* pParent, int nId) : QWidget(pParent), m_pScrollBar(new CSkinScrollBar(this)) {
+CSkinListCtrl::CSkinListCtrl(QWidget* pParent, int nId)
+    : QWidget(pParent), m_pScrollBar(new CSkinScrollBar(this)) {
   SetDlgCtrlID(this, nId);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -92,8 +93,10 @@ void CSkinListCtrl::SetCurrentRow(int nRow) {
 
 void CSkinListCtrl::EnsureVisible(int nRow) {
   if (nRow < 0 || nRow >= RowCount()) return;
-  if (nRow < m_nTop) ScrollTo(nRow);
-  else if (nRow >= m_nTop + VisibleRows()) ScrollTo(nRow - VisibleRows() + 1);
+  if (nRow < m_nTop)
+    ScrollTo(nRow);
+  else if (nRow >= m_nTop + VisibleRows())
+    ScrollTo(nRow - VisibleRows() + 1);
 }
 
 void CSkinListCtrl::ScrollTo(int nTop) {
@@ -132,7 +135,8 @@ void CSkinListCtrl::PaintRow(QPainter& painter, int nRow) const {
     painter.fillRect(rowRect, SkinPalette::kListCurrent);
   else if (nRow == m_nHover)
     painter.fillRect(rowRect, SkinPalette::kListHover);
-  if (row.bActive) painter.fillRect(QRect(rowRect.topLeft(), QSize(kActiveBar, rowRect.height())), SkinPalette::kAccent);
+  if (row.bActive)
+    painter.fillRect(QRect(rowRect.topLeft(), QSize(kActiveBar, rowRect.height())), SkinPalette::kAccent);
   for (int nColumn = 0; nColumn < int(m_columns.size()) && nColumn < int(row.cells.size()); ++nColumn) {
     const SkinListCell& cell = row.cells[size_t(nColumn)];
     QRect cellRect = CellRect(nRow, nColumn);
@@ -154,7 +158,8 @@ void CSkinListCtrl::PaintRow(QPainter& painter, int nRow) const {
     const QRect textRect = cellRect.adjusted(kTextPadding, 0, -kTextPadding, 0);
     painter.setPen(CellColour(nRow, nColumn));
     const QString szShown = painter.fontMetrics().elidedText(cell.szText, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, m_columns[size_t(nColumn)].nAlign | Qt::AlignVCenter | Qt::TextSingleLine, szShown);
+    painter.drawText(textRect, m_columns[size_t(nColumn)].nAlign | Qt::AlignVCenter | Qt::TextSingleLine,
+                     szShown);
   }
 }
 

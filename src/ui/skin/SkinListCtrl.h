@@ -20,8 +20,8 @@ struct SkinListColumn {
 
 struct SkinListCell {
   QString szText;
-  QColor colour;         // invalid: the row's default colour
-  int nIconFrame = -1;   // frame of the icon strip; -1: no icon
+  QColor colour;        // invalid: the row's default colour
+  int nIconFrame = -1;  // frame of the icon strip; -1: no icon
   QString szTip;
 };
 

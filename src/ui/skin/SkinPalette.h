@@ -5,7 +5,7 @@
 namespace SkinPalette {
 inline const QColor kSurface(0x26, 0x2D, 0x38);
 inline const QColor kBalloon(0x31, 0x3A, 0x48);
-inline const QColor kText(0xEE, 0xF1, 0xF5);       // on slate
+inline const QColor kText(0xEE, 0xF1, 0xF5);      // on slate
 inline const QColor kCardText(0x1E, 0x25, 0x30);  // on the light content panels
 inline const QColor kAccent(0x2F, 0x9B, 0xE8);
 inline const QColor kFaceBackground(255, 255, 255);  // label and combo faces

@@ -12,7 +12,10 @@ constexpr int kRepeatInterval_ms = 60;
 }  // namespace
 
 CSkinScrollBar::CSkinScrollBar(QWidget* pParent)
-    : QWidget(pParent), m_pUp(new CSkinButton(this)), m_pDown(new CSkinButton(this)), m_pSlider(new CSkinSlider(this)) {
+    : QWidget(pParent),
+      m_pUp(new CSkinButton(this)),
+      m_pDown(new CSkinButton(this)),
+      m_pSlider(new CSkinSlider(this)) {
   m_pUp->SetImage(kUpPicture, 3, 0);
   m_pDown->SetImage(kDownPicture, 3, 0);
   m_pSlider->SetImages(kThumbPicture);

@@ -63,7 +63,8 @@ QRect CSkinSlider::ThumbRect() const {
   const QSize thumb = ThumbSize();
   const int nRange = m_nMax - m_nMin;
   const int nTravel = (IsVertical() ? height() - thumb.height() : width() - thumb.width());
-  const int nOffset = nRange == 0 ? 0 : static_cast<int>((static_cast<int64_t>(m_nPos - m_nMin) * nTravel) / nRange);
+  const int nOffset =
+      nRange == 0 ? 0 : static_cast<int>((static_cast<int64_t>(m_nPos - m_nMin) * nTravel) / nRange);
   if (IsVertical()) return {QPoint((width() - thumb.width()) / 2, nOffset), thumb};
   return {QPoint(nOffset, (height() - thumb.height()) / 2), thumb};
 }

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,16 +43,26 @@ bool ParseOptions(int argc, char** argv, HostOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string szArg = argv[i];
     const bool bHasValue = i + 1 < argc;
-    if (szArg == "--interface" && bHasValue) options.szInterface = argv[++i];
-    else if (szArg == "--config-dir" && bHasValue) options.szConfigDir = argv[++i];
-    else if (szArg == "--camera" && bHasValue) options.szSerial = argv[++i];
-    else if (szArg == "--seconds" && bHasValue) options.nSeconds = std::clamp(std::atoi(argv[++i]), 1, 3600);
-    else if (szArg == "--talk") options.bTalk = true;
-    else if (szArg == "--listen") options.bListen = true;
-    else if (szArg == "--overlay") options.bOverlay = true;
-    else if (szArg == "--stats") options.bStats = true;
-    else if (szArg == "--draw-log" && bHasValue) options.szDrawLog = argv[++i];
-    else return false;
+    if (szArg == "--interface" && bHasValue)
+      options.szInterface = argv[++i];
+    else if (szArg == "--config-dir" && bHasValue)
+      options.szConfigDir = argv[++i];
+    else if (szArg == "--camera" && bHasValue)
+      options.szSerial = argv[++i];
+    else if (szArg == "--seconds" && bHasValue)
+      options.nSeconds = std::clamp(std::atoi(argv[++i]), 1, 3600);
+    else if (szArg == "--talk")
+      options.bTalk = true;
+    else if (szArg == "--listen")
+      options.bListen = true;
+    else if (szArg == "--overlay")
+      options.bOverlay = true;
+    else if (szArg == "--stats")
+      options.bStats = true;
+    else if (szArg == "--draw-log" && bHasValue)
+      options.szDrawLog = argv[++i];
+    else
+      return false;
   }
   return !options.szSerial.empty() && !options.szInterface.empty();
 }
@@ -73,8 +82,9 @@ void Say(const std::string& szLine) {
 int main(int argc, char** argv) {
   HostOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: velmora_panes --interface IP [--config-dir DIR] --camera SERIAL [--seconds N] "
-                         "[--talk] [--listen] [--overlay] [--stats] [--draw-log FILE]\n");
+    std::fprintf(stderr,
+                 "usage: velmora_panes --interface IP [--config-dir DIR] --camera SERIAL [--seconds N] "
+                 "[--talk] [--listen] [--overlay] [--stats] [--draw-log FILE]\n");
     return 2;
   }
   QApplication application(argc, argv);
@@ -107,7 +117,8 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(pDrawLog.get(), nullptr, _IOLBF, 0);  // whole lines, even when the host is stopped
     pVideo->VideoWindow()->SetDrawnHook([pFile = pDrawLog.get()](int64_t llPictureUs, int64_t llDrawnUs) {
-      std::fprintf(pFile, "%lld %lld\n", static_cast<long long>(llPictureUs), static_cast<long long>(llDrawnUs));
+      std::fprintf(pFile, "%lld %lld\n", static_cast<long long>(llPictureUs),
+                   static_cast<long long>(llDrawnUs));
     });
   }
   window.move(0, 0);
@@ -121,7 +132,8 @@ int main(int argc, char** argv) {
     if (!bListed) {
       const QPoint at = pVideo->VideoWindow()->mapToGlobal(QPoint(0, 0));
       Say("video-area " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " " +
-          std::to_string(pVideo->VideoWindow()->width()) + " " + std::to_string(pVideo->VideoWindow()->height()));
+          std::to_string(pVideo->VideoWindow()->width()) + " " +
+          std::to_string(pVideo->VideoWindow()->height()));
     }
     const DeviceInfo* pDevice = app.DeviceManager().GetDevice(options.szSerial.c_str(), CAMERA_MASK_VIDEO);
     if (pDevice == nullptr || bListed) return;
