@@ -15,8 +15,8 @@ packages=(
   # the RTSP server of the tests and camsim
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gir1.2-gst-rtsp-server-1.0 python3-gi
-  # the fuzz build
-  clang-14 libclang-rt-14-dev
+  # the fuzz build, and the formatting check
+  clang-14 libclang-rt-14-dev clang-format-14
   # the desktop program: Qt 6 Widgets, a virtual X server for screenshots, CJK fonts for the Chinese tables
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-noto-cjk
   # the desktop program in a Wayland session (the demo reaches it through its socket)

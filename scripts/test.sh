@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build (warnings are errors), the address and
+# Sets up, builds and runs every test: the formatting check, the normal build (warnings are errors), the address and
 # undefined-behaviour sanitizer build of the core and integration tests and the thread sanitizer build
 # of the core tests (their instrumented code draws false warnings from GCC, so they stay warnings),
 # and a short run of every fuzz target, which is also the clang build of the core (warnings are errors).
@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
+scripts/check-format.sh
 scripts/build.sh build -DVELMORA_WERROR=ON
 scripts/netns-run.sh -- ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
