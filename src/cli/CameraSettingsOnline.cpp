@@ -205,7 +205,7 @@ bool FetchRtmp(SettingRun& run) {
       run, Eng(), EVT_RTMP, [&] { Eng().Cmd_GetRTMPStreamName(dwId); },
       [&](WPARAM wParam, LPARAM lParam) {
         if (wParam != dwId) return false;
-        run.rtmp = *reinterpret_cast<const RtmpSettings*>(lParam);
+        run.rtmp = EventRecordOf<EVT_RTMP>(wParam, lParam);
         return true;
       });
 }
@@ -284,7 +284,7 @@ bool FetchDome(SettingRun& run) {
       run, Eng(), EVT_DOME, [&] { Eng().Cmd_Dome(dwId, DOME_QUERY, 0, 0); },
       [&](WPARAM wParam, LPARAM lParam) {
         if (wParam != dwId) return false;
-        run.dome = *reinterpret_cast<const DomeInfo*>(lParam);
+        run.dome = EventRecordOf<EVT_DOME>(wParam, lParam);
         return true;
       });
 }
@@ -457,7 +457,7 @@ ApplyResult ApplyPatrol(SettingRun& run, const std::vector<std::string>& values)
           run, Eng(), EVT_PATROL_SCHEDULE, [&] { Eng().Cmd_AutoScanSchedule(dwId, schedule); },
           [&](WPARAM wParam, LPARAM lParam) {
             return wParam == dwId &&
-                   reinterpret_cast<const PatrolSchedule*>(lParam)->byOperation == PATROL_OP_SET;
+                   EventRecordOf<EVT_PATROL_SCHEDULE>(wParam, lParam).byOperation == PATROL_OP_SET;
           }))
     return {ApplyResult::Failed, "the camera did not acknowledge the patrol schedule"};
   return {};

@@ -62,30 +62,30 @@ void PrintSpans(const char* label, const TimeMap& spans) {
 class CRecordAnswers final : public IMessageTarget {
  public:
   explicit CRecordAnswers(uint32_t dwDVIPID) : m_dwDVIPID(dwDVIPID) {}
-  LRESULT OnMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam) override {
+  LRESULT OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
     switch (uMsg - WM_USER) {
       case MS_EVT_REC_TIME_RANGE: {
-        const auto* pList = reinterpret_cast<const RecTimeRangeList*>(lParam);
-        for (uint32_t i = 0; i < pList->dwCount; ++i)
-          if (pList->pRanges[i].dwDVIPID == m_dwDVIPID) ranges.push_back(pList->pRanges[i]);
+        const RecTimeRangeList& list = EventRecordOf<MS_EVT_REC_TIME_RANGE>(wParam, lParam);
+        for (uint32_t i = 0; i < list.dwCount; ++i)
+          if (list.pRanges[i].dwDVIPID == m_dwDVIPID) ranges.push_back(list.pRanges[i]);
         bRanges = true;
         break;
       }
       case MS_EVT_REC_DATE: {
-        const auto* pList = reinterpret_cast<const RecDateList*>(lParam);
-        if (pList->dwDVIPID != m_dwDVIPID) break;
-        dates.assign(pList->pDates, pList->pDates + pList->dwCount);
+        const RecDateList& list = EventRecordOf<MS_EVT_REC_DATE>(wParam, lParam);
+        if (list.dwDVIPID != m_dwDVIPID) break;
+        dates.assign(list.pDates, list.pDates + list.dwCount);
         bDates = true;
         break;
       }
       case MS_EVT_REC_HOUR: {
-        const auto* pMap = reinterpret_cast<const RecHourMap*>(lParam);
-        if (pMap->dwDVIPID == m_dwDVIPID) hours = *pMap;
+        const RecHourMap& map = EventRecordOf<MS_EVT_REC_HOUR>(wParam, lParam);
+        if (map.dwDVIPID == m_dwDVIPID) hours = map;
         break;
       }
       case MS_EVT_REC_MINUTE: {
-        const auto* pMap = reinterpret_cast<const RecMinuteMap*>(lParam);
-        if (pMap->dwDVIPID == m_dwDVIPID) minutes = *pMap;
+        const RecMinuteMap& map = EventRecordOf<MS_EVT_REC_MINUTE>(wParam, lParam);
+        if (map.dwDVIPID == m_dwDVIPID) minutes = map;
         break;
       }
     }

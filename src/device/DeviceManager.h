@@ -80,11 +80,7 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   };
   static const MessageEntry s_messageTable[];
 
-  // An event's record, valid during the event; an id carried in either parameter.
-  template <typename Record>
-  static const Record& RecordOf(LPARAM lParam) {
-    return *reinterpret_cast<const Record*>(lParam);
-  }
+  // A camera id carried in either parameter of an event.
   static uint32_t IdOf(uintptr_t value) { return static_cast<uint32_t>(value); }
 
   CEngBase& Engine(EngineId enEngine) const;

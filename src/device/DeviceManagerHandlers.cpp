@@ -116,7 +116,7 @@ void CDeviceManager::OnCmdUserScan(WPARAM wParam, LPARAM lParam) {
     VLOG(4, "CDeviceManager::OnCmdUserScan: new device");
     pDevice = m_mapDevices.emplace(dwDVIPID, std::make_unique<DeviceInfo>()).first->second.get();
   }
-  CopyItemToDevice(*pDevice, RecordOf<CameraItem>(lParam),
+  CopyItemToDevice(*pDevice, EventRecordOf<EVT_DISCOVERY>(wParam, lParam),
                    [this](uint32_t dwId, uint32_t dwMask) { return GetDevice(dwId, dwMask); });
 
   if (!pDevice->bIsExist) {
@@ -137,8 +137,8 @@ void CDeviceManager::OnCmdUserScan(WPARAM wParam, LPARAM lParam) {
 
 void CDeviceManager::OnCmdScanFinish(WPARAM, LPARAM) { m_notify.Notify(DWORD_NOTIFYID_SCAN_FINISH, nullptr); }
 
-void CDeviceManager::OnCmdStartVideo(WPARAM, LPARAM lParam) {
-  const StartVideoAnswer& answer = RecordOf<StartVideoAnswer>(lParam);
+void CDeviceManager::OnCmdStartVideo(WPARAM wParam, LPARAM lParam) {
+  const StartVideoAnswer& answer = EventRecordOf<EVT_START_VIDEO>(wParam, lParam);
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdStartVideo", answer.dwDVIPID, CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdStartVideo: PARENT");
@@ -160,7 +160,7 @@ void CDeviceManager::OnCmdVideoSequenceChanged(WPARAM wParam, LPARAM) {
 void CDeviceManager::OnCmdGetVolume(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVolume", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  pDevice->stMicrophoneInfo.Store(RecordOf<VolumeReport>(lParam));
+  pDevice->stMicrophoneInfo.Store(EventRecordOf<EVT_VOLUME>(wParam, lParam));
   pDevice->stMicrophoneInfo.PrintInfo();
   pDevice->stQueryDone.bCmdGetVolume = 1;
   EndAnswer("CDeviceManager::OnCmdGetVolume", *pDevice);
@@ -170,7 +170,7 @@ void CDeviceManager::OnCmdGetSensorCap(WPARAM wParam, LPARAM lParam) {
   const uint32_t dwDVIPID = IdOf(wParam);
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetSensorCap", dwDVIPID, CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const CapabilityInfo& cap = pDevice->stCapabilityInfo = RecordOf<CapabilityInfo>(lParam);
+  const CapabilityInfo& cap = pDevice->stCapabilityInfo = EventRecordOf<EVT_CAPABILITY>(wParam, lParam);
   if (pDevice->enCameraType == SINGLE) {
     VLOG(4, "CDeviceManager::OnCmdGetSensorCap");
     m_engCmd.Cmd_LoadConfig(dwDVIPID);
@@ -203,7 +203,7 @@ void CDeviceManager::OnCmdGetSensorCap(WPARAM wParam, LPARAM lParam) {
 void CDeviceManager::OnCmdGetVersion(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVersion", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const VersionReport& report = RecordOf<VersionReport>(lParam);
+  const VersionReport& report = EventRecordOf<EVT_VERSION>(wParam, lParam);
   pDevice->SetVersion(report.szVersion, sizeof report.szVersion);
   pDevice->stQueryDone.bCmdGetVersion = 1;
   NotifyIfSelected(DWORD_NOTIFYID_CAMERA_VERSION, *pDevice);
@@ -214,7 +214,7 @@ void CDeviceManager::OnCmdGetSensor_9900(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice =
       BeginAnswer("CDeviceManager::OnCmdGetSensor_9900", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const Sensor9900Report& report = RecordOf<Sensor9900Report>(lParam);
+  const Sensor9900Report& report = EventRecordOf<EVT_SENSOR_9900>(wParam, lParam);
   pDevice->b140AB = report.b140AB;
   pDevice->b140AC = report.b140AC;
   pDevice->b140AH = report.b140AH;
@@ -231,7 +231,7 @@ void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice =
       BeginAnswer("CDeviceManager::OnCmdGetSensor_9P031", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const Sensor9P031Report& report = RecordOf<Sensor9P031Report>(lParam);
+  const Sensor9P031Report& report = EventRecordOf<EVT_SENSOR_9P031>(wParam, lParam);
   pDevice->b140GMode = report.b140GMode;
   pDevice->b140GFreq = report.b140GFreq;
   pDevice->b140GVertical = report.b140GVertical;
@@ -246,22 +246,22 @@ void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
 
 // --- offline answers, by serial number --------------------------------------------------------
 
-void CDeviceManager::OnCmdGetDServerIP(WPARAM, LPARAM lParam) {
-  const DServerInfo& info = RecordOf<DServerInfo>(lParam);
+void CDeviceManager::OnCmdGetDServerIP(WPARAM wParam, LPARAM lParam) {
+  const DServerInfo& info = EventRecordOf<OFF_EVT_DSERVER>(wParam, lParam);
   StoreAnswer("CDeviceManager::OnCmdGetDServerIP", info.szSerial, CAMERA_MASK_TOP_LEVEL, info,
               &DeviceInfo::stDServerInfo, &QueryDoneFlags::bCmdGetDServerIP,
               DWORD_NOTIFYID_CAMERA_DSERVER_INFO);
 }
 
-void CDeviceManager::OnCmdGetNetworkParam(WPARAM, LPARAM lParam) {
-  const NetParam& net = RecordOf<NetParam>(lParam);
+void CDeviceManager::OnCmdGetNetworkParam(WPARAM wParam, LPARAM lParam) {
+  const NetParam& net = EventRecordOf<OFF_EVT_NET_PARAM>(wParam, lParam);
   StoreAnswer("CDeviceManager::OnCmdGetNetworkParam", net.szSerial, CAMERA_MASK_TOP_LEVEL, net,
               &DeviceInfo::stNetParam, &QueryDoneFlags::bCmdGetNetParam, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
 // The survey a re-scan asked for has arrived, whichever camera answered.
-void CDeviceManager::OnCmdGetWifi(WPARAM, LPARAM lParam) {
-  WifiInfo* pWifi = reinterpret_cast<WifiInfo*>(lParam);  // kept by the offline engine
+void CDeviceManager::OnCmdGetWifi(WPARAM wParam, LPARAM lParam) {
+  WifiInfo* pWifi = &EventRecordOf<OFF_EVT_WIFI>(wParam, lParam);  // kept by the offline engine
   if (StoreAnswer("CDeviceManager::OnCmdGetWifi", pWifi->szSerial, CAMERA_MASK_TOP_LEVEL, pWifi,
                   &DeviceInfo::pWifiInfo, &QueryDoneFlags::bCmdGetWireless,
                   DWORD_NOTIFYID_CAMERA_NETWORK_INFO) == nullptr)
@@ -273,14 +273,14 @@ void CDeviceManager::OnCmdGetWifi(WPARAM, LPARAM lParam) {
   }
 }
 
-void CDeviceManager::OnCmdGet3GQuery(WPARAM, LPARAM lParam) {
-  ThreeGInfo* pThreeG = reinterpret_cast<ThreeGInfo*>(lParam);  // kept by the offline engine
+void CDeviceManager::OnCmdGet3GQuery(WPARAM wParam, LPARAM lParam) {
+  ThreeGInfo* pThreeG = &EventRecordOf<OFF_EVT_3G>(wParam, lParam);  // kept by the offline engine
   StoreAnswer("CDeviceManager::OnCmdGet3GQuery", pThreeG->szSerial, CAMERA_MASK_TOP_LEVEL, pThreeG,
               &DeviceInfo::pThreeGInfo, &QueryDoneFlags::bCmdGetWire3G, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
-void CDeviceManager::OnCmdGet3GStatus(WPARAM, LPARAM lParam) {
-  const ThreeGStatus& status = RecordOf<ThreeGStatus>(lParam);
+void CDeviceManager::OnCmdGet3GStatus(WPARAM wParam, LPARAM lParam) {
+  const ThreeGStatus& status = EventRecordOf<OFF_EVT_3G_STATUS>(wParam, lParam);
   StoreAnswer("CDeviceManager::OnCmdGet3GStatus", status.szSerial, CAMERA_MASK_TOP_LEVEL, status,
               &DeviceInfo::st3GStatus, &QueryDoneFlags::bCmdGet3GStatus, DWORD_NOTIFYID_CAMERA_3G_STATUS);
 }
@@ -300,7 +300,7 @@ void CDeviceManager::OnCmdGetRecordFinish(WPARAM, LPARAM lParam) {
 
 // The first entry is the camera's recording time range.
 void CDeviceManager::OnCmdGetRecordTimeRange(WPARAM wParam, LPARAM lParam) {
-  const RecTimeRangeList& list = RecordOf<RecTimeRangeList>(lParam);
+  const RecTimeRangeList& list = EventRecordOf<MS_EVT_REC_TIME_RANGE>(wParam, lParam);
   if (list.dwCount == 0) {
     VLOG(2, "CDeviceManager::OnCmdGetRecordTimeRange: end } dwCount == 0");
     return;

@@ -4,6 +4,7 @@
 #include "device/NotifyManager.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
+#include "protocol/EngCmdEvents.h"
 #include "protocol/OnlineRecords.h"
 
 namespace {
@@ -14,7 +15,8 @@ constexpr uint8_t PATROL_OPERATION_SET = 1;
 
 void CDeviceManager::OnCmdGetUpnpState(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetUpnpState", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              RecordOf<UpnpStatus>(lParam), &DeviceInfo::stUpnpStatus, &QueryDoneFlags::bCmdGetUpnpStatus);
+              EventRecordOf<EVT_UPNP_STATE>(wParam, lParam), &DeviceInfo::stUpnpStatus,
+              &QueryDoneFlags::bCmdGetUpnpStatus);
 }
 
 // The report goes only to the selected camera's details, and only while someone listens; every
@@ -28,19 +30,19 @@ void CDeviceManager::OnCmdGetNetworkExtend(WPARAM wParam, LPARAM lParam) {
     return;
   }
   m_notify.Notify(DWORD_NOTIFYID_CAMERA_NETWORK_EXTEND,
-                  const_cast<NetworkExtendReport*>(&RecordOf<NetworkExtendReport>(lParam)));
+                  const_cast<NetworkExtendReport*>(&EventRecordOf<EVT_NETWORK_EXTEND>(wParam, lParam)));
   EndAnswer("CDeviceManager::OnCmdGetNetworkExtend", *pDevice);
 }
 
 void CDeviceManager::OnCmdGetFrameRange(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetFrameRange", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              RecordOf<FrameRangeTable>(lParam), &DeviceInfo::stFrameRange,
+              EventRecordOf<EVT_FRAME_RANGE>(wParam, lParam), &DeviceInfo::stFrameRange,
               &QueryDoneFlags::bCmdGetFrameRange);
 }
 
 void CDeviceManager::OnCmdGetPreset(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetPreset", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              RecordOf<PresetList>(lParam).dwPresetInfo, &DeviceInfo::dwPresetInfo,
+              EventRecordOf<EVT_PRESET_LIST>(wParam, lParam).dwPresetInfo, &DeviceInfo::dwPresetInfo,
               &QueryDoneFlags::bCmdGetPreset);
 }
 
@@ -58,12 +60,12 @@ void CDeviceManager::OnCmdGetTimeFormat(WPARAM wParam, LPARAM lParam) {
 
 void CDeviceManager::OnCmdGetAlarmTime(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetAlarmTime", IdOf(static_cast<uintptr_t>(lParam)), CAMERA_MASK_VIDEO,
-              *reinterpret_cast<const AlarmTime*>(wParam), &DeviceInfo::stAlarmTime,
+              EventRecordOf<EVT_ALARM_TIME>(wParam, lParam), &DeviceInfo::stAlarmTime,
               &QueryDoneFlags::bCmdGetAlarmTime);
 }
 
 void CDeviceManager::OnCmdAutoScanSchedule(WPARAM wParam, LPARAM lParam) {
-  const PatrolSchedule& schedule = RecordOf<PatrolSchedule>(lParam);
+  const PatrolSchedule& schedule = EventRecordOf<EVT_PATROL_SCHEDULE>(wParam, lParam);
   if (schedule.byOperation != PATROL_OPERATION_SET) {
     StoreAnswer("CDeviceManager::OnCmdAutoScanSchedule", IdOf(wParam), CAMERA_MASK_TOP_LEVEL, schedule,
                 &DeviceInfo::stPatrolSchedule, &QueryDoneFlags::bCmdAutoScanSchedule);
@@ -80,7 +82,7 @@ void CDeviceManager::OnCmdGetVideoReport(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVideoReport", dwDVIPID, CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdGetVideoReport: PARENT");
-  pDevice->stVideoReport = RecordOf<VideoReport>(lParam);
+  pDevice->stVideoReport = EventRecordOf<EVT_VIDEO_REPORT>(wParam, lParam);
   pDevice->stQueryDone.bCmdGetVideoReport = 1;
   const DeviceInfo* pCapabilityOwner = pDevice->enCameraType == CHILD ? GetParentDevice(dwDVIPID) : pDevice;
   if (pCapabilityOwner != nullptr && !pCapabilityOwner->stQueryDone.bCmdGetSensorCap)
@@ -93,7 +95,7 @@ void CDeviceManager::OnCmdGetRtspVideoReport(WPARAM wParam, LPARAM lParam) {
       BeginAnswer("CDeviceManager::OnCmdGetRtspVideoReport", IdOf(wParam), CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdGetRtspVideoReport: PARENT");
-  pDevice->stRtspReport = RecordOf<RtspReport>(lParam);
+  pDevice->stRtspReport = EventRecordOf<EVT_RTSP_REPORT>(wParam, lParam);
   pDevice->stQueryDone.bCmdGetRtsp = 1;
   EndAnswer("CDeviceManager::OnCmdGetRtspVideoReport", *pDevice);
 }
@@ -101,48 +103,53 @@ void CDeviceManager::OnCmdGetRtspVideoReport(WPARAM wParam, LPARAM lParam) {
 // A port record with flag 0 restarts the selected camera's video, whichever camera answered.
 void CDeviceManager::OnCmdGetPort(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice = StoreAnswer("CDeviceManager::OnCmdGetPort", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-                                    RecordOf<CameraPortInfo>(lParam), &DeviceInfo::stCameraPort,
+                                    EventRecordOf<EVT_PORT>(wParam, lParam), &DeviceInfo::stCameraPort,
                                     &QueryDoneFlags::bCmdGetCameraPort);
   if (pDevice != nullptr && m_pDevice != nullptr && pDevice->stCameraPort.dwFlag == 0) RestartVideo(0);
 }
 
 void CDeviceManager::OnCmdGetNTP(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetNTP", IdOf(wParam), CAMERA_MASK_TOP_LEVEL, RecordOf<NtpInfo>(lParam),
-              &DeviceInfo::stNtpInfo, &QueryDoneFlags::bCmdGetNTP);
+  StoreAnswer("CDeviceManager::OnCmdGetNTP", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
+              EventRecordOf<EVT_NTP>(wParam, lParam), &DeviceInfo::stNtpInfo, &QueryDoneFlags::bCmdGetNTP);
 }
 
 void CDeviceManager::OnCmdGetMotionParam(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetMotionParam", IdOf(wParam), CAMERA_MASK_VIDEO,
-              RecordOf<MotionParam>(lParam), &DeviceInfo::stMotionParam, &QueryDoneFlags::bCmdGetMotion);
+              EventRecordOf<EVT_MOTION_PARAM>(wParam, lParam), &DeviceInfo::stMotionParam,
+              &QueryDoneFlags::bCmdGetMotion);
 }
 
 void CDeviceManager::OnCmdGetSnapshotServer(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetSnapshotServer", IdOf(wParam), CAMERA_MASK_VIDEO,
-              RecordOf<SnapshotServerInfo>(lParam), &DeviceInfo::stSnapshotServer,
+              EventRecordOf<EVT_SNAPSHOT_SERVER>(wParam, lParam), &DeviceInfo::stSnapshotServer,
               &QueryDoneFlags::bCmdGetSnapshotServer);
 }
 
 void CDeviceManager::OnCmdGetMail(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetMail", IdOf(wParam), CAMERA_MASK_VIDEO, RecordOf<MailInfo>(lParam),
-              &DeviceInfo::stMailInfo, &QueryDoneFlags::bCmdGetMailInfo);
+  StoreAnswer("CDeviceManager::OnCmdGetMail", IdOf(wParam), CAMERA_MASK_VIDEO,
+              EventRecordOf<EVT_MAIL>(wParam, lParam), &DeviceInfo::stMailInfo,
+              &QueryDoneFlags::bCmdGetMailInfo);
 }
 
 void CDeviceManager::OnCmdGetDo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetDo", IdOf(wParam), CAMERA_MASK_VIDEO, RecordOf<DoInfo>(lParam),
-              &DeviceInfo::stDoInfo, &QueryDoneFlags::bCmdGetDoInfo);
+  StoreAnswer("CDeviceManager::OnCmdGetDo", IdOf(wParam), CAMERA_MASK_VIDEO,
+              EventRecordOf<EVT_DO>(wParam, lParam), &DeviceInfo::stDoInfo, &QueryDoneFlags::bCmdGetDoInfo);
 }
 
 void CDeviceManager::OnCmdGetRecordInfo(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetRecordInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              RecordOf<RecordSettings>(lParam), &DeviceInfo::stRecordSD, &QueryDoneFlags::bCmdGetRecordSD);
+              EventRecordOf<EVT_RECORD_INFO>(wParam, lParam), &DeviceInfo::stRecordSD,
+              &QueryDoneFlags::bCmdGetRecordSD);
 }
 
 void CDeviceManager::OnCmdGetSDInfo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetSDInfo", IdOf(wParam), CAMERA_MASK_VIDEO, RecordOf<SDInfo>(lParam),
-              &DeviceInfo::stSDInfo, &QueryDoneFlags::bCmdGetSDInfo);
+  StoreAnswer("CDeviceManager::OnCmdGetSDInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
+              EventRecordOf<EVT_SD_INFO>(wParam, lParam), &DeviceInfo::stSDInfo,
+              &QueryDoneFlags::bCmdGetSDInfo);
 }
 
 void CDeviceManager::OnCmdGetRecordNasInfo(WPARAM wParam, LPARAM lParam) {
   StoreAnswer("CDeviceManager::OnCmdGetRecordNasInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              RecordOf<RecordSettings>(lParam), &DeviceInfo::stRecordNas, &QueryDoneFlags::bCmdGetRecordNas);
+              EventRecordOf<EVT_RECORD_NAS>(wParam, lParam), &DeviceInfo::stRecordNas,
+              &QueryDoneFlags::bCmdGetRecordNas);
 }

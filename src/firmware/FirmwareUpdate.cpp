@@ -14,8 +14,8 @@
 #include "log/DebugLog.h"
 #include "net/Packet.h"
 #include "net/ParserException.h"
-#include "protocol/EngCmdEvents.h"
 #include "protocol/EngOffCmd.h"
+#include "protocol/OffCmdEvents.h"
 
 namespace {
 constexpr size_t kTextChars = 32;
@@ -217,16 +217,19 @@ LRESULT CFirmwareUpdate::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam
     OnTimer(static_cast<uint32_t>(wParam));
     return 0;
   }
-  const auto* pAnswer = reinterpret_cast<const RawAnswer*>(lParam);
+  const RawAnswer* pAnswer = nullptr;
   try {
     switch (uMsg) {
       case MSG_WRITE_REQUEST_ANSWER:
+        pAnswer = &EventRecordOf<OFF_EVT_FIRM_REQ>(wParam, lParam);
         OnWriteFirmwareReqRes(pAnswer->pBody, pAnswer->nLength);
         break;
       case MSG_BLOCK_ACK:
+        pAnswer = &EventRecordOf<OFF_EVT_FIRM_SEND>(wParam, lParam);
         OnSendFirmwareRes(pAnswer->pBody, pAnswer->nLength);
         break;
       case MSG_WRITE_REPORT:
+        pAnswer = &EventRecordOf<OFF_EVT_FIRM_WRITE>(wParam, lParam);
         OnWriteFirmwareRes(pAnswer->pBody, pAnswer->nLength);
         break;
     }

@@ -4,10 +4,12 @@
 // as malformed.
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "log/MalformedCounters.h"
 #include "platform/EventLoop.h"
+#include "protocol/EventRecord.h"
 
 class CEngBase {
  public:
@@ -26,6 +28,21 @@ class CEngBase {
   // listener is removed as it is served. Listeners may subscribe and unsubscribe meanwhile:
   // windows added during the delivery wait for the next event, removed ones are skipped.
   void Notify(uint8_t byEvent, WPARAM wParam, LPARAM lParam);
+
+  // Raises event Id with its record (EventRecord.h) and the plain value that travels beside it
+  // (the camera id, or what the event names); a record of another type does not compile.
+  template <auto Id, typename Record>
+  void NotifyEvent(uintptr_t uValue, Record& record) {
+    using Carried = EventRecordType<Id>;
+    static_assert(std::is_same_v<std::remove_const_t<Record>, std::remove_const_t<Carried>>,
+                  "the event carries another record type");
+    Carried* pRecord = &record;  // a kept (non-const) record cannot be raised from a const one
+    const auto uAddress = reinterpret_cast<uintptr_t>(pRecord);
+    if constexpr (EventRecord<Id>::bInWParam)
+      Notify(Id, uAddress, static_cast<LPARAM>(uValue));
+    else
+      Notify(Id, uValue, static_cast<LPARAM>(uAddress));
+  }
 
   const CMalformedCounters& Malformed() const { return m_malformed; }
 

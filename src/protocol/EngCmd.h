@@ -158,15 +158,15 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
   bool Cmd_DServerMode2(uint32_t dwDVIPID);
 
  private:
-  using Handler = void (CEngCmd::*)(const DatagramContext& ctx, uint8_t byEvent);
+  // A handler raises its event itself; one shared by several rows takes the event as a template
+  // argument.
+  using Handler = void (CEngCmd::*)(const DatagramContext& ctx);
   struct CmdEntry {
     uint8_t byCode;
-    uint8_t byEvent;
     Handler pHandler;
   };
   struct ViewerEntry {
     uint32_t dwSubCommand;
-    uint8_t byEvent;
     Handler pHandler;
   };
   static const CmdEntry s_cmdTable[];
@@ -184,39 +184,39 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
   int CategoryOf(uint32_t dwDVIPID);
 
   // Answers with codes of their own (EngCmdAnswers.cpp).
-  void ResCmd_UserScan(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_StartVideo(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_GetMailInfo(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_GetDoInfo(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_AutoScanSchedule(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_GetRecordInfo(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_CameraPort(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_AnswerA9(const DatagramContext& ctx, uint8_t byEvent);
-  template <typename Record, Record (*Read)(CPacket&)>
-  void ResCmd_Record(const DatagramContext& ctx, uint8_t byEvent);
-  template <typename Value, Value (CPacket::*Read)()>
-  void ResCmd_Value(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Acknowledge(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Ignore(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_RecordEnvelope(const DatagramContext& ctx, uint8_t byEvent);
+  void ResCmd_UserScan(const DatagramContext& ctx);
+  void ResCmd_StartVideo(const DatagramContext& ctx);
+  void ResCmd_GetMailInfo(const DatagramContext& ctx);
+  void ResCmd_GetDoInfo(const DatagramContext& ctx);
+  void ResCmd_AutoScanSchedule(const DatagramContext& ctx);
+  void ResCmd_GetRecordInfo(const DatagramContext& ctx);
+  void ResCmd_CameraPort(const DatagramContext& ctx);
+  void ResCmd_AnswerA9(const DatagramContext& ctx);
+  template <auto Id, auto Read>
+  void ResCmd_Record(const DatagramContext& ctx);
+  template <auto Id, auto Read>
+  void ResCmd_Value(const DatagramContext& ctx);
+  template <auto Id>
+  void ResCmd_Acknowledge(const DatagramContext& ctx);
+  template <auto Id>
+  void ResCmd_Raw(const DatagramContext& ctx);
+  void ResCmd_Ignore(const DatagramContext& ctx);
+  void ResCmd_RecordEnvelope(const DatagramContext& ctx);
 
   // Viewer reports (EngCmdViewer.cpp); ctx holds the sub-report.
-  void ResCmd_ViewerCmd(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_PresetList(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_Volume(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_VideoReport(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_Sensor(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_TimeFormat(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_AlarmTime(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_AutoScan(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_ControlRTSP(const DatagramContext& ctx, uint8_t byEvent);
-  void ResViewer_ControlSnapshotServer(const DatagramContext& ctx, uint8_t byEvent);
-  template <ViewerWordsReport (*Read)(CPacket&)>
-  void ResViewer_Words(const DatagramContext& ctx, uint8_t byEvent);
-  template <size_t N>
-  void ResViewer_FixedWords(const DatagramContext& ctx, uint8_t byEvent);
+  void ResCmd_ViewerCmd(const DatagramContext& ctx);
+  void ResCmd_PresetList(const DatagramContext& ctx);
+  void ResViewer_ReportCapacity(const DatagramContext& ctx);
+  void ResViewer_Volume(const DatagramContext& ctx);
+  void ResViewer_VideoReport(const DatagramContext& ctx);
+  void ResViewer_Sensor(const DatagramContext& ctx);
+  void ResViewer_TimeFormat(const DatagramContext& ctx);
+  void ResViewer_AlarmTime(const DatagramContext& ctx);
+  void ResViewer_AutoScan(const DatagramContext& ctx);
+  void ResViewer_ControlRTSP(const DatagramContext& ctx);
+  void ResViewer_ControlSnapshotServer(const DatagramContext& ctx);
+  template <auto Id, size_t N>
+  void ResViewer_FixedWords(const DatagramContext& ctx);
 
   CEventLoop& m_loop;
   CSocketManager& m_sockets;

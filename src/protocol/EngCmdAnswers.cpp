@@ -11,7 +11,7 @@
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
 
-void CEngCmd::ResCmd_UserScan(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_UserScan(const DatagramContext& ctx) {
   // A new camera is listed only once its answer parsed whole; a truncated one leaves no record.
   CPacket body(ctx.pBody, ctx.nBodyLength);
   CameraItem* pItem = m_cameras.FindAnswering(ctx.dwDVIPID);
@@ -24,72 +24,55 @@ void CEngCmd::ResCmd_UserScan(const DatagramContext& ctx, uint8_t byEvent) {
     ParseDiscoveryAnswer(body, item, ctx, m_loop.GetTickCount(), GetLanguageTable().GetLanguageId());
     pItem = &m_cameras.Append(std::move(item));
   }
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(pItem));
+  NotifyEvent<EVT_DISCOVERY>(ctx.dwDVIPID, *pItem);
 }
 
-void CEngCmd::ResCmd_StartVideo(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_StartVideo(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   StartVideoAnswer answer = ReadStartVideoAnswer(body);
   answer.dwDVIPID = ctx.dwDVIPID;
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&answer));
+  NotifyEvent<EVT_START_VIDEO>(0, answer);
 }
 
-void CEngCmd::ResCmd_GetMailInfo(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_GetMailInfo(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   MailInfo mail = ReadMailInfo(body, m_mailDefaults);
   mail.dwDVIPID = ctx.dwDVIPID;
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&mail));
+  NotifyEvent<EVT_MAIL>(ctx.dwDVIPID, mail);
 }
 
-void CEngCmd::ResCmd_GetDoInfo(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_GetDoInfo(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   DoInfo info = ReadDoInfo(body);
   info.dwDVIPID = ctx.dwDVIPID;
   VLOG(4, "CEngCmd::ResCmd_GetDoInfo: pNotify->nSize:%d", static_cast<int>(sizeof info));
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&info));
+  NotifyEvent<EVT_DO>(ctx.dwDVIPID, info);
 }
 
-void CEngCmd::ResCmd_AutoScanSchedule(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_AutoScanSchedule(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   const PatrolSchedule schedule = ReadPatrolSchedule(body);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&schedule));
+  NotifyEvent<EVT_PATROL_SCHEDULE>(ctx.dwDVIPID, schedule);
 }
 
-void CEngCmd::ResCmd_GetRecordInfo(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_GetRecordInfo(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   RecordSettings settings = ReadSdRecordSettings(body);
   settings.dwDVIPID = ctx.dwDVIPID;
   VLOG(4, "CEngCmd::ResCmd_GetRecordInfo: id:%d, dwSessionMode:%d, usBitrate:%d", ctx.dwDVIPID,
        settings.dwSessionMode, settings.usBitrate);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&settings));
+  NotifyEvent<EVT_RECORD_INFO>(ctx.dwDVIPID, settings);
 }
 
-void CEngCmd::ResCmd_CameraPort(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_CameraPort(const DatagramContext& ctx) {
   TraceOut(0, "CEngCmd::ResCmd_CameraPort response \n");
   CPacket body(ctx.pBody, ctx.nBodyLength);
   const CameraPortInfo port = ReadCameraPort(body);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&port));
+  NotifyEvent<EVT_PORT>(ctx.dwDVIPID, port);
 }
 
-// The camera expects request 0x31 in reply; the content of both is not known.
-void CEngCmd::ResCmd_AnswerA9(const DatagramContext& ctx, uint8_t byEvent) {
-  SendCommand(CMD_ANSWER_A9_REPLY, ctx.dwDVIPID, {});
-  ResCmd_Raw(ctx, byEvent);
-}
+void CEngCmd::ResCmd_Ignore(const DatagramContext&) {}
 
-// Acknowledgements: the first body byte when there is one.
-void CEngCmd::ResCmd_Acknowledge(const DatagramContext& ctx, uint8_t byEvent) {
-  const LPARAM value = ctx.nBodyLength > 0 ? ctx.pBody[0] : 0;
-  Notify(byEvent, ctx.dwDVIPID, value);
-}
-
-void CEngCmd::ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent) {
-  RawAnswer raw{ctx.pBody, ctx.nBodyLength};
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&raw));
-}
-
-void CEngCmd::ResCmd_Ignore(const DatagramContext&, uint8_t) {}
-
-void CEngCmd::ResCmd_RecordEnvelope(const DatagramContext& ctx, uint8_t) {
+void CEngCmd::ResCmd_RecordEnvelope(const DatagramContext& ctx) {
   if (m_recordEnvelopeSink) m_recordEnvelopeSink(ctx);
 }

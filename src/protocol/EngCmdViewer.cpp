@@ -7,16 +7,16 @@
 
 // Preset lists and capabilities are kept only for cameras that answered discovery, so reports
 // under made-up ids cannot make the engine keep anything; those are passed on for the event only.
-void CEngCmd::ResCmd_PresetList(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResCmd_PresetList(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   PresetList list;
   ReadPresetList(body, list);
   const bool bKept = m_cameras.FindAnswering(ctx.dwDVIPID) != nullptr;
   PresetList* pList = bKept ? &(m_presetLists[ctx.dwDVIPID] = std::move(list)) : &list;
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(pList));
+  NotifyEvent<EVT_PRESET_LIST>(ctx.dwDVIPID, *pList);
 }
 
-void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   CapabilityInfo cap = ReadCapability(sub);
   cap.dwDVIPID = ctx.dwDVIPID;
@@ -27,47 +27,45 @@ void CEngCmd::ResViewer_ReportCapacity(const DatagramContext& ctx, uint8_t byEve
            kept.bSupportHD1080p);
   TraceOut(0, "void CEngCmd::ResViewer_ReportCapacity %d %d %d \n", kept.dwCameraType, kept.dwCameraSubType,
            kept.dwCameraUIType);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&kept));
+  NotifyEvent<EVT_CAPABILITY>(ctx.dwDVIPID, kept);
 }
 
-void CEngCmd::ResViewer_VideoReport(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_VideoReport(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   VideoReport report = ReadVideoReport(sub, CategoryOf(ctx.dwDVIPID));
   report.dwDVIPID = ctx.dwDVIPID;
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&report));
+  NotifyEvent<EVT_VIDEO_REPORT>(ctx.dwDVIPID, report);
 }
 
 // Routed by the camera's category; reports without the 0xAE mark raise nothing.
-void CEngCmd::ResViewer_Sensor(const DatagramContext& ctx, uint8_t /*byEvent*/) {
+void CEngCmd::ResViewer_Sensor(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   const SensorWords words = ReadSensorWords(sub);
   const int nCategory = CategoryOf(ctx.dwDVIPID);
   if (HasSensor9900(nCategory)) {
-    if (const auto report = DecodeSensor9900(words))
-      Notify(EVT_SENSOR_9900, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
+    if (const auto report = DecodeSensor9900(words)) NotifyEvent<EVT_SENSOR_9900>(ctx.dwDVIPID, *report);
   } else if (HasSensor9P031(nCategory)) {
-    if (const auto report = DecodeSensor9P031(words))
-      Notify(EVT_SENSOR_9P031, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&*report));
+    if (const auto report = DecodeSensor9P031(words)) NotifyEvent<EVT_SENSOR_9P031>(ctx.dwDVIPID, *report);
   }
 }
 
-void CEngCmd::ResViewer_TimeFormat(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_TimeFormat(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
-  Notify(byEvent, ReadTimeFormat(sub), ctx.dwDVIPID);
+  Notify(EVT_TIME_FORMAT, ReadTimeFormat(sub), ctx.dwDVIPID);
 }
 
-void CEngCmd::ResViewer_AlarmTime(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_AlarmTime(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   const AlarmTime time = ReadAlarmTime(sub);
-  Notify(byEvent, reinterpret_cast<WPARAM>(&time), ctx.dwDVIPID);
+  NotifyEvent<EVT_ALARM_TIME>(ctx.dwDVIPID, time);
 }
 
-void CEngCmd::ResViewer_AutoScan(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_AutoScan(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
-  Notify(byEvent, ReadAutoScan(sub), ctx.dwDVIPID);
+  Notify(EVT_AUTO_SCAN, ReadAutoScan(sub), ctx.dwDVIPID);
 }
 
-void CEngCmd::ResViewer_ControlRTSP(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_ControlRTSP(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   RtspReport r = ReadRtspReport(sub);
   r.dwDVIPID = ctx.dwDVIPID;
@@ -78,10 +76,10 @@ void CEngCmd::ResViewer_ControlRTSP(const DatagramContext& ctx, uint8_t byEvent)
            w[2], w[3]);
   TraceOut(0, "CEngCmd::ResViewer_ControlRTSP id:%d a:%d, v:%d, f:%d, r:%d, b:%d\n", ctx.dwDVIPID,
            r.bMainRateFlag, r.byMainVideoFormat, r.byMainFrameRate, r.byMainResolution, r.usMainBitrate);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&r));
+  NotifyEvent<EVT_RTSP_REPORT>(ctx.dwDVIPID, r);
 }
 
-void CEngCmd::ResViewer_ControlSnapshotServer(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngCmd::ResViewer_ControlSnapshotServer(const DatagramContext& ctx) {
   CPacket sub(ctx.pBody, ctx.nBodyLength);
   SnapshotServerInfo s = ReadSnapshotServer(sub);
   s.dwDVIPID = ctx.dwDVIPID;
@@ -96,5 +94,5 @@ void CEngCmd::ResViewer_ControlSnapshotServer(const DatagramContext& ctx, uint8_
        s.usTimeInterval);
   VLOG(5, "CEngCmd::ResViewer_ControlSnapshotServer 3 ulServerIP:%x, ulServerPort:%d, ulSessionMode:%x",
        s.ulServerIP, s.ulServerPort, s.ulSessionMode);
-  Notify(byEvent, ctx.dwDVIPID, reinterpret_cast<LPARAM>(&s));
+  NotifyEvent<EVT_SNAPSHOT_SERVER>(ctx.dwDVIPID, s);
 }

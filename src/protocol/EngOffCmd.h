@@ -16,26 +16,9 @@
 #include "protocol/DatagramContext.h"
 #include "protocol/EngBase.h"
 #include "protocol/OffCmdCameras.h"
+#include "protocol/OffCmdEvents.h"
 #include "protocol/OffCmdRecords.h"
 #include "protocol/OffCmdRequests.h"
-
-// Events of the offline engine; wParam is always 0. Records "kept" stay at their address while the
-// engine lives, overwritten by later answers for the same camera; all other pointers only during
-// the event. Answers passed on unparsed arrive as a RawAnswer (EngCmdEvents.h).
-enum OffCmdEvent : uint8_t {
-  OFF_EVT_NET_PARAM = 0,   // the kept NetParam
-  OFF_EVT_DSERVER = 1,     // DServerInfo
-  OFF_EVT_FIRM_REQ = 2,    // RawAnswer: serial 20, status byte
-  OFF_EVT_FIRM_WRITE = 3,  // RawAnswer: serial 20, stage, status, percent, result
-  OFF_EVT_FIRM_SEND = 4,   // RawAnswer: serial 20, 32-bit block number
-  OFF_EVT_WIFI = 5,        // the kept WifiInfo
-  OFF_EVT_WIFI_SET = 6,    // RawAnswer
-  OFF_EVT_3G = 7,          // the kept ThreeGInfo
-  OFF_EVT_3G_SET = 8,      // RawAnswer
-  OFF_EVT_3G_STATUS = 9,   // ThreeGStatus
-  OFF_EVT_RESULT = 10,     // OffResultAnswer
-  OFF_EVT_PORT = 33,       // OffPortAnswer
-};
 
 class CEngOffCmd final : public CEngBase, private ISocketReceiver {
  public:
@@ -88,10 +71,11 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   uint32_t SecondSearchAddress(const char* szSerial, uint32_t dwCameraIp) const;
 
  private:
-  using Handler = void (CEngOffCmd::*)(const DatagramContext& ctx, uint8_t byEvent);
+  // A handler raises its event itself; one shared by several rows takes the event as a template
+  // argument.
+  using Handler = void (CEngOffCmd::*)(const DatagramContext& ctx);
   struct CmdEntry {
     uint8_t byCode;
-    uint8_t byEvent;
     Handler pHandler;
   };
   static const CmdEntry s_dispatchTable[];
@@ -104,17 +88,18 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   int Send(const OffRequest& request, const CameraItem* pCamera);
   static bool PrefersUnicast(const CameraItem& camera, bool bUnicast);
 
-  void ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_WriteReq(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_SendFile(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_3GStatus(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Port(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Result(const DatagramContext& ctx, uint8_t byEvent);
-  void ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent);
+  void ResCmd_GetParam(const DatagramContext& ctx);
+  void ResCmd_SNConnect(const DatagramContext& ctx);
+  void ResCmd_WriteReq(const DatagramContext& ctx);
+  void ResCmd_SendFile(const DatagramContext& ctx);
+  void ResCmd_WriteFile(const DatagramContext& ctx);
+  void ResCmd_WifiQueryRes(const DatagramContext& ctx);
+  void ResCmd_3GQueryRes(const DatagramContext& ctx);
+  void ResCmd_3GStatus(const DatagramContext& ctx);
+  void ResCmd_Port(const DatagramContext& ctx);
+  void ResCmd_Result(const DatagramContext& ctx);
+  template <auto Id>
+  void ResCmd_Raw(const DatagramContext& ctx);
 
   // Kept answers by the first 20 bytes of the serial number. A record stays at its address once
   // made (devices point at it) and is overwritten by later answers.
@@ -135,9 +120,9 @@ class CEngOffCmd final : public CEngBase, private ISocketReceiver {
   // The one shape of the answers kept by serial number: read(body, record) parses the body (false:
   // too long, ignored), the camera's kept record takes it and the event is raised with it. Null
   // when nothing was kept.
-  template <typename Record, typename Reader>
-  Record* KeepAnswer(const DatagramContext& ctx, uint8_t byEvent, RecordIndex<Record>& records,
-                     const char* pszHandler, Reader read);
+  template <auto Id, typename Record, typename Reader>
+  Record* KeepAnswer(const DatagramContext& ctx, RecordIndex<Record>& records, const char* pszHandler,
+                     Reader read);
   static void LogSurvey(const WifiInfo& info);
 
   CSocketManager& m_sockets;

@@ -4,25 +4,18 @@
 
 #include "log/DebugLog.h"
 #include "net/Packet.h"
-#include "protocol/EngCmdEvents.h"
 #include "protocol/EngOffCmd.h"
 #include "protocol/OffCmdAnswers.h"
 
 // Answer codes to handlers, in the order they are looked up; codes not listed are ignored.
 const CEngOffCmd::CmdEntry CEngOffCmd::s_dispatchTable[] = {
-    {0x81, OFF_EVT_NET_PARAM, &CEngOffCmd::ResCmd_GetParam},
-    {0xb6, OFF_EVT_FIRM_REQ, &CEngOffCmd::ResCmd_WriteReq},
-    {0xb7, OFF_EVT_FIRM_SEND, &CEngOffCmd::ResCmd_SendFile},
-    {0xb8, OFF_EVT_FIRM_WRITE, &CEngOffCmd::ResCmd_WriteFile},
-    {0x85, OFF_EVT_DSERVER, &CEngOffCmd::ResCmd_SNConnect},
-    {0xa9, OFF_EVT_WIFI, &CEngOffCmd::ResCmd_WifiQueryRes},
-    {0xab, OFF_EVT_WIFI, &CEngOffCmd::ResCmd_WifiQueryRes},
-    {0xaa, OFF_EVT_WIFI_SET, &CEngOffCmd::ResCmd_Raw},
-    {0xb1, OFF_EVT_3G, &CEngOffCmd::ResCmd_3GQueryRes},
-    {0xb0, OFF_EVT_3G_SET, &CEngOffCmd::ResCmd_Raw},
-    {0xc2, OFF_EVT_3G_STATUS, &CEngOffCmd::ResCmd_3GStatus},
-    {0xac, OFF_EVT_PORT, &CEngOffCmd::ResCmd_Port},
-    {0xad, OFF_EVT_RESULT, &CEngOffCmd::ResCmd_Result},
+    {0x81, &CEngOffCmd::ResCmd_GetParam},     {0xb6, &CEngOffCmd::ResCmd_WriteReq},
+    {0xb7, &CEngOffCmd::ResCmd_SendFile},     {0xb8, &CEngOffCmd::ResCmd_WriteFile},
+    {0x85, &CEngOffCmd::ResCmd_SNConnect},    {0xa9, &CEngOffCmd::ResCmd_WifiQueryRes},
+    {0xab, &CEngOffCmd::ResCmd_WifiQueryRes}, {0xaa, &CEngOffCmd::ResCmd_Raw<OFF_EVT_WIFI_SET>},
+    {0xb1, &CEngOffCmd::ResCmd_3GQueryRes},   {0xb0, &CEngOffCmd::ResCmd_Raw<OFF_EVT_3G_SET>},
+    {0xc2, &CEngOffCmd::ResCmd_3GStatus},     {0xac, &CEngOffCmd::ResCmd_Port},
+    {0xad, &CEngOffCmd::ResCmd_Result},
 };
 
 void CEngOffCmd::OnReceive(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort,
@@ -53,7 +46,7 @@ void CEngOffCmd::DispatchCmd(const uint8_t* pData, size_t nLength, uint32_t dwAd
     const DatagramContext ctx{pData + OFF_HEADER_SIZE, nLength - OFF_HEADER_SIZE, dwAddress, usPort};
     for (const CmdEntry& entry : s_dispatchTable)
       if (entry.byCode == byCode) {
-        (this->*entry.pHandler)(ctx, entry.byEvent);
+        (this->*entry.pHandler)(ctx);
         return;
       }
     CountMalformed(MalformedReason::UnknownCommand);
@@ -73,8 +66,8 @@ Record* CEngOffCmd::KeptRecord(RecordIndex<Record>& records, const char* szSeria
   return records.emplace(SerialKey(szSerial), std::make_unique<Record>()).first->second.get();
 }
 
-template <typename Record, typename Reader>
-Record* CEngOffCmd::KeepAnswer(const DatagramContext& ctx, uint8_t byEvent, RecordIndex<Record>& records,
+template <auto Id, typename Record, typename Reader>
+Record* CEngOffCmd::KeepAnswer(const DatagramContext& ctx, RecordIndex<Record>& records,
                                const char* pszHandler, Reader read) {
   Record* pKept;
   try {
@@ -93,18 +86,19 @@ Record* CEngOffCmd::KeepAnswer(const DatagramContext& ctx, uint8_t byEvent, Reco
     CountMalformed(MalformedReason::Short);
     return nullptr;
   }
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(pKept));
+  NotifyEvent<Id>(0, *pKept);
   return pKept;
 }
 
-void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx, uint8_t byEvent) {
-  KeepAnswer(ctx, byEvent, m_netParams, "CEngOffCmd::ResCmd_GetParam", [](CPacket& body, NetParam& net) {
-    ReadNetParamAnswer(body, net);
-    return true;
-  });
+void CEngOffCmd::ResCmd_GetParam(const DatagramContext& ctx) {
+  KeepAnswer<OFF_EVT_NET_PARAM>(ctx, m_netParams, "CEngOffCmd::ResCmd_GetParam",
+                                [](CPacket& body, NetParam& net) {
+                                  ReadNetParamAnswer(body, net);
+                                  return true;
+                                });
 }
 
-void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx) {
   DServerInfo info;
   try {
     CPacket body(ctx.pBody, ctx.nBodyLength);
@@ -114,27 +108,33 @@ void CEngOffCmd::ResCmd_SNConnect(const DatagramContext& ctx, uint8_t byEvent) {
     CountMalformed(MalformedReason::Short);
     return;
   }
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&info));
+  NotifyEvent<OFF_EVT_DSERVER>(0, info);
 }
 
-void CEngOffCmd::ResCmd_WriteReq(const DatagramContext& ctx, uint8_t byEvent) {
+template <auto Id>
+void CEngOffCmd::ResCmd_Raw(const DatagramContext& ctx) {
+  const RawAnswer raw{ctx.pBody, ctx.nBodyLength};
+  NotifyEvent<Id>(0, raw);
+}
+
+void CEngOffCmd::ResCmd_WriteReq(const DatagramContext& ctx) {
   VLOG(4, "CEngOffCmd::ResCmd_WriteReq:");
-  ResCmd_Raw(ctx, byEvent);
+  ResCmd_Raw<OFF_EVT_FIRM_REQ>(ctx);
 }
 
-void CEngOffCmd::ResCmd_SendFile(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_SendFile(const DatagramContext& ctx) {
   VLOG(4, "CEngOffCmd::ResCmd_SendFile:");
-  ResCmd_Raw(ctx, byEvent);
+  ResCmd_Raw<OFF_EVT_FIRM_SEND>(ctx);
 }
 
-void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_WriteFile(const DatagramContext& ctx) {
   VLOG(4, "CEngOffCmd::ResCmd_WriteFile:");
-  ResCmd_Raw(ctx, byEvent);
+  ResCmd_Raw<OFF_EVT_FIRM_WRITE>(ctx);
 }
 
-void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_WifiQueryRes(const DatagramContext& ctx) {
   if (const WifiInfo* pKept =
-          KeepAnswer(ctx, byEvent, m_wifiInfos, "CEngOffCmd::ResCmd_WifiQueryRes", ReadWifiAnswer))
+          KeepAnswer<OFF_EVT_WIFI>(ctx, m_wifiInfos, "CEngOffCmd::ResCmd_WifiQueryRes", ReadWifiAnswer))
     LogSurvey(*pKept);
 }
 
@@ -149,33 +149,28 @@ void CEngOffCmd::LogSurvey(const WifiInfo& info) {
   }
 }
 
-void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx, uint8_t byEvent) {
-  KeepAnswer(ctx, byEvent, m_threeGInfos, "CEngOffCmd::ResCmd_3GQueryRes",
-             [this](CPacket& body, ThreeGInfo& info) {
-               ReadThreeGAnswer(body, m_szCdmaCredential, info);
-               return true;
-             });
+void CEngOffCmd::ResCmd_3GQueryRes(const DatagramContext& ctx) {
+  KeepAnswer<OFF_EVT_3G>(ctx, m_threeGInfos, "CEngOffCmd::ResCmd_3GQueryRes",
+                         [this](CPacket& body, ThreeGInfo& info) {
+                           ReadThreeGAnswer(body, m_szCdmaCredential, info);
+                           return true;
+                         });
 }
 
-void CEngOffCmd::ResCmd_3GStatus(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_3GStatus(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
   ThreeGStatus status = ReadThreeGStatusAnswer(body);
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&status));
+  NotifyEvent<OFF_EVT_3G_STATUS>(0, status);
 }
 
-void CEngOffCmd::ResCmd_Port(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_Port(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
-  OffPortAnswer answer = ReadPortAnswer(body);
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&answer));
+  const OffPortAnswer answer = ReadPortAnswer(body);
+  NotifyEvent<OFF_EVT_PORT>(0, answer);
 }
 
-void CEngOffCmd::ResCmd_Result(const DatagramContext& ctx, uint8_t byEvent) {
+void CEngOffCmd::ResCmd_Result(const DatagramContext& ctx) {
   CPacket body(ctx.pBody, ctx.nBodyLength);
-  OffResultAnswer answer = ReadResultAnswer(body);
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&answer));
-}
-
-void CEngOffCmd::ResCmd_Raw(const DatagramContext& ctx, uint8_t byEvent) {
-  RawAnswer raw{ctx.pBody, ctx.nBodyLength};
-  Notify(byEvent, 0, reinterpret_cast<LPARAM>(&raw));
+  const OffResultAnswer answer = ReadResultAnswer(body);
+  NotifyEvent<OFF_EVT_RESULT>(0, answer);
 }

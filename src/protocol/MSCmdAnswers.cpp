@@ -19,7 +19,7 @@ void CMSCmd::OnGetRecDateResponse(const AnswerContext& answer) {
   std::vector<uint32_t> dates(list.dwCount);
   for (uint32_t& dwDate : dates) dwDate = body.ReadU32();
   list.pDates = dates.data();
-  Notify(MS_EVT_REC_DATE, 0, reinterpret_cast<LPARAM>(&list));
+  NotifyEvent<MS_EVT_REC_DATE>(0, list);
 }
 
 void CMSCmd::OnGetRecHourResponse(const AnswerContext& answer) {
@@ -29,7 +29,7 @@ void CMSCmd::OnGetRecHourResponse(const AnswerContext& answer) {
   map.dwDVIPID = body.ReadU32();
   map.dwDate = body.ReadU32();
   body.ReadBytes(map.byHours, sizeof map.byHours);
-  Notify(MS_EVT_REC_HOUR, 0, reinterpret_cast<LPARAM>(&map));
+  NotifyEvent<MS_EVT_REC_HOUR>(0, map);
 }
 
 void CMSCmd::OnGetRecMinuteResponse(const AnswerContext& answer) {
@@ -40,7 +40,7 @@ void CMSCmd::OnGetRecMinuteResponse(const AnswerContext& answer) {
   map.dwDate = body.ReadU32();
   map.dwHour = body.ReadU32();
   body.ReadBytes(map.byMinutes, sizeof map.byMinutes);
-  Notify(MS_EVT_REC_MINUTE, 0, reinterpret_cast<LPARAM>(&map));
+  NotifyEvent<MS_EVT_REC_MINUTE>(0, map);
 }
 
 void CMSCmd::OnRecordFinish(const AnswerContext& answer) {
@@ -61,5 +61,5 @@ void CMSCmd::OnGetRecTimeResponse(const AnswerContext& answer) {
   }
   if (!ranges.empty()) DisabledTrace("ipcam6: CMSCmd::OnGetRecTimeResponse id %d", ranges.front().dwDVIPID);
   RecTimeRangeList list{dwCount, ranges.data()};
-  Notify(MS_EVT_REC_TIME_RANGE, answer.usMsVersion, reinterpret_cast<LPARAM>(&list));
+  NotifyEvent<MS_EVT_REC_TIME_RANGE>(answer.usMsVersion, list);
 }

@@ -3,6 +3,8 @@
 // exists only while its event is delivered.
 #include <cstdint>
 
+#include "protocol/EventRecord.h"
+
 enum MSCmdEvent : uint8_t {
   MS_EVT_REC_DATE = 0,        // wParam 0, lParam RecDateList
   MS_EVT_REC_HOUR = 1,        // wParam 0, lParam RecHourMap
@@ -46,3 +48,13 @@ struct RecTimeRangeList {
   uint32_t dwCount;
   const RecTimeRange* pRanges;
 };
+
+// The record each event carries.
+template <>
+struct EventRecord<MS_EVT_REC_DATE> : RecordInLParam<const RecDateList> {};
+template <>
+struct EventRecord<MS_EVT_REC_HOUR> : RecordInLParam<const RecHourMap> {};
+template <>
+struct EventRecord<MS_EVT_REC_MINUTE> : RecordInLParam<const RecMinuteMap> {};
+template <>
+struct EventRecord<MS_EVT_REC_TIME_RANGE> : RecordInLParam<const RecTimeRangeList> {};

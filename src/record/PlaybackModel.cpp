@@ -6,6 +6,7 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "protocol/MSCmd.h"
+#include "protocol/MSCmdEvents.h"
 #include "protocol/RecordTime.h"
 
 const std::array<PlaybackSpeed, 9> PLAYBACK_SPEEDS = {{
@@ -76,16 +77,16 @@ void CPlaybackModel::NotifySink(uint32_t dwNotifyID, void* pData) {
   }
 }
 
-LRESULT CPlaybackModel::OnMessage(HWND, UINT uMsg, WPARAM, LPARAM lParam) {
+LRESULT CPlaybackModel::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case MSG_REC_DATE:
-      OnDates(*reinterpret_cast<const RecDateList*>(lParam));
+      OnDates(EventRecordOf<MS_EVT_REC_DATE>(wParam, lParam));
       break;
     case MSG_REC_HOUR:
-      OnHours(*reinterpret_cast<const RecHourMap*>(lParam));
+      OnHours(EventRecordOf<MS_EVT_REC_HOUR>(wParam, lParam));
       break;
     case MSG_REC_MINUTE:
-      OnMinutes(*reinterpret_cast<const RecMinuteMap*>(lParam));
+      OnMinutes(EventRecordOf<MS_EVT_REC_MINUTE>(wParam, lParam));
       break;
     case MSG_RECORD_FINISH:
       OnRecordFinish(static_cast<uint32_t>(lParam));
