@@ -4,7 +4,6 @@
 // as malformed.
 #include <cstdint>
 #include <map>
-#include <type_traits>
 #include <vector>
 
 #include "log/MalformedCounters.h"
@@ -32,12 +31,9 @@ class CEngBase {
   // Raises event Id with its record (EventRecord.h) and the plain value that travels beside it
   // (the camera id, or what the event names); a record of another type does not compile.
   template <auto Id, typename Record>
+  requires RecordOfEvent<Id, Record>
   void NotifyEvent(uintptr_t uValue, Record& record) {
-    using Carried = EventRecordType<Id>;
-    static_assert(std::is_same_v<std::remove_const_t<Record>, std::remove_const_t<Carried>>,
-                  "the event carries another record type");
-    Carried* pRecord = &record;  // a kept (non-const) record cannot be raised from a const one
-    const auto uAddress = reinterpret_cast<uintptr_t>(pRecord);
+    const auto uAddress = reinterpret_cast<uintptr_t>(&record);
     if constexpr (EventRecord<Id>::bInWParam)
       Notify(Id, uAddress, static_cast<LPARAM>(uValue));
     else

@@ -7,6 +7,7 @@
 // The record type is const when the record lives only during the event and non-const when the
 // engine keeps it, so a receiver may hold on to it (and fill it in) afterwards.
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/Types.h"
 
@@ -28,6 +29,15 @@ struct RecordInWParam {
 
 template <auto Id>
 using EventRecordType = typename EventRecord<Id>::type;
+
+// A record of this type may be raised as event Id's record: the event's own type, and not const
+// where the event's record is one the engine keeps.
+template <auto Id, typename Record>
+concept RecordOfEvent =
+    std::is_same_v<std::remove_const_t<Record>, std::remove_const_t<EventRecordType<Id>>> &&
+    std::is_convertible_v < Record*,
+        EventRecordType<Id>
+* > ;
 
 // The record of event Id from the parameters of its window message, valid as its type says.
 template <auto Id>

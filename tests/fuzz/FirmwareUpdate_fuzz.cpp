@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::strncpy(item.szSerial, pszSerial, sizeof item.szSerial);
     item.bAnsweredByUnicast = 1;
     item.dwLastUnicastTick = loop.GetTickCount();
-    engCmd.Notify(EVT_DISCOVERY, item.dwDVIPID, reinterpret_cast<LPARAM>(&item));
+    engCmd.NotifyEvent<EVT_DISCOVERY>(item.dwDVIPID, item);
   }
 
   CFirmwareUpdate update(loop, manager, engOffCmd, nullptr);

@@ -105,7 +105,7 @@ class MainWindowTest : public ::testing::Test {
     std::strncpy(item.szSerial, szSerial, sizeof item.szSerial);
     item.bAnsweredByUnicast = 1;
     item.dwLastUnicastTick = m_loop.GetTickCount();
-    m_app->EngCmd().Notify(EVT_DISCOVERY, dwDVIPID, reinterpret_cast<LPARAM>(&item));
+    m_app->EngCmd().NotifyEvent<EVT_DISCOVERY>(dwDVIPID, item);
     DeviceInfo* pDevice = Devices().GetDevice(dwDVIPID, CAMERA_MASK_TOP_LEVEL);
     EXPECT_NE(pDevice, nullptr);
     return *pDevice;

@@ -55,15 +55,15 @@ TEST_F(DeviceManagerHandlersTest, AnswersOfAnUnselectedCameraAreStoredAndUnknown
     std::function<void(uint32_t dwDVIPID)> answer;
     std::function<bool(const DeviceInfo&)> stored;
   } cases[] = {
-      {"NTP", [&](uint32_t id) { Answer(EVT_NTP, id, ntp); },
+      {"NTP", [&](uint32_t id) { Answer<EVT_NTP>(id, ntp); },
        [](const DeviceInfo& d) {
          return d.stQueryDone.bCmdGetNTP && FieldText(d.stNtpInfo.szNtpServer) == "pool.example";
        }},
-      {"e-mail", [&](uint32_t id) { Answer(EVT_MAIL, id, mail); },
+      {"e-mail", [&](uint32_t id) { Answer<EVT_MAIL>(id, mail); },
        [](const DeviceInfo& d) {
          return d.stQueryDone.bCmdGetMailInfo && FieldText(d.stMailInfo.szServer) == "smtp.example";
        }},
-      {"DO", [&](uint32_t id) { Answer(EVT_DO, id, doInfo); },
+      {"DO", [&](uint32_t id) { Answer<EVT_DO>(id, doInfo); },
        [](const DeviceInfo& d) { return d.stQueryDone.bCmdGetDoInfo && d.stDoInfo.bSmsArea2 == 1; }},
   };
   for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(DeviceManagerHandlersTest, PortRecordWithFlagZeroRestartsTheSelectedVideo
     CameraPortInfo port;
     port.dwFlag = c.dwFlag;
     port.usPort = 8080;
-    Answer(EVT_PORT, CAMERA_A, port);
+    Answer<EVT_PORT>(CAMERA_A, port);
     EXPECT_EQ(m_notes.Ids(), c.expected);
     if (!c.expected.empty()) {
       EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_VIDEO_STOP)[0], m_pB);
@@ -109,17 +109,17 @@ TEST_F(DeviceManagerHandlersTest, PortRecordWithFlagZeroRestartsTheSelectedVideo
 TEST_F(DeviceManagerHandlersTest, PatrolAcknowledgementLeavesTheStoredSchedule) {
   PatrolSchedule ack;
   ack.byOperation = 1;
-  Answer(EVT_PATROL_SCHEDULE, CAMERA_A, ack);
+  Answer<EVT_PATROL_SCHEDULE>(CAMERA_A, ack);
   EXPECT_EQ(m_pA->stQueryDone.bCmdAutoScanSchedule, 0);
 
   PatrolSchedule schedule;
   schedule.bEnable = 1;
   schedule.byGroupCount = 10;
   schedule.groups[2].byPresetCount = 3;
-  Answer(EVT_PATROL_SCHEDULE, CAMERA_A, schedule);
+  Answer<EVT_PATROL_SCHEDULE>(CAMERA_A, schedule);
   ASSERT_EQ(m_pA->stQueryDone.bCmdAutoScanSchedule, 1);
 
-  Answer(EVT_PATROL_SCHEDULE, CAMERA_A, ack);
+  Answer<EVT_PATROL_SCHEDULE>(CAMERA_A, ack);
   EXPECT_EQ(m_pA->stPatrolSchedule.byOperation, 0);
   EXPECT_EQ(m_pA->stPatrolSchedule.bEnable, 1);
   EXPECT_EQ(m_pA->stPatrolSchedule.groups[2].byPresetCount, 3);
@@ -134,7 +134,7 @@ TEST_F(DeviceManagerHandlersTest, WifiAnswerAfterRescanNotifiesTheSurveyWhicheve
   std::strncpy(pWifiB->szSerial, "CAM-B", sizeof pWifiB->szSerial);
 
   m_notes.seen.clear();
-  OfflineAnswer(OFF_EVT_WIFI, *pWifiA);
+  OfflineAnswer<OFF_EVT_WIFI>(*pWifiA);
   EXPECT_EQ(m_notes.Ids(), (std::vector<uint32_t>{DWORD_NOTIFYID_CAMERA_NETWORK_INFO}));
   EXPECT_EQ(m_pA->pWifiInfo, pWifiA.get());
   EXPECT_EQ(m_pA->stQueryDone.bCmdGetWireless, 1);
@@ -142,14 +142,14 @@ TEST_F(DeviceManagerHandlersTest, WifiAnswerAfterRescanNotifiesTheSurveyWhicheve
   Manager().ReScanWifi();
   EXPECT_EQ(m_pA->bReScanWifi, 1);
   m_notes.seen.clear();
-  OfflineAnswer(OFF_EVT_WIFI, *pWifiB);
+  OfflineAnswer<OFF_EVT_WIFI>(*pWifiB);
   EXPECT_EQ(m_notes.Ids(), (std::vector<uint32_t>{DWORD_NOTIFYID_CAMERA_WIFI_SURVEY}));
   EXPECT_EQ(m_notes.seen[0].pData, nullptr);
   EXPECT_EQ(m_pA->bReScanWifi, 0);
   EXPECT_EQ(m_pB->pWifiInfo, pWifiB.get());
 
   m_notes.seen.clear();
-  OfflineAnswer(OFF_EVT_WIFI, *pWifiB);
+  OfflineAnswer<OFF_EVT_WIFI>(*pWifiB);
   EXPECT_TRUE(m_notes.seen.empty()) << "one survey notification per re-scan";
 }
 
@@ -159,10 +159,10 @@ TEST_F(DeviceManagerHandlersTest, SensorReportsNotifyByTheSelectedCamerasCategor
   m_notes.seen.clear();
   Sensor9900Report report9900;
   report9900.b140AB = 7;
-  Answer(EVT_SENSOR_9900, CAMERA_A, report9900);
+  Answer<EVT_SENSOR_9900>(CAMERA_A, report9900);
   Sensor9P031Report report9P031;
   report9P031.b140GMode = 5;
-  Answer(EVT_SENSOR_9P031, CAMERA_A, report9P031);
+  Answer<EVT_SENSOR_9P031>(CAMERA_A, report9P031);
   EXPECT_EQ(m_notes.Ids(), (std::vector<uint32_t>{DWORD_NOTIFYID_CAMERA_SENSOR_9P031}));
   EXPECT_EQ(m_pA->b140AB, 7);
   EXPECT_EQ(m_pA->b140GMode, 5);
@@ -175,13 +175,13 @@ TEST_F(DeviceManagerHandlersTest, StartVideoErrorAndRecordAnswers) {
   answer.dwDVIPID = CAMERA_A;
   answer.dwStatus = 3;
   m_notes.seen.clear();
-  m_engCmd.Notify(EVT_START_VIDEO, 0, reinterpret_cast<LPARAM>(&answer));
+  m_engCmd.NotifyEvent<EVT_START_VIDEO>(0, answer);
   EXPECT_EQ(m_pA->dwCameraVideoStatus, 3u);
   EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_VIDEO_STATUS_ERROR), (std::vector<void*>{m_pA}));
 
   const RecTimeRange ranges[] = {{CAMERA_A, 1000, 2000}, {CAMERA_B, 3000, 4000}};
   const RecTimeRangeList list{2, ranges};
-  m_msCmd.Notify(MS_EVT_REC_TIME_RANGE, 7, reinterpret_cast<LPARAM>(&list));
+  m_msCmd.NotifyEvent<MS_EVT_REC_TIME_RANGE>(7, list);
   EXPECT_EQ(m_pA->usMsVersion, 7);
   EXPECT_TRUE(m_pA->stDownloadRecord.IsGetRecordTime());
   EXPECT_EQ(m_pA->stDownloadRecord.GetRecordEndTime(), 2000u);
@@ -216,7 +216,7 @@ TEST_F(DeviceManagerTest, CapabilitySendsTheSensorQueryOfItsCategoryOnly) {
     CapabilityInfo cap;
     cap.dwCameraType = 77;
     cap.dwCameraUIType = c.dwCategory;
-    Answer(EVT_CAPABILITY, NET_CAMERA_ID, cap);
+    Answer<EVT_CAPABILITY>(NET_CAMERA_ID, cap);
     std::vector<uint32_t> sensorQueries;
     bool bLoadConfig = false;
     for (const auto& [dwSub, dwP1] : ViewerCommands(CameraRequests())) {

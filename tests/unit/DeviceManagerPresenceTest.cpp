@@ -24,7 +24,7 @@ TEST_F(DeviceManagerTest, SilentCameraGoesAbsentOnlyAfterTwoSearchPeriodsAndOneM
   ASSERT_NE(pIdle, nullptr);
   ASSERT_NE(pBusy, nullptr);
   EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), (std::vector<void*>{pIdle, pBusy}));
-  Answer(EVT_VERSION, 0x0A, VersionReport{});  // a real camera: its record stays when it is absent
+  Answer<EVT_VERSION>(0x0A, VersionReport{});  // a real camera: its record stays when it is absent
 
   const struct {
     uint32_t dwAfterAnswer_ms;
@@ -160,7 +160,7 @@ TEST_F(DeviceManagerTest, SortedListsHoldPresentCamerasWithEqualNamesInMapOrder)
   NetParam net{};
   std::strncpy(net.szSerial, "S-05", sizeof net.szSerial);
   net.dwSecondObtained = Ip(10, 0, 0, 1);
-  OfflineAnswer(OFF_EVT_NET_PARAM, net);
+  OfflineAnswer<OFF_EVT_NET_PARAM>(net);
   IDeviceManager::IPSortedDevices byAddress;
   Manager().GetAllIPSortedDevices(byAddress);
   ASSERT_EQ(byAddress.size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
   DeviceInfo* pRecorder = Discover(Recorder(0x50, {0x51}, Now()));
   DeviceInfo* pDownloading = Discover(Camera(0x0C, u"Busy", "BUSY-01", Now()));
   m_downloads.downloading = {0x0C};
-  Answer(EVT_VERSION, 0x0A, VersionReport{});
+  Answer<EVT_VERSION>(0x0A, VersionReport{});
   m_engCmd.Notify(EVT_TIME_FORMAT, 0x01, 0x51);  // the recorder's channel answers (word, id)
   ASSERT_EQ(Manager().GetAllDevices().size(), SPOOFED + 3);
 

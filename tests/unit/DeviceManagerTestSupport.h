@@ -180,16 +180,16 @@ class DeviceManagerTest : public ::testing::Test {
 
   // Delivers a discovery record through the online engine's event, as the engine does.
   DeviceInfo* Discover(const CameraItem& item) {
-    m_engCmd.Notify(EVT_DISCOVERY, item.dwDVIPID, reinterpret_cast<LPARAM>(&item));
+    m_engCmd.NotifyEvent<EVT_DISCOVERY>(item.dwDVIPID, item);
     return Manager().GetDevice(item.dwDVIPID, CAMERA_MASK_TOP_LEVEL);
   }
-  template <typename Record>
-  void Answer(uint8_t byEvent, uint32_t dwDVIPID, const Record& record) {
-    m_engCmd.Notify(byEvent, dwDVIPID, reinterpret_cast<LPARAM>(&record));
+  template <auto Id, typename Record>
+  void Answer(uint32_t dwDVIPID, const Record& record) {
+    m_engCmd.NotifyEvent<Id>(dwDVIPID, record);
   }
-  template <typename Record>
-  void OfflineAnswer(uint8_t byEvent, Record& record) {
-    m_engOffCmd.Notify(byEvent, 0, reinterpret_cast<LPARAM>(&record));
+  template <auto Id, typename Record>
+  void OfflineAnswer(Record& record) {
+    m_engOffCmd.NotifyEvent<Id>(0, record);
   }
 
   // The camera answers discovery over the network; true once the manager has handled it.

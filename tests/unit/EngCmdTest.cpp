@@ -122,8 +122,8 @@ class CEventSink final : public IMessageTarget {
   LRESULT OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
     Event e{static_cast<uint8_t>(uMsg - WM_USER), wParam, lParam, {}};
     if (e.byEvent == EVT_ANSWER_84) {
-      const RawAnswer* raw = reinterpret_cast<const RawAnswer*>(lParam);
-      e.raw.assign(raw->pBody, raw->pBody + raw->nLength);
+      const RawAnswer& raw = EventRecordOf<EVT_ANSWER_84>(wParam, lParam);
+      e.raw.assign(raw.pBody, raw.pBody + raw.nLength);
     }
     if (onEvent) onEvent(e);
     events.push_back(std::move(e));
@@ -272,8 +272,9 @@ TEST_F(EngCmdTest, ViewerReportsRouteByClassAndSubCommand) {
   m_sink.events.clear();
   m_sink.onEvent = [&](const Event& e) {
     if (e.byEvent == EVT_CAPABILITY)
-      seen.push_back(reinterpret_cast<const CapabilityInfo*>(e.lParam)->dwCameraType);
-    if (e.byEvent == EVT_PRESET_LIST) seen.push_back(reinterpret_cast<const PresetList*>(e.lParam)->usCount);
+      seen.push_back(EventRecordOf<EVT_CAPABILITY>(e.wParam, e.lParam).dwCameraType);
+    if (e.byEvent == EVT_PRESET_LIST)
+      seen.push_back(EventRecordOf<EVT_PRESET_LIST>(e.wParam, e.lParam).usCount);
     if (e.byEvent == EVT_TIME_FORMAT)
       seen.insert(seen.end(), {static_cast<uint32_t>(e.wParam), static_cast<uint32_t>(e.lParam)});
   };

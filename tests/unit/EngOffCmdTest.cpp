@@ -44,24 +44,27 @@ class COffEventSink final : public IMessageTarget {
  public:
   LRESULT OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
     OffEvent e{static_cast<uint8_t>(uMsg - WM_USER), wParam, lParam, {}};
-    const auto copy = [&](size_t n) {
-      const auto* p = reinterpret_cast<const uint8_t*>(lParam);
-      e.content.assign(p, p + n);
+    const auto copy = [&](const auto& record) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&record);
+      e.content.assign(p, p + sizeof record);
     };
+    const auto copyRaw = [&](const RawAnswer& raw) { e.content.assign(raw.pBody, raw.pBody + raw.nLength); };
     switch (e.byEvent) {
       case OFF_EVT_DSERVER:
-        copy(sizeof(DServerInfo));
+        copy(EventRecordOf<OFF_EVT_DSERVER>(wParam, lParam));
         break;
       case OFF_EVT_3G_STATUS:
-        copy(sizeof(ThreeGStatus));
+        copy(EventRecordOf<OFF_EVT_3G_STATUS>(wParam, lParam));
         break;
       case OFF_EVT_FIRM_REQ:
-      case OFF_EVT_FIRM_SEND:
-      case OFF_EVT_FIRM_WRITE: {
-        const RawAnswer* pRaw = reinterpret_cast<const RawAnswer*>(lParam);
-        e.content.assign(pRaw->pBody, pRaw->pBody + pRaw->nLength);
+        copyRaw(EventRecordOf<OFF_EVT_FIRM_REQ>(wParam, lParam));
         break;
-      }
+      case OFF_EVT_FIRM_SEND:
+        copyRaw(EventRecordOf<OFF_EVT_FIRM_SEND>(wParam, lParam));
+        break;
+      case OFF_EVT_FIRM_WRITE:
+        copyRaw(EventRecordOf<OFF_EVT_FIRM_WRITE>(wParam, lParam));
+        break;
       default:
         break;
     }
@@ -141,7 +144,7 @@ TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
   EXPECT_EQ(m_sink.events[0].wParam, 0u);
   const WifiInfo* pFirst = m_pEngine->FindWifiInfo(kSerial);
   ASSERT_NE(pFirst, nullptr);
-  EXPECT_EQ(m_sink.events[0].lParam, reinterpret_cast<LPARAM>(pFirst));
+  EXPECT_EQ(&EventRecordOf<OFF_EVT_WIFI>(0, m_sink.events[0].lParam), pFirst);
   EXPECT_EQ(pFirst->dwSize, longAnswer.size() + 64);
 
   // Later answers overwrite the kept block in place: a device may point at it.
@@ -156,7 +159,7 @@ TEST_F(EngOffCmdTest, QueryBySerialReachesTheGroupAndTheAnswerRaisesTheEvent) {
   Pump();
   ASSERT_EQ(m_sink.events.size(), 3u);
   EXPECT_EQ(m_pEngine->FindWifiInfo(kSerial), pFirst);
-  EXPECT_EQ(m_sink.events[2].lParam, reinterpret_cast<LPARAM>(pFirst));
+  EXPECT_EQ(&EventRecordOf<OFF_EVT_WIFI>(0, m_sink.events[2].lParam), pFirst);
   EXPECT_EQ(pFirst->bySurveyCount, 1);
 
   // One byte longer than the first answer: still the same block.
@@ -259,7 +262,7 @@ TEST_F(EngOffCmdTest, AnswersRaiseTheirEventsAndBadOnesAreDropped) {
 
   const NetParam* pNet = m_pEngine->FindNetParam(kSerial);
   ASSERT_NE(pNet, nullptr);
-  EXPECT_EQ(byEvent[OFF_EVT_NET_PARAM]->lParam, reinterpret_cast<LPARAM>(pNet));
+  EXPECT_EQ(&EventRecordOf<OFF_EVT_NET_PARAM>(0, byEvent[OFF_EVT_NET_PARAM]->lParam), pNet);
   EXPECT_EQ(pNet->dwIP, CAMERA_IP);
   EXPECT_EQ(pNet->dwFirstObtained, 0u);
   EXPECT_EQ(NetParamSortAddress(*pNet), CAMERA_IP);
@@ -271,7 +274,7 @@ TEST_F(EngOffCmdTest, AnswersRaiseTheirEventsAndBadOnesAreDropped) {
   EXPECT_STREQ(d.szDServerIP2, "ds.example");
   const ThreeGInfo* p3G = m_pEngine->FindThreeGInfo(kSerial);
   ASSERT_NE(p3G, nullptr);
-  EXPECT_EQ(byEvent[OFF_EVT_3G]->lParam, reinterpret_cast<LPARAM>(p3G));
+  EXPECT_EQ(&EventRecordOf<OFF_EVT_3G>(0, byEvent[OFF_EVT_3G]->lParam), p3G);
   EXPECT_STREQ(p3G->szTelNum, "#777");
   EXPECT_STREQ(p3G->szAccount, "card");
   EXPECT_EQ(byEvent[OFF_EVT_FIRM_SEND]->content, ack);

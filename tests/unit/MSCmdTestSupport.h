@@ -82,25 +82,25 @@ class CMSEventSink final : public IMessageTarget {
     e.lParam = lParam;
     switch (e.byEvent) {
       case MS_EVT_REC_DATE: {
-        const auto* p = reinterpret_cast<const RecDateList*>(lParam);
-        e.dwDVIPID = p->dwDVIPID;
-        e.dates.assign(p->pDates, p->pDates + p->dwCount);
+        const RecDateList& list = EventRecordOf<MS_EVT_REC_DATE>(wParam, lParam);
+        e.dwDVIPID = list.dwDVIPID;
+        e.dates.assign(list.pDates, list.pDates + list.dwCount);
         break;
       }
       case MS_EVT_REC_HOUR:
-        e.hours = *reinterpret_cast<const RecHourMap*>(lParam);
+        e.hours = EventRecordOf<MS_EVT_REC_HOUR>(wParam, lParam);
         e.dwDVIPID = e.hours.dwDVIPID;
         break;
       case MS_EVT_REC_MINUTE:
-        e.minutes = *reinterpret_cast<const RecMinuteMap*>(lParam);
+        e.minutes = EventRecordOf<MS_EVT_REC_MINUTE>(wParam, lParam);
         e.dwDVIPID = e.minutes.dwDVIPID;
         break;
       case MS_EVT_RECORD_FINISH:
         e.dwDVIPID = static_cast<uint32_t>(lParam);
         break;
       case MS_EVT_REC_TIME_RANGE: {
-        const auto* p = reinterpret_cast<const RecTimeRangeList*>(lParam);
-        e.ranges.assign(p->pRanges, p->pRanges + p->dwCount);
+        const RecTimeRangeList& list = EventRecordOf<MS_EVT_REC_TIME_RANGE>(wParam, lParam);
+        e.ranges.assign(list.pRanges, list.pRanges + list.dwCount);
         break;
       }
       default:

@@ -109,12 +109,10 @@ class PlaybackModelTest : public DeviceManagerTest {
   }
   void AnswerDates(uint32_t dwDVIPID, std::vector<uint32_t> dates) {
     RecDateList list{dwDVIPID, static_cast<uint32_t>(dates.size()), dates.data()};
-    m_msCmd.Notify(MS_EVT_REC_DATE, 0, reinterpret_cast<LPARAM>(&list));
+    m_msCmd.NotifyEvent<MS_EVT_REC_DATE>(0, list);
   }
-  void AnswerHours(RecHourMap map) { m_msCmd.Notify(MS_EVT_REC_HOUR, 0, reinterpret_cast<LPARAM>(&map)); }
-  void AnswerMinutes(RecMinuteMap map) {
-    m_msCmd.Notify(MS_EVT_REC_MINUTE, 0, reinterpret_cast<LPARAM>(&map));
-  }
+  void AnswerHours(RecHourMap map) { m_msCmd.NotifyEvent<MS_EVT_REC_HOUR>(0, map); }
+  void AnswerMinutes(RecMinuteMap map) { m_msCmd.NotifyEvent<MS_EVT_REC_MINUTE>(0, map); }
   void Finish(uint32_t dwDVIPID) { m_msCmd.Notify(MS_EVT_RECORD_FINISH, 0, dwDVIPID); }
   void Position(uint32_t dwRecordTime) {
     uint32_t words[2] = {dwRecordTime, 0};
