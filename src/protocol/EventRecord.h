@@ -31,13 +31,14 @@ template <auto Id>
 using EventRecordType = typename EventRecord<Id>::type;
 
 // A record of this type may be raised as event Id's record: the event's own type, and not const
-// where the event's record is one the engine keeps.
+// where the event's record is one the engine keeps (a const record does not turn into a kept one).
+template <typename Record, typename EventType>
+inline constexpr bool kRecordFits =
+    std::conjunction_v<std::is_same<std::remove_const_t<Record>, std::remove_const_t<EventType>>,
+                       std::is_convertible<Record*, EventType*>>;
+
 template <auto Id, typename Record>
-concept RecordOfEvent =
-    std::is_same_v<std::remove_const_t<Record>, std::remove_const_t<EventRecordType<Id>>> &&
-    std::is_convertible_v < Record*,
-        EventRecordType<Id>
-* > ;
+concept RecordOfEvent = kRecordFits<Record, EventRecordType<Id>>;
 
 // The record of event Id from the parameters of its window message, valid as its type says.
 template <auto Id>
