@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QLabel>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ScratchDir.h"
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "lang/TextIds.h"
@@ -19,22 +19,17 @@ namespace {
 class LanguageWatchTest : public ::testing::Test {
  protected:
   LanguageWatchTest() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-lang-XXXXXX").string();
-    m_dir = mkdtemp(szTemplate.data());
     std::ofstream(m_dir / "Velmora.ini", std::ios::binary) << "[LANGUAGE]\r\nID=9\r\n";
     m_pConfig = std::make_unique<CConfigFileManager>(m_dir);
     m_table.LoadLanguage(9);
-  }
-  ~LanguageWatchTest() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
   }
   std::string StoredSettings() const {
     std::ifstream file(m_dir / "Velmora.ini", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  fs::path m_dir;
+  CScratchDir m_scratch;
+  const fs::path& m_dir = m_scratch.Path();
   std::unique_ptr<CConfigFileManager> m_pConfig;
   CLanguageTable m_table;
   CNotifyManager m_hub;

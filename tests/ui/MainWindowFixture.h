@@ -3,7 +3,6 @@
 // settings in a private folder, a listener for every notification, and cameras delivered through
 // the online engine's discovery event as the engine delivers them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDialog>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "app/AppContext.h"
 #include "app/LanguageSwitch.h"
 #include "device/DeviceManager.h"
@@ -65,8 +65,6 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_STREQ(std::getenv("VELMORA_NETNS"), "1") << "run inside scripts/netns-run.sh";
-    m_configDir = std::filesystem::temp_directory_path() / ("velmora-ui-" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_configDir);
     // An existing settings file keeps what the dialogs store.
     std::ofstream(m_configDir / "Velmora.ini") << "[LANGUAGE]\nID=9\n";
     m_app.emplace(m_loop);
@@ -90,7 +88,6 @@ class MainWindowTest : public ::testing::Test {
     m_catchAll.reset();
     m_app.reset();
     GetLanguageTable().LoadLanguage(9);
-    std::filesystem::remove_all(m_configDir);
   }
 
   CDeviceManager& Devices() { return m_app->DeviceManager(); }
@@ -116,7 +113,8 @@ class MainWindowTest : public ::testing::Test {
     return device;
   }
 
-  std::filesystem::path m_configDir;
+  CScratchDir m_scratch;
+  const std::filesystem::path& m_configDir = m_scratch.Path();
   CVirtualEventLoop m_loop;
   std::optional<CAppContext> m_app;
   std::optional<CNotifyCatchAll> m_catchAll;
