@@ -109,6 +109,7 @@ void CCameraList::Reindex(const CameraItem& item) {
   for (const CameraItem* pItem = &item; pItem != nullptr; pItem = pItem->pParent) {
     auto found = m_roots.find(pItem);
     if (found == m_roots.end()) continue;
+    if (IsIndexedAs(*found->second.it, found->second)) return;  // the usual answer: nothing changed
     Unindex(found->second);
     Index(*found->second.it, found->second);
     return;
@@ -137,6 +138,19 @@ void CCameraList::Index(CameraItem& root, Root& entry) {
   const Slot slot{entry.nPlace, &root};
   for (uint32_t dwDVIPID : entry.ids) AddSlot(m_byId, dwDVIPID, slot);
   for (const std::string& szSerial : entry.serials) AddSlot(m_bySerial, szSerial, slot);
+}
+
+bool CCameraList::IsIndexedAs(const CameraItem& root, const Root& entry) {
+  if (entry.ids.size() != 1 + root.children.size()) return false;
+  const auto same = [&entry](const CameraItem& item, size_t n) {
+    const std::string& szKey = entry.serials[n];
+    return entry.ids[n] == item.dwDVIPID && strnlen(item.szSerial, CAMERA_SERIAL_BYTES) == szKey.size() &&
+           std::memcmp(item.szSerial, szKey.data(), szKey.size()) == 0;
+  };
+  if (!same(root, 0)) return false;
+  for (size_t n = 0; n < root.children.size(); ++n)
+    if (!same(root.children[n], n + 1)) return false;
+  return true;
 }
 
 void CCameraList::Unindex(const Root& entry) {

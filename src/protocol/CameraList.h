@@ -66,6 +66,8 @@ class CCameraList {
   static CameraItem* Find(const Slots* pSlots, bool bParent, Match match);
   template <typename Key>
   static const Slots* SlotsOf(const std::unordered_map<Key, Slots>& index, const Key& key);
+  // True when the tree still has the keys it is indexed under.
+  static bool IsIndexedAs(const CameraItem& root, const Root& entry);
   void Index(CameraItem& root, Root& entry);
   void Unindex(const Root& entry);
 
