@@ -28,6 +28,7 @@ void DeviceInfo::PrintInfo() const {
 
 void CopyItemToDevice(DeviceInfo& device, const CameraItem& item, const DeviceFinder& finder) {
   static_cast<CameraItem&>(device) = item;
+  device.pParent = nullptr;  // the engine's records can be forgotten; the device's parent is its own
 
   device.stQueryDone.bHasWifi = item.bHasWifi != 0;
   device.stQueryDone.bHas3G = item.bHas3G != 0;

@@ -209,6 +209,7 @@ CDeviceManager::DeviceMap::iterator CDeviceManager::ForgetDevice(DeviceMap::iter
        static_cast<int>(device.dwDVIPID));
   m_pacer.Cancel(device);
   for (const auto& pChild : device.vecChild) m_pacer.Cancel(*pChild);
+  m_engCmd.ForgetCamera(device.dwDVIPID);
   return m_mapDevices.erase(it);
 }
 

@@ -113,6 +113,19 @@ const PresetList* CEngCmd::GetPresetList(uint32_t dwDVIPID) const {
   return it == m_presetLists.end() ? nullptr : &it->second;
 }
 
+void CEngCmd::ForgetCamera(uint32_t dwDVIPID) {
+  const CameraItem* pRoot = m_cameras.FindTopLevelById(dwDVIPID);
+  if (pRoot == nullptr) return;
+  std::vector<uint32_t> ids{pRoot->dwDVIPID};
+  for (const CameraItem& child : pRoot->children) ids.push_back(child.dwDVIPID);
+  m_cameras.Remove(dwDVIPID);
+  for (uint32_t dwId : ids) {
+    if (m_cameras.FindAnswering(dwId) != nullptr) continue;
+    m_capabilities.erase(dwId);
+    m_presetLists.erase(dwId);
+  }
+}
+
 int CEngCmd::CategoryOf(uint32_t dwDVIPID) {
   if (const CapabilityInfo* pCap = GetCapability(dwDVIPID)) return static_cast<int>(pCap->dwCameraUIType);
   const CameraItem* pItem = m_cameras.FindAnswering(dwDVIPID);

@@ -65,6 +65,10 @@ class CEngCmd final : public CEngBase, private ISocketReceiver {
     return m_cameras.FindItemBySerial(szSerial, bParent);
   }
   const CCameraList& Cameras() const { return m_cameras; }
+  // Drops the record of a camera the device manager forgot (a recorder with its children), with
+  // the capabilities and preset list kept for ids that no other record holds. A camera that
+  // answers discovery again afterwards is new.
+  void ForgetCamera(uint32_t dwDVIPID);
   uint32_t LocalIp() const { return m_ulLocalIp; }
 
   // Records the engine keeps per camera; nullptr before the first report.

@@ -18,6 +18,7 @@ void CEngCmd::ResCmd_UserScan(const DatagramContext& ctx) {
   if (pItem != nullptr) {
     pItem->dwClearedByAnswer = 0;
     ParseDiscoveryAnswer(body, *pItem, ctx, m_loop.GetTickCount(), GetLanguageTable().GetLanguageId());
+    m_cameras.Reindex(*pItem);  // the answer may name other children
   } else {
     CameraItem item;
     item.dwDVIPID = ctx.dwDVIPID;

@@ -180,18 +180,26 @@ TEST_F(DeviceManagerTest, SerialLookupComparesTheWholeSerialNumber) {
 
 // Records of cameras heard of only through discovery answers are dropped when they go absent, so
 // answers under ever new ids cannot grow the map; cameras that answered a request stay, absent.
+// The online engine's camera list drops the same records and keeps the others where they are.
 TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
   Start(true);
   Manager().SearchDevices(10000);
   constexpr uint32_t SPOOFED = 2000;
-  for (uint32_t i = 0; i < SPOOFED; ++i) Discover(Camera(0x100000 + i, u"Spoof", "SPOOF", Now()));
-  DeviceInfo* pReal = Discover(Camera(0x0A, u"Real", "REAL-01", Now()));
-  DeviceInfo* pRecorder = Discover(Recorder(0x50, {0x51}, Now()));
-  DeviceInfo* pDownloading = Discover(Camera(0x0C, u"Busy", "BUSY-01", Now()));
+  for (uint32_t i = 0; i < SPOOFED; ++i)
+    DiscoverThroughEngine(0x100000 + i, DiscoveryBody("Spoof", "SPOOF", 0x02));
+  DeviceInfo* pReal = DiscoverThroughEngine(0x0A, DiscoveryBody("Real", "REAL-01", 0x02));
+  DeviceInfo* pRecorder = DiscoverThroughEngine(0x50, RecorderDiscoveryBody("Recorder", "REC-0001", {0x51}));
+  DeviceInfo* pDownloading = DiscoverThroughEngine(0x0C, DiscoveryBody("Busy", "BUSY-01", 0x02));
   m_downloads.downloading = {0x0C};
   Answer<EVT_VERSION>(0x0A, VersionReport{});
   m_engCmd.Notify(EVT_TIME_FORMAT, 0x01, 0x51);  // the recorder's channel answers (word, id)
   ASSERT_EQ(Manager().GetAllDevices().size(), SPOOFED + 3);
+  ASSERT_EQ(m_engCmd.Cameras().Items().size(), SPOOFED + 3);
+  const CameraItem* pRealItem = m_engCmd.FindItemById(0x0A, false);
+  const CameraItem* pRecorderItem = m_engCmd.FindItemById(0x50, true);
+  const CameraItem* pChannelItem = m_engCmd.FindItemById(0x51, false);
+  ASSERT_NE(pRecorderItem, nullptr);
+  ASSERT_EQ(pRecorder->vecChild.size(), 1u);
 
   m_loop.Advance(22000);
   EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE), SPOOFED + 2)
@@ -202,15 +210,27 @@ TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
   EXPECT_EQ(Manager().GetDevice(0x50, PARENT), pRecorder);
   EXPECT_EQ(Manager().GetDevice(0x0C, SINGLE), pDownloading);
   EXPECT_EQ(Manager().GetDevice(0x100000, CAMERA_MASK_TOP_LEVEL), nullptr);
+  // The engine's list shrinks back to the cameras the manager kept, each record where it was.
+  EXPECT_EQ(m_engCmd.Cameras().Items().size(), 3u);
+  EXPECT_EQ(m_engCmd.FindItemById(0x100000, false), nullptr);
+  EXPECT_EQ(m_engCmd.FindItemBySerial("SPOOF", false), nullptr);
+  EXPECT_EQ(m_engCmd.FindItemById(0x0A, false), pRealItem);
+  EXPECT_EQ(m_engCmd.FindItemById(0x50, true), pRecorderItem);
+  EXPECT_EQ(m_engCmd.FindItemById(0x51, false), pChannelItem);
+  EXPECT_EQ(pChannelItem->pParent, pRecorderItem);
+  EXPECT_NE(m_engCmd.FindItemById(0x0C, false), nullptr);
 
   // A forgotten camera that answers again is new; a real one is the same record, present again.
   const size_t nOnline = m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE);
-  EXPECT_NE(Discover(Camera(0x100000, u"Spoof", "SPOOF", Now())), nullptr);
-  EXPECT_EQ(Discover(Camera(0x0A, u"Real", "REAL-01", Now())), pReal);
+  EXPECT_NE(DiscoverThroughEngine(0x100000, DiscoveryBody("Spoof", "SPOOF", 0x02)), nullptr);
+  EXPECT_EQ(DiscoverThroughEngine(0x0A, DiscoveryBody("Real", "REAL-01", 0x02)), pReal);
   EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE), nOnline + 2);
+  EXPECT_EQ(m_engCmd.FindItemById(0x0A, false), pRealItem);
+  EXPECT_EQ(&m_engCmd.Cameras().Items().back(), m_engCmd.FindItemById(0x100000, false));
 
   // The selected camera is never forgotten under its window's feet.
   Manager().SelectDevice(0x100000, SINGLE, PT_REALTIME);
   m_loop.Advance(22000);
   EXPECT_NE(Manager().GetDevice(0x100000, SINGLE), nullptr);
+  EXPECT_NE(m_engCmd.FindItemById(0x100000, false), nullptr);
 }

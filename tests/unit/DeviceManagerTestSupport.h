@@ -155,6 +155,22 @@ inline std::vector<uint8_t> DiscoveryBody(const char* pszName, const char* pszSe
   return body;
 }
 
+// A recorder's discovery answer body: the plain body with the child-list flag, the optional
+// fields (zero) and one 74-byte record per channel.
+inline std::vector<uint8_t> RecorderDiscoveryBody(const char* pszName, const char* pszSerial,
+                                                  const std::vector<uint32_t>& channels) {
+  std::vector<uint8_t> body = DiscoveryBody(pszName, pszSerial, 0x02 | 0x08);
+  body.resize(body.size() + 14);
+  for (int nShift = 24; nShift >= 0; nShift -= 8) body.push_back(uint8_t(channels.size() >> nShift));
+  for (uint32_t dwChannel : channels) {
+    std::vector<uint8_t> record(74, 0);
+    std::memcpy(record.data(), &dwChannel, 4);  // the id's bytes as the camera sends them
+    record[4] = 'C';
+    body.insert(body.end(), record.begin(), record.end());
+  }
+  return body;
+}
+
 class DeviceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +208,14 @@ class DeviceManagerTest : public ::testing::Test {
     m_engOffCmd.NotifyEvent<Id>(0, record);
   }
 
+  // A discovery answer from the camera's address, handed to the online engine as its socket
+  // would; the manager's record of the camera (null when it made none).
+  DeviceInfo* DiscoverThroughEngine(uint32_t dwCameraId, const std::vector<uint8_t>& body) {
+    const std::string datagram = Datagram(0x81, dwCameraId, body);
+    m_engCmd.DispatchDatagram({reinterpret_cast<const uint8_t*>(datagram.data()), datagram.size()}, CAMERA_IP,
+                              CEngCmd::PLAIN_UNICAST_PORT, false, false, 0);
+    return Manager().GetDevice(dwCameraId, CAMERA_MASK_TOP_LEVEL);
+  }
   // The camera answers discovery over the network; true once the manager has handled it.
   bool DiscoverOverNetwork(uint32_t dwCameraId, const char* pszName, uint8_t byFlags = 0x02) {
     const size_t nBefore = m_notes.seen.size();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <random>
 #include <tuple>
 #include <utility>
 
@@ -37,6 +39,8 @@ class CameraListTest : public ::testing::Test {
     CameraItem& recorder = Add(2);
     std::memcpy(recorder.szSerial, "REC-SERIAL-TWENTY-20", 20);  // all 20 bytes, no terminator
     AddChildren(recorder, {Child(3, "CH-THREE"), Child(1, "CH-ONE")});
+    m_list.Reindex(single);
+    m_list.Reindex(recorder);
     m_pSingle = &single;
     m_pRecorder = &recorder;
   }
@@ -60,6 +64,7 @@ TEST_F(CameraListTest, FindItemByIdMatchesKindAndSearchesChildren) {
     EXPECT_EQ(m_list.FindItemById(dwDVIPID, bParent), pExpected);
   }
   m_pSingle->dwDVIPID = 7;
+  m_list.Reindex(*m_pSingle);
   EXPECT_EQ(m_list.FindItemById(1, false), pChild1);
 }
 
@@ -77,6 +82,7 @@ TEST_F(CameraListTest, FindAnsweringPrefersRecordsWithChildrenAndAppendKeepsAddr
   // A second top-level record with the recorder's id, but no children.
   CameraItem& single2 = Add(20);
   single2.dwDVIPID = 2;
+  m_list.Reindex(single2);
   EXPECT_EQ(m_list.FindAnswering(2), m_pRecorder);
   EXPECT_EQ(m_list.FindAnswering(3), &m_pRecorder->children[0]);
   EXPECT_EQ(m_list.FindAnswering(55), nullptr);
@@ -86,6 +92,109 @@ TEST_F(CameraListTest, FindAnsweringPrefersRecordsWithChildrenAndAppendKeepsAddr
   EXPECT_EQ(&m_list.Items().front(), m_pSingle);
   EXPECT_EQ(m_pRecorder->children[1].pParent, m_pRecorder);
   EXPECT_EQ(m_list.Items().back().dwDVIPID, 1099u);
+}
+
+TEST_F(CameraListTest, RemoveDropsATopLevelRecordWithItsChildrenOnly) {
+  EXPECT_FALSE(m_list.Remove(3)) << "a recorder's channel is not removed alone";
+  EXPECT_FALSE(m_list.Remove(55));
+  EXPECT_TRUE(m_list.Remove(2));
+  EXPECT_EQ(m_list.FindItemById(2, true), nullptr);
+  EXPECT_EQ(m_list.FindItemById(3, false), nullptr);
+  EXPECT_EQ(m_list.FindItemBySerial("CH-ONE", false), nullptr);
+  EXPECT_EQ(m_list.FindItemById(1, false), m_pSingle) << "the others keep their addresses";
+  EXPECT_EQ(m_list.FindItemBySerial("S-ONE", false), m_pSingle);
+  ASSERT_EQ(m_list.Items().size(), 1u);
+
+  // Heard again, a removed camera is a new record at the end of the list.
+  CameraItem& again = Add(2);
+  EXPECT_EQ(m_list.FindAnswering(2), &again);
+  EXPECT_EQ(&m_list.Items().back(), &again);
+  EXPECT_TRUE(m_list.Remove(1));
+  EXPECT_TRUE(m_list.Remove(2));
+  EXPECT_TRUE(m_list.Items().empty());
+}
+
+// The indexed lookups against a plain walk of the list, over appends, discovery answers that
+// change ids, serials and children, and removals.
+const CameraItem* Walk(const CCameraList& list, bool bParent, bool bTopLevel,
+                       const std::function<bool(const CameraItem&)>& match) {
+  const auto matches = [&](const CameraItem& item) {
+    return (bTopLevel || (item.nChildCount > 0) == bParent) && match(item);
+  };
+  for (const CameraItem& item : list.Items()) {
+    if (matches(item)) return &item;
+    if (bTopLevel) continue;
+    for (const CameraItem& child : item.children)
+      if (matches(child)) return &child;
+  }
+  return nullptr;
+}
+
+TEST(CameraListIndexTest, LookupsAgreeWithAWalkOfTheList) {
+  const char* const serials[] = {"", "A", "B", "LONG-SERIAL-NUMBER-X", "LONG-SERIAL-NUMBER-XY"};
+  std::mt19937 random(20240601);
+  const auto pick = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const auto fill = [&](CameraItem& item, int32_t nChildCount) {
+    item.dwDVIPID = 1 + pick(12);
+    std::memset(item.szSerial, 0, sizeof item.szSerial);
+    std::strncpy(item.szSerial, serials[pick(5)], sizeof item.szSerial);
+    item.nChildCount = nChildCount;
+  };
+  const auto answer = [&](CameraItem& item) {  // what a discovery answer may change
+    fill(item, 0);
+    item.children.assign(pick(4), CameraItem{});
+    item.nChildCount = static_cast<int32_t>(item.children.size());
+    for (CameraItem& child : item.children) {
+      fill(child, -1);
+      child.pParent = &item;
+    }
+  };
+
+  CCameraList list;
+  for (int nStep = 0; nStep < 3000; ++nStep) {
+    const uint32_t dwOperation = pick(10);
+    const uint32_t dwId = 1 + pick(12);
+    if (dwOperation < 4) {
+      CameraItem item;
+      answer(item);
+      list.Append(std::move(item));
+    } else if (dwOperation < 8) {
+      CameraItem* pItem = list.FindItemById(dwId, pick(2) == 1);
+      if (pItem == nullptr) continue;
+      if (pItem->nChildCount < 0) {
+        fill(*pItem, -1);  // a channel under another id and serial
+      } else {
+        const uint32_t dwOwnId = pItem->dwDVIPID;
+        answer(*pItem);
+        pItem->dwDVIPID = dwOwnId;
+      }
+      list.Reindex(*pItem);
+    } else {
+      const CameraItem* pExpected =
+          Walk(list, false, true, [dwId](const CameraItem& i) { return i.dwDVIPID == dwId; });
+      const size_t nBefore = list.Items().size();
+      EXPECT_EQ(list.Remove(dwId), pExpected != nullptr);
+      EXPECT_EQ(list.Items().size(), nBefore - (pExpected != nullptr ? 1 : 0));
+    }
+
+    SCOPED_TRACE(nStep);
+    for (uint32_t id = 0; id <= 13; ++id) {
+      const auto byId = [id](const CameraItem& i) { return i.dwDVIPID == id; };
+      ASSERT_EQ(list.FindItemById(id, false), Walk(list, false, false, byId)) << id;
+      ASSERT_EQ(list.FindItemById(id, true), Walk(list, true, false, byId)) << id;
+      ASSERT_EQ(list.FindTopLevelById(id), Walk(list, false, true, byId)) << id;
+      const CameraItem* pAnswering = Walk(list, true, false, byId);
+      ASSERT_EQ(list.FindAnswering(id), pAnswering ? pAnswering : Walk(list, false, false, byId)) << id;
+    }
+    for (const char* pszSerial : serials) {
+      const auto bySerial = [pszSerial](const CameraItem& i) {
+        return std::strncmp(i.szSerial, pszSerial, CAMERA_SERIAL_BYTES) == 0;
+      };
+      ASSERT_EQ(list.FindItemBySerial(pszSerial, false), Walk(list, false, false, bySerial)) << pszSerial;
+      ASSERT_EQ(list.FindItemBySerial(pszSerial, true), Walk(list, true, false, bySerial)) << pszSerial;
+      ASSERT_EQ(list.FindTopLevelBySerial(pszSerial), Walk(list, false, true, bySerial)) << pszSerial;
+    }
+  }
 }
 
 // Copies and moves keep every child pointing at the record that owns it.
