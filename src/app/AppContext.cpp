@@ -72,12 +72,12 @@ StartupResult CAppContext::Start(const StartupOptions& options) {
     }
   }
 
-  if (!options.szConfigDir.empty()) Paths::SetConfigDirOverride(options.szConfigDir);
-  if (Paths::ConfigDir().empty()) {
+  m_configDir = options.szConfigDir.empty() ? Paths::ConfigDir() : std::filesystem::path(options.szConfigDir);
+  if (m_configDir.empty()) {
     m_szError = u"no settings folder: neither XDG_CONFIG_HOME nor a home folder is known";
     return StartupResult::Failed;
   }
-  m_pConfig = std::make_unique<CConfigFileManager>(Paths::ConfigDir());
+  m_pConfig = std::make_unique<CConfigFileManager>(m_configDir);
   SetLogLevel(options.nLogLevel >= 0 ? options.nLogLevel : m_pConfig->GetDebugLevel());
   SetProtocolKeys(m_pConfig->GetProtocolKeys());
 
@@ -105,7 +105,7 @@ void CAppContext::CreateEngines() {
   m_pNotifyManager = std::make_unique<CNotifyManager>();
   m_pVideoQuality = std::make_unique<CVideoQuality>();
   m_pSockets = std::make_unique<CSocketManager>(m_loop);
-  m_pCameraTypes = std::make_unique<ConfigCameraType>(Paths::ConfigDir());
+  m_pCameraTypes = std::make_unique<ConfigCameraType>(m_configDir);
   m_pEngCmd = std::make_unique<CEngCmd>(m_loop, *m_pSockets, m_pConfig->IsEncrypt());
   m_pEngCmd->SetCategoryLookup(
       [types = m_pCameraTypes.get()](uint32_t dwType) { return types->GetCategory(dwType); });
@@ -126,7 +126,7 @@ void CAppContext::CreateEngines() {
       [ms = m_pMSCmd.get()](const DatagramContext& ctx) { ms->OnEnvelope(ctx, ctx.byCode); });
   m_pEngCmd->Initialize(m_ulLocalIp);
   m_pEngOffCmd->Initialize();
-  m_pDServers = std::make_unique<ConfigFileDServer>(Paths::ConfigDir());
+  m_pDServers = std::make_unique<ConfigFileDServer>(m_configDir);
 }
 
 // The stored language when valid, else the user's language, else English; a replacement is stored.

@@ -3,6 +3,7 @@
 // and managers. The accessors of those objects (CEngCmd::Instance() and the like) return the
 // members of the current context, so a test builds a fresh context on a virtual-time loop.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ class CAppContext {
   CAppContext* m_pPrevious;
   std::u16string m_szError;
   uint32_t m_ulLocalIp = 0;
+  std::filesystem::path m_configDir;  // of this run: --config-dir, else the default settings folder
   std::unique_ptr<CInstanceLock> m_pLock;
   std::unique_ptr<CConfigFileManager> m_pConfig;
   std::unique_ptr<ConfigCameraType> m_pCameraTypes;

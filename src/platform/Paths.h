@@ -6,10 +6,9 @@
 namespace Paths {
 // Folder of the running program file.
 std::filesystem::path ProgramDir();
-// Folder of "Velmora.ini" and "CameraType.ini": the override when set, else the program folder
-// when it holds "Velmora.ini", else $XDG_CONFIG_HOME/velmora.
+// Default folder of "Velmora.ini" and "CameraType.ini": the program folder when it holds
+// "Velmora.ini", else $XDG_CONFIG_HOME/velmora. A run given --config-dir keeps its folder itself.
 std::filesystem::path ConfigDir();
-void SetConfigDirOverride(const std::filesystem::path& dir);
 // Folder of the diagnostic logs: the program folder when writable, else $XDG_STATE_HOME/velmora.
 std::filesystem::path LogDir();
 void SetLogDirOverride(const std::filesystem::path& dir);

@@ -9,7 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path g_configOverride;
 fs::path g_logOverride;
 
 // The user's own home folder: HOME, else the account's entry; empty when neither names one. Never a
@@ -35,14 +34,11 @@ fs::path ProgramDir() {
 }
 
 fs::path ConfigDir() {
-  if (!g_configOverride.empty()) return g_configOverride;
   fs::path dir = ProgramDir();
   std::error_code ec;
   if (fs::exists(dir / "Velmora.ini", ec)) return dir;
   return XdgDir("XDG_CONFIG_HOME", ".config");
 }
-
-void SetConfigDirOverride(const fs::path& dir) { g_configOverride = dir; }
 
 fs::path LogDir() {
   if (!g_logOverride.empty()) return g_logOverride;

@@ -1,13 +1,12 @@
 // The choice of the local interface at start-up: the stored index when its address is the stored
 // one or when there is a single interface; otherwise the front end's chooser decides.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "ScratchDir.h"
 #include "app/AppContext.h"
 #include "platform/VirtualEventLoop.h"
 
@@ -45,15 +44,14 @@ TEST(AppContextNetworkCardTest, StoredChoiceOrTheChooser) {
   };
   for (const NetworkCardCase& c : cases) {
     SCOPED_TRACE(c.szName);
-    const auto dir = std::filesystem::temp_directory_path() / ("velmora-card-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    if (*c.szIni != '\0') std::ofstream(dir / "Velmora.ini") << c.szIni;
+    const CScratchDir dir;
+    if (*c.szIni != '\0') std::ofstream(dir.Path("Velmora.ini")) << c.szIni;
     bool bAsked = false;
     {
       CVirtualEventLoop loop;
       CAppContext app(loop);
       StartupOptions options;
-      options.szConfigDir = dir.string();
+      options.szConfigDir = dir.Path().string();
       options.localIpFilter = c.interfaces;
       options.bNoCapture = true;
       options.bSingleInstance = false;
@@ -66,7 +64,6 @@ TEST(AppContextNetworkCardTest, StoredChoiceOrTheChooser) {
       EXPECT_EQ(app.LocalIp(), c.ulLocalIp);
     }
     EXPECT_EQ(bAsked, c.bAsked);
-    std::filesystem::remove_all(dir);
   }
 }
 }  // namespace

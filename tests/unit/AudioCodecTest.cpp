@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "AudioTestSupport.h"
+#include "ScratchDir.h"
 #include "audio/AacCodec.h"
 #include "audio/G711.h"
 #include "audio/GsmCodec.h"
@@ -47,12 +48,12 @@ TEST(G711Test, DecodingMatchesPublishedAndFfmpegValues) {
   EXPECT_EQ(MuLawToLinear(0xFF), 0);
   EXPECT_EQ(MuLawToLinear(0x7F), 0);
   EXPECT_EQ(MuLawToLinear(0xF0), 120);
-  CTempDir dir;
+  CScratchDir dir;
   std::vector<uint8_t> codes(256);
   std::iota(codes.begin(), codes.end(), 0);
-  WriteFile(dir / "codes.ulaw", codes);
-  const auto reference =
-      FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "codes.ulaw").string(), 8000, dir / "out.raw");
+  WriteFile(dir.Path("codes.ulaw"), codes);
+  const auto reference = FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + dir.Path("codes.ulaw").string(), 8000,
+                                      dir.Path("out.raw"));
   ASSERT_EQ(reference.size(), 256u);
   for (int i = 0; i < 256; ++i)
     EXPECT_EQ(MuLawToLinear(static_cast<uint8_t>(i)), reference[i]) << "code " << i;
@@ -61,14 +62,14 @@ TEST(G711Test, DecodingMatchesPublishedAndFfmpegValues) {
 // ffmpeg rounds to the nearest code, the classic encoder by its segment bias; both must land on a
 // code whose value lies within one quantisation step of the sample.
 TEST(G711Test, EncodingAgreesWithFfmpegOnEverySample) {
-  CTempDir dir;
+  CScratchDir dir;
   std::vector<int16_t> ramp(65536);
   for (int i = 0; i < 65536; ++i) ramp[i] = static_cast<int16_t>(i - 32768);
-  WriteFile(dir / "ramp.raw", ToBytes(ramp));
+  WriteFile(dir.Path("ramp.raw"), ToBytes(ramp));
   ASSERT_TRUE(Shell("ffmpeg -hide_banner -loglevel error -y -f s16le -ar 8000 -ac 1 -i " +
-                    (dir / "ramp.raw").string() + " -c:a pcm_mulaw -f mulaw " +
-                    (dir / "ramp.ulaw").string()));
-  const auto reference = ReadFile(dir / "ramp.ulaw");
+                    dir.Path("ramp.raw").string() + " -c:a pcm_mulaw -f mulaw " +
+                    dir.Path("ramp.ulaw").string()));
+  const auto reference = ReadFile(dir.Path("ramp.ulaw"));
   ASSERT_EQ(reference.size(), ramp.size());
   size_t nDifferent = 0;
   for (size_t i = 0; i < ramp.size(); ++i) {
@@ -87,14 +88,15 @@ TEST(G711Test, EncodingAgreesWithFfmpegOnEverySample) {
 }
 
 TEST(G711Test, ToneRoundTripsThroughFfmpeg) {
-  CTempDir dir;
+  CScratchDir dir;
   const auto tone = WavSamples(MediaFile("tone_8k_mono.wav"));
   ASSERT_GT(tone.size(), 8000u);
   std::vector<uint8_t> codes(tone.size());
   LinearToMuLaw(tone.data(), tone.size(), codes.data());
-  WriteFile(dir / "ours.ulaw", codes);
+  WriteFile(dir.Path("ours.ulaw"), codes);
   EXPECT_TONE_1000HZ(
-      FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + (dir / "ours.ulaw").string(), 8000, dir / "a.raw"), 8000);
+      FfmpegDecode("-f mulaw -ar 8000 -ac 1 -i " + dir.Path("ours.ulaw").string(), 8000, dir.Path("a.raw")),
+      8000);
   const auto theirs = ReadFile(MediaFile("tone.ulaw"));
   std::vector<int16_t> pcm(theirs.size());
   MuLawToLinear(theirs.data(), theirs.size(), pcm.data());
@@ -113,14 +115,14 @@ TEST(GsmCodecTest, FfmpegFramesDecodeInOurs) {
 }
 
 TEST(GsmCodecTest, OurFramesDecodeInFfmpeg) {
-  CTempDir dir;
+  CScratchDir dir;
   const auto tone = WavSamples(MediaFile("tone_8k_mono.wav"));
   CGsmCodec encoder;
   std::vector<uint8_t> stream(tone.size() / GSM_FRAME_SAMPLES * GSM_FRAME_BYTES);
   for (size_t i = 0; i < tone.size() / GSM_FRAME_SAMPLES; ++i)
     encoder.Encode(&tone[i * GSM_FRAME_SAMPLES], &stream[i * GSM_FRAME_BYTES]);
-  WriteFile(dir / "ours.gsm", stream);
-  const auto pcm = FfmpegDecode("-f gsm -i " + (dir / "ours.gsm").string(), 8000, dir / "a.raw");
+  WriteFile(dir.Path("ours.gsm"), stream);
+  const auto pcm = FfmpegDecode("-f gsm -i " + dir.Path("ours.gsm").string(), 8000, dir.Path("a.raw"));
   EXPECT_EQ(pcm.size(), tone.size() / GSM_FRAME_SAMPLES * GSM_FRAME_SAMPLES);
   EXPECT_TONE_1000HZ(pcm, 8000);
 }
@@ -142,10 +144,10 @@ TEST(AacCodecTest, FfmpegStereoStreamDecodesToItsFirstChannel) {
 
 // A mono stream comes out of the decoder as two equal channels; one of them is kept.
 TEST(AacCodecTest, FfmpegMonoStreamDecodesAtItsOwnSpeed) {
-  CTempDir dir;
+  CScratchDir dir;
   ASSERT_TRUE(Shell("ffmpeg -hide_banner -loglevel error -y -i " + MediaFile("tone_16k_stereo.wav").string() +
-                    " -ac 1 -c:a aac -b:a 32k -f adts " + (dir / "mono.aac").string()));
-  const auto pcm = DecodeAdts(ReadFile(dir / "mono.aac"));
+                    " -ac 1 -c:a aac -b:a 32k -f adts " + dir.Path("mono.aac").string()));
+  const auto pcm = DecodeAdts(ReadFile(dir.Path("mono.aac")));
   EXPECT_NEAR(static_cast<double>(pcm.size()), 3 * 16000.0, 2 * 1024.0);
   EXPECT_TONE_1000HZ(pcm, 16000);
 }
@@ -153,16 +155,16 @@ TEST(AacCodecTest, FfmpegMonoStreamDecodesAtItsOwnSpeed) {
 // Every sample given reaches the stream: 3 s in, 3 s out (less the dropped first frame and what
 // is still inside the encoder), 16000 Hz mono as ffprobe reads it.
 TEST(AacCodecTest, OurStreamDecodesInFfmpeg) {
-  CTempDir dir;
+  CScratchDir dir;
   const auto tone = Tone(16000, 1000, 3 * 16000);
   const auto stream = EncodeAac(tone);
   for (const auto& frame : AdtsFrames(stream)) EXPECT_LE(frame.size(), 480u);
-  WriteFile(dir / "ours.aac", stream);
+  WriteFile(dir.Path("ours.aac"), stream);
   ASSERT_TRUE(Shell("ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 " +
-                    (dir / "ours.aac").string() + " > " + (dir / "probe.txt").string()));
-  const auto probe = ReadFile(dir / "probe.txt");
+                    dir.Path("ours.aac").string() + " > " + dir.Path("probe.txt").string()));
+  const auto probe = ReadFile(dir.Path("probe.txt"));
   EXPECT_EQ(std::string(probe.begin(), probe.end()), "16000,1\n");
-  const auto pcm = FfmpegDecode("-i " + (dir / "ours.aac").string(), 16000, dir / "a.raw");
+  const auto pcm = FfmpegDecode("-i " + dir.Path("ours.aac").string(), 16000, dir.Path("a.raw"));
   EXPECT_NEAR(static_cast<double>(pcm.size()), 3 * 16000.0, 3 * 1024.0);
   EXPECT_TONE_1000HZ(pcm, 16000);
 }

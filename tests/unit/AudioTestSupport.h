@@ -127,22 +127,4 @@ inline double Rms(const std::vector<int16_t>& samples) {
 #define EXPECT_TONE_1000HZ(samples, rate) \
   EXPECT_NEAR(AudioTest::DominantFrequency(samples, rate), 1000.0, 20.0)
 
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class CTempDir {
- public:
-  CTempDir() {
-    std::string szTemplate = (std::filesystem::temp_directory_path() / "velmora-audio-XXXXXX").string();
-    m_path = mkdtemp(szTemplate.data());
-  }
-  ~CTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-  std::filesystem::path operator/(const char* pszName) const { return m_path / pszName; }
-
- private:
-  std::filesystem::path m_path;
-};
-
 }  // namespace AudioTest

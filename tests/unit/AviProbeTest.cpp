@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AviTestSupport.h"
+#include "ScratchDir.h"
 #include "avi/AVIProcess.h"
 
 using namespace avitest;

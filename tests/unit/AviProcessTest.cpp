@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "AviTestSupport.h"
+#include "ScratchDir.h"
 #include "avi/AVIProcess.h"
 
 using namespace avitest;

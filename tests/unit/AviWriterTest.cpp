@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "ScratchDir.h"
 #include "VideoTestSupport.h"
 #include "avi/AVIWriter.h"
 

@@ -9,42 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "config/ConfigFileManager.h"
 #include "log/DebugLog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-cfg-XXXXXX").string();
-    path = mkdtemp(szTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 std::vector<std::string> g_traceTexts;
 void RecordTrace(int, uint32_t, const char* pszText, int, int) { g_traceTexts.emplace_back(pszText); }
 
 class ConfigFileManagerTest : public ::testing::Test {
  protected:
   void WriteSettings(const std::string& szText) const {
-    std::ofstream(m_dir.path / "Velmora.ini", std::ios::binary) << szText;
+    std::ofstream(m_dir.Path("Velmora.ini"), std::ios::binary) << szText;
   }
   std::string ReadSettings() const {
-    std::ifstream file(m_dir.path / "Velmora.ini", std::ios::binary);
+    std::ifstream file(m_dir.Path("Velmora.ini"), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  ScratchDir m_dir;
+  CScratchDir m_dir;
 };
 
 TEST_F(ConfigFileManagerTest, MissingFileGivesDefaultsAndIsNeverCreated) {
-  CConfigFileManager manager(m_dir.path);
+  CConfigFileManager manager(m_dir.Path());
   EXPECT_FALSE(manager.IsFileExist());
   EXPECT_EQ(manager.GetWebsite(), u"0.0.0.0");
   const char* pszHome = std::getenv("HOME");
@@ -65,7 +54,7 @@ TEST_F(ConfigFileManagerTest, MissingFileGivesDefaultsAndIsNeverCreated) {
   EXPECT_EQ(manager.GetLanguageID(), 0x804);  // kept for this run only
   EXPECT_EQ(manager.GetNetworkCardIndex(), 1);
   EXPECT_EQ(manager.GetLocalIp(), 0x7F000001u);
-  EXPECT_FALSE(fs::exists(m_dir.path / "Velmora.ini"));
+  EXPECT_FALSE(fs::exists(m_dir.Path("Velmora.ini")));
   const std::vector<std::string> expectedTrace = {
       "CConfigFileManager::SetNetworkCardIndex: beg { m_bFileExist:0, iIndex:1 \n",
       "CConfigFileManager::SetNetworkCardIndex: end } !m_bFileExist \n",
@@ -79,7 +68,7 @@ TEST_F(ConfigFileManagerTest, ReadsTheSettingsAndWritesBackThreeValues) {
       "[WEBSITE]\r\nregister=http://vendor.test/\r\n[PATH]\r\nrecord=/srv/rec/\r\n[ENCRYPT]\r\nencrypt=1\r\n"
       "[LANGUAGE]\r\nID=1028\r\nShowDialogue=1\r\n[DEBUG]\r\nlevel=3\r\n"
       "; the adapter\r\n[LOCAL]\r\nNETWORKCARD_INDEX=1\r\nLOCALIP=-1062731519\r\n");
-  CConfigFileManager manager(m_dir.path);
+  CConfigFileManager manager(m_dir.Path());
   EXPECT_TRUE(manager.IsFileExist());
   EXPECT_EQ(manager.GetWebsite(), u"http://vendor.test/");
   EXPECT_EQ(manager.GetRecordPath(), u"/srv/rec/");
@@ -95,7 +84,7 @@ TEST_F(ConfigFileManagerTest, ReadsTheSettingsAndWritesBackThreeValues) {
   EXPECT_TRUE(manager.SetLocalIp(0xC0A80A02));  // above 2^31: written unsigned
   EXPECT_NE(ReadSettings().find("; the adapter\r\n"), std::string::npos);
   EXPECT_NE(ReadSettings().find("LOCALIP=3232238082\r\n"), std::string::npos);
-  const CConfigFileManager reread(m_dir.path);
+  const CConfigFileManager reread(m_dir.Path());
   EXPECT_EQ(reread.GetLanguageID(), 2052);
   EXPECT_EQ(reread.GetNetworkCardIndex(), 2);
   EXPECT_EQ(reread.GetLocalIp(), 0xC0A80A02u);
@@ -113,14 +102,14 @@ TEST_F(ConfigFileManagerTest, ProtocolKeysKeepTheDefaultWhenInvalidAndAreNeverLo
        false, false},
       {"packetkey=00112233445566zz\r\npacketmask=\r\n", false, false, false, false},
   };
-  const fs::path logDir = m_dir.path / "log";
+  const fs::path logDir = m_dir.Path("log");
   fs::create_directory(logDir);
   Paths::SetLogDirOverride(logDir);
   DebugLogTest::Reset();
   SetLogLevel(1);
   for (const Case& c : cases) {
     WriteSettings(std::string("[PROTOCOL]\r\n") + c.pszSection);
-    const ProtocolKeys keys = CConfigFileManager(m_dir.path).GetProtocolKeys();
+    const ProtocolKeys keys = CConfigFileManager(m_dir.Path()).GetProtocolKeys();
     const std::array<uint8_t, 8> applied{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
     EXPECT_EQ(keys.packetKey, c.bKeyApplied ? applied : defaults.packetKey) << c.pszSection;
     EXPECT_EQ(keys.packetMask, c.bMaskApplied ? 0x5A : defaults.packetMask) << c.pszSection;
@@ -146,6 +135,6 @@ TEST_F(ConfigFileManagerTest, ProtocolKeysKeepTheDefaultWhenInvalidAndAreNeverLo
 TEST_F(ConfigFileManagerTest, InterfaceListTakesCommasAndSpacesAndDropsBadEntries) {
   WriteSettings("[LOCAL]\r\nINTERFACES=127.0.0.1, 127.0.0.2 10.0.0.300,,192.168.1.5\r\n");
   const std::vector<uint32_t> expected = {0x7F000001, 0x7F000002, 0xC0A80105};
-  EXPECT_EQ(CConfigFileManager(m_dir.path).GetInterfaceFilter(), expected);
+  EXPECT_EQ(CConfigFileManager(m_dir.Path()).GetInterfaceFilter(), expected);
 }
 }  // namespace

@@ -1,11 +1,11 @@
 // The D-server list and the camera-type table.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "ScratchDir.h"
 #include "config/ConfigCameraType.h"
 #include "config/ConfigFileDServer.h"
 #include "log/DebugLog.h"
@@ -14,32 +14,20 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-cfgs-XXXXXX").string();
-    path = mkdtemp(szTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 class ConfigFilesTest : public ::testing::Test {
  protected:
   void Write(const char* pszName, const std::string& szText) const {
-    std::ofstream(m_dir.path / pszName, std::ios::binary) << szText;
+    std::ofstream(m_dir.Path(pszName), std::ios::binary) << szText;
   }
 
-  ScratchDir m_dir;
+  CScratchDir m_dir;
 };
 
 TEST_F(ConfigFilesTest, DServerListFillsMissingSectionsWithDefaults) {
   Write("Velmora.ini",
         "[SERVER]\r\nset=1\r\nservernum=2\r\n[server_1]\r\nname=Main\r\nurl=10.1.2.3\r\n[server_3]\r\nname="
         "X\r\n");
-  const ConfigFileDServer list(m_dir.path);
+  const ConfigFileDServer list(m_dir.Path());
   EXPECT_TRUE(list.IsFileExist());
   EXPECT_TRUE(list.IsSet());
   ASSERT_EQ(list.GetServerNum(), 2);
@@ -54,8 +42,8 @@ TEST_F(ConfigFilesTest, DServerListFillsMissingSectionsWithDefaults) {
 
 TEST_F(ConfigFilesTest, DServerIndexOutsideTheListIsAnAssertion) {
   Write("Velmora.ini", "[SERVER]\r\nservernum=1\r\n");
-  const ConfigFileDServer list(m_dir.path);
-  Paths::SetLogDirOverride(m_dir.path);
+  const ConfigFileDServer list(m_dir.Path());
+  Paths::SetLogDirOverride(m_dir.Path());
   for (int nServer : {0, 2, -1}) {
     DebugLogTest::Reset();
     EXPECT_THROW(list.GetServerName(nServer), CMyExceptionExit) << nServer;
@@ -66,7 +54,7 @@ TEST_F(ConfigFilesTest, DServerIndexOutsideTheListIsAnAssertion) {
 }
 
 TEST_F(ConfigFilesTest, DServerListWithoutFileIsEmpty) {
-  const ConfigFileDServer list(m_dir.path);
+  const ConfigFileDServer list(m_dir.Path());
   EXPECT_FALSE(list.IsFileExist());
   EXPECT_EQ(list.GetServerNum(), 0);
 }
@@ -75,7 +63,7 @@ TEST_F(ConfigFilesTest, CameraTypeTableSkipsLinesWithoutAUsableId) {
   Write("CameraType.ini",
         "[TYPE_D]\r\nModelA=12a\r\nNoEquals\r\nModelB=x\r\nModelZero=0\r\nShared=40\r\n"
         "[TYPE_M]\r\nModelM=20\r\nShared=40\r\n[TYPE_HD]\r\nModelH=30\r\n[SUBTYPE]\r\n-S=5\r\n-W=12\r\n");
-  const ConfigCameraType table(m_dir.path);
+  const ConfigCameraType table(m_dir.Path());
   struct Case {
     uint32_t dwTypeId, dwSubTypeId;
     int nCategory;
@@ -95,14 +83,14 @@ TEST_F(ConfigFilesTest, CameraTypeSectionIsReadThroughA1024ByteBuffer) {
   for (int i = 1; i <= 200; ++i)
     szText += "HD-Model-" + std::to_string(i) + "=" + std::to_string(1000 + i) + "\r\n";
   Write("CameraType.ini", szText);
-  const ConfigCameraType table(m_dir.path);
+  const ConfigCameraType table(m_dir.Path());
   EXPECT_EQ(table.GetCategory(1001), 3);
   EXPECT_EQ(table.GetCategory(1040), 3);
   EXPECT_EQ(table.GetCategory(1200), 0);  // beyond the buffer
 }
 
 TEST_F(ConfigFilesTest, MissingCameraTypeTableKnowsNoCamera) {
-  const ConfigCameraType table(m_dir.path);
+  const ConfigCameraType table(m_dir.Path());
   EXPECT_EQ(table.GetCategory(12), 0);
   EXPECT_EQ(table.GetDisplayName(12, 5), u"");
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "log/DebugLog.h"
 #include "log/Exceptions.h"
 #include "platform/Paths.h"
@@ -28,18 +29,6 @@ bool StartsWithTimePrefix(std::string_view szText) {
   return true;
 }
 
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-log-XXXXXX").string();
-    path = mkdtemp(szTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 std::string DateHeader() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -52,7 +41,7 @@ std::string DateHeader() {
 class DebugLogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Paths::SetLogDirOverride(m_dir.path);
+    Paths::SetLogDirOverride(m_dir.Path());
     DebugLogTest::Reset();
   }
   void TearDown() override {
@@ -63,7 +52,7 @@ class DebugLogFileTest : public ::testing::Test {
 
   // Log files of the folder, oldest name first.
   std::vector<fs::path> LogFiles() const {
-    std::vector<fs::path> files(fs::directory_iterator(m_dir.path), fs::directory_iterator{});
+    std::vector<fs::path> files(fs::directory_iterator(m_dir.Path()), fs::directory_iterator{});
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
       return std::stoll(a.stem().extension().string().substr(1)) <
              std::stoll(b.stem().extension().string().substr(1));
@@ -80,7 +69,7 @@ class DebugLogFileTest : public ::testing::Test {
     return files.empty() ? std::string() : ReadFile(files.front());
   }
 
-  ScratchDir m_dir;
+  CScratchDir m_dir;
 };
 
 TEST_F(DebugLogFileTest, WritesOnlyLinesUpToTheLogLevel) {
@@ -133,9 +122,9 @@ TEST_F(DebugLogFileTest, LongMessageIsCutToTheLineBuffer) {
 
 TEST_F(DebugLogFileTest, LogFileIsPrivateAndNeverOpenedThroughALink) {
   // Links under the names of the next few seconds' log files point at a file of someone else.
-  const fs::path victim = m_dir.path / "victim";
+  const fs::path victim = m_dir.Path("victim");
   std::ofstream(victim) << "untouched";
-  const fs::path links = m_dir.path / "links";
+  const fs::path links = m_dir.Path("links");
   fs::create_directory(links);
   const std::time_t now = std::time(nullptr);
   for (std::time_t t = now; t < now + 10; ++t)
@@ -146,10 +135,10 @@ TEST_F(DebugLogFileTest, LogFileIsPrivateAndNeverOpenedThroughALink) {
   EXPECT_EQ(ReadFile(victim), "untouched");
 
   DebugLogTest::Reset();
-  Paths::SetLogDirOverride(m_dir.path / "own");
-  fs::create_directory(m_dir.path / "own");
+  Paths::SetLogDirOverride(m_dir.Path("own"));
+  fs::create_directory(m_dir.Path("own"));
   WriteDebugLog(1, "own file");
-  const fs::directory_iterator files(m_dir.path / "own");
+  const fs::directory_iterator files(m_dir.Path("own"));
   ASSERT_NE(files, fs::directory_iterator{});
   EXPECT_EQ(fs::status(files->path()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);

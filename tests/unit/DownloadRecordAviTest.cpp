@@ -7,6 +7,7 @@
 
 #include "AviTestSupport.h"
 #include "LogCapture.h"
+#include "ScratchDir.h"
 #include "record/DownloadRecordAVI.h"
 
 using namespace avitest;
@@ -33,7 +34,7 @@ std::vector<TestFrame> Interleave(const std::vector<TestFrame>& video, const std
 
 TEST(DownloadRecordAviTest, FileNamedFromFirstFrameToLastVideoFrame) {
   CScratchDir dir;
-  const std::string szDir = dir.Path("cam") + "/";
+  const std::string szDir = dir.Path("cam/");
   const TestFrame first = VideoStream("h264_320x240.h264", AV_CODEC_ID_H264, 5 * kSecondUs)[0];
   TestFrame last = VideoStream("h264_320x240.h264", AV_CODEC_ID_H264, (3600 - 2) * kSecondUs)[1];
   TestFrame sound = ToneFrames((3600 - 1) * kSecondUs)[0];  // after the last video frame
@@ -97,7 +98,7 @@ TEST(DownloadRecordAviTest, FolderMadeWithParents) {
     EXPECT_TRUE(record.FeedMediaData(ToneFrames()[0].Frame()));
   }
   umask(oldMask);
-  for (const std::string& szPath : {dir.Path("records"), szDir}) {
+  for (const std::string& szPath : {dir.Path("records").string(), szDir}) {
     struct stat info {};
     ASSERT_EQ(stat(szPath.c_str(), &info), 0) << szPath;
     EXPECT_EQ(info.st_mode & 0777, 0755u) << szPath;

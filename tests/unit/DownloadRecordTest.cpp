@@ -1,7 +1,6 @@
 // The download engine: have and need maps from folder listings, the camera folder name, the order
 // in which frames reach the writer, the watchdog restart and the task lifecycle of the manager.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <random>
 
 #include "MSCmdTestSupport.h"
+#include "ScratchDir.h"
 #include "device/DeviceInfo.h"
 #include "device/NotifyManager.h"
 #include "net/Packet.h"
@@ -24,16 +24,6 @@ namespace fs = std::filesystem;
 
 uint32_t At(int nHour, int nMinute = 0, int nSecond = 0, int nDay = 1) {
   return ToRecordTime({2014, 1, nDay, nHour, nMinute, nSecond});
-}
-
-// A fresh folder under the test's temporary folder.
-fs::path FreshFolder(const std::string& szName) {
-  // One per process: ctest runs the cases side by side, each in a process of its own.
-  fs::path folder =
-      fs::path(::testing::TempDir()) / ("velmora_download_" + szName + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
 }
 
 void Touch(const fs::path& file) { std::ofstream(file) << "x"; }
@@ -101,19 +91,19 @@ TEST(DownloadTimeMaps, FolderListingsGiveHaveAndNeed) {
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(c.szName);
-    const fs::path folder = FreshFolder("maps");
-    for (const std::string& szFile : c.files) Touch(folder / szFile);
-    const TimeMap have = CalcHaveTime(folder);
+    const CScratchDir folder;
+    for (const std::string& szFile : c.files) Touch(folder.Path(szFile));
+    const TimeMap have = CalcHaveTime(folder.Path());
     EXPECT_EQ(have, c.have);
     EXPECT_EQ(CalcNeedTime(have, c.dwFrom, c.dwTo), c.need);
   }
 }
 
 TEST(DownloadTimeMaps, DirectoriesAndMissingFoldersHoldNothing) {
-  const fs::path folder = FreshFolder("dirs");
-  fs::create_directories(folder / "140101000000-140101005959.avi");
-  EXPECT_TRUE(CalcHaveTime(folder).empty());
-  EXPECT_TRUE(CalcHaveTime(folder / "missing").empty());
+  const CScratchDir folder;
+  fs::create_directories(folder.Path("140101000000-140101005959.avi"));
+  EXPECT_TRUE(CalcHaveTime(folder.Path()).empty());
+  EXPECT_TRUE(CalcHaveTime(folder.Path("missing")).empty());
 }
 
 TEST(DownloadFolder, CameraNamesStayInsideTheRecordFolder) {
@@ -200,7 +190,7 @@ class DownloadTaskTest : public ::testing::Test, protected INotifySink {
       : m_recorder(m_loop),
         m_msCmd(m_loop, m_recorder),
         m_manager([this](uint32_t dwId, uint32_t) { return dwId == CAMERA_ID ? &m_device : nullptr; },
-                  m_msCmd, m_notify, FreshFolder("task"),
+                  m_msCmd, m_notify, m_dir.Path(),
                   [this](uint32_t dwStart, uint32_t dwEnd, const std::string&) {
                     m_log.parts.push_back({dwStart, dwEnd});
                     return std::make_unique<CLoggingWriter>(m_log, dwEnd);
@@ -245,6 +235,7 @@ class DownloadTaskTest : public ::testing::Test, protected INotifySink {
   CNotifyManager m_notify;
   DeviceInfo m_device;
   WrittenLog m_log;
+  CScratchDir m_dir;
   CDownloadRecordManager m_manager;
   CRecording m_recording;
   std::vector<uint32_t> m_finished;

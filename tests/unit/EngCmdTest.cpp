@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "app/AppContext.h"
 #include "config/ConfigCameraType.h"
 #include "net/Packet.h"
@@ -137,20 +137,17 @@ class EngCmdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_STREQ(std::getenv("VELMORA_NETNS"), "1") << "run inside scripts/netns-run.sh";
-    m_configDir = std::filesystem::temp_directory_path() / ("velmora-engcmd-" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_configDir);
   }
-  void TearDown() override { std::filesystem::remove_all(m_configDir); }
 
   void Start(const std::string& szIni = "") {
     if (!szIni.empty()) {
-      FILE* f = std::fopen((m_configDir / "Velmora.ini").c_str(), "w");
+      FILE* f = std::fopen(m_configDir.Path("Velmora.ini").c_str(), "w");
       std::fputs(szIni.c_str(), f);
       std::fclose(f);
     }
     m_app.emplace(m_loop);
     StartupOptions options;
-    options.szConfigDir = m_configDir.string();
+    options.szConfigDir = m_configDir.Path().string();
     options.localIpFilter = {LOCAL_IP};
     options.bNoCapture = true;
     options.bSingleInstance = false;
@@ -169,7 +166,7 @@ class EngCmdTest : public ::testing::Test {
     m_loop.RunUntil([] { return false; }, 100);
   }
 
-  std::filesystem::path m_configDir;
+  CScratchDir m_configDir;
   CVirtualEventLoop m_loop;
   std::optional<CAppContext> m_app;
   CEventSink m_sink;
@@ -328,11 +325,11 @@ TEST_F(EngCmdTest, OnlyDiscoveredCamerasHaveReportsKeptAndAPresetListReplacesThe
 TEST_F(EngCmdTest, SensorReportFollowsTheCategoryOfTheCameraType) {
   Start();
   {
-    FILE* f = std::fopen((m_configDir / "CameraType.ini").c_str(), "w");
+    FILE* f = std::fopen(m_configDir.Path("CameraType.ini").c_str(), "w");
     std::fputs("[TYPE_D]\nD=20\n[TYPE_M]\nM=40\n[TYPE_HD]\nHD=50\n", f);
     std::fclose(f);
   }
-  const ConfigCameraType cameraTypes(m_configDir);
+  const ConfigCameraType cameraTypes(m_configDir.Path());
   Eng().SetCategoryLookup([&](uint32_t dwType) { return cameraTypes.GetCategory(dwType); });
   CUdp camera(CAMERA_IP, 8102);
   const uint32_t group = inet_network("236.5.7.23");

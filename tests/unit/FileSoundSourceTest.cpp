@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "AudioTestSupport.h"
+#include "ScratchDir.h"
 #include "audio/FileSoundSource.h"
 #include "audio/SoundDevices.h"
 #include "audio/WavTeeDevices.h"
@@ -76,8 +77,8 @@ TEST(FileSoundSourceTest, ToneKeepsRealTimeAndPitch) {
 // A WAV file of another rate and channel count is converted to the recorder's format and ends with
 // the file; a missing file fails to open with the reason.
 TEST(FileSoundSourceTest, SoundFileIsConvertedAndEnds) {
-  CTempDir dir;
-  const auto wav = dir / "tone44k.wav";
+  CScratchDir dir;
+  const auto wav = dir.Path("tone44k.wav");
   ASSERT_TRUE(Shell(
       "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5"
       " -ac 2 -c:a pcm_s24le " +
@@ -96,15 +97,15 @@ TEST(FileSoundSourceTest, SoundFileIsConvertedAndEnds) {
   EXPECT_EQ(sink.nBlocks, 50u);
   EXPECT_NEAR(DominantFrequency(ToSamples(sink.bytes), 16000), 440.0, 5.0);
 
-  CFileSoundRecorder missing(loop, sink, SoundSource{(dir / "none.wav").string(), 0}, pState);
+  CFileSoundRecorder missing(loop, sink, SoundSource{dir.Path("none.wav").string(), 0}, pState);
   EXPECT_FALSE(missing.Open(SOUND_DEVICE_AUTO, 8000, 16, 1));
   EXPECT_NE(pState->szError.find("none.wav"), std::string::npos) << pState->szError;
 }
 
 // What the WAV writer writes reads back in ffprobe with its format and in ffmpeg sample for sample.
 TEST(FileSoundSourceTest, WavWriterFilesReadBackInFfmpeg) {
-  CTempDir dir;
-  const auto path = dir / "out.wav";
+  CScratchDir dir;
+  const auto path = dir.Path("out.wav");
   const std::vector<int16_t> tone = Tone(8000, 1000, 8000, 2);
   {
     CWavWriter wav;
@@ -119,18 +120,18 @@ TEST(FileSoundSourceTest, WavWriterFilesReadBackInFfmpeg) {
   EXPECT_EQ(Probe(path, "duration"), "1.000000");
   EXPECT_EQ(WavSamples(path), tone);
   CWavWriter unwritable;
-  EXPECT_FALSE(unwritable.Open((dir / "no" / "such.wav").string(), PcmFormat{8000, 16, 1}));
+  EXPECT_FALSE(unwritable.Open((dir.Path("no") / "such.wav").string(), PcmFormat{8000, 16, 1}));
 }
 
 // With no sound server the players of the WAV tee still write the file, and say so once.
 TEST(FileSoundSourceTest, WavTeeWritesTheFileWithoutASoundServer) {
-  CTempDir dir;
+  CScratchDir dir;
   const char* pszServer = std::getenv("PULSE_SERVER");
   const std::string szSaved = pszServer ? pszServer : "";
-  setenv("PULSE_SERVER", ("unix:" + (dir / "no-server").string()).c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + dir.Path("no-server").string()).c_str(), 1);
   CVirtualEventLoop loop;
   std::vector<std::string> notices;
-  CWavTeeDevices devices(std::make_unique<CSoundDevices>(loop), (dir / "heard.wav").string(),
+  CWavTeeDevices devices(std::make_unique<CSoundDevices>(loop), dir.Path("heard.wav").string(),
                          [&](const std::string& szText) { notices.push_back(szText); });
   const std::vector<uint8_t> first = ToBytes(Tone(16000, 1000, 1600));
   const std::vector<uint8_t> second = ToBytes(Tone(16000, 500, 1600));
@@ -148,5 +149,5 @@ TEST(FileSoundSourceTest, WavTeeWritesTheFileWithoutASoundServer) {
   std::vector<int16_t> expected = ToSamples(first);
   const std::vector<int16_t> rest = ToSamples(second);
   expected.insert(expected.end(), rest.begin(), rest.end());
-  EXPECT_EQ(WavSamples(dir / "heard.wav"), expected);
+  EXPECT_EQ(WavSamples(dir.Path("heard.wav")), expected);
 }

@@ -1,16 +1,14 @@
 // The firmware update model against the real device manager and offline engine: the requests go out
 // on the offline request group, where a scripted camera answers them through the engine's receive
 // path. Timers run on virtual time, so the 2 s, 6 s and 180 s limits take no real time.
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "DeviceManagerTestSupport.h"
 #include "EngOffCmdTestSupport.h"
+#include "ScratchDir.h"
 #include "device/CameraSelection.h"
 #include "firmware/FirmwareUpdate.h"
 #include "lang/LanguageTable.h"
@@ -60,18 +58,12 @@ class FirmwareUpdateTest : public DeviceManagerTest {
     AddCamera(ID_A, u"Alpha", "SER-A", "V1.0");
     AddCamera(ID_B, u"", "SER-B", "V2.0");  // no name: the serial stands in
     AddCamera(ID_C, u"Gamma", "SER-C", "V3.0");
-    char szDir[] = "/tmp/fwtestXXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    m_szDir = szDir;
     m_model.emplace(m_loop, Manager(), m_engOffCmd, &m_downloads);
     m_model->SetObserver([this](UpdateChange enChange, const UpdateTask* pTask) {
       if (enChange == UpdateChange::Row) m_rows[pTask->dwDVIPID].push_back(Row(*pTask));
     });
   }
-  void TearDown() override {
-    m_model.reset();
-    std::filesystem::remove_all(m_szDir);
-  }
+  void TearDown() override { m_model.reset(); }
 
   void AddCamera(uint32_t dwDVIPID, const std::u16string& szName, const char* pszSerial,
                  const char* pszVersion) {
@@ -86,7 +78,7 @@ class FirmwareUpdateTest : public DeviceManagerTest {
     for (size_t i = 0; i < nBytes; ++i) bytes[i] = uint8_t(i * 7 + i / 1024);
     for (size_t i = 0; i < szVersion.size() && 16 + i < nBytes; ++i) bytes[16 + i] = uint8_t(szVersion[i]);
     if (nBytes > 16 + szVersion.size()) bytes[16 + szVersion.size()] = 0;
-    const std::string szPath = m_szDir + "/image" + std::to_string(m_nImages++) + ".img";
+    const std::string szPath = m_dir.Path("image" + std::to_string(m_nImages++) + ".img");
     std::ofstream(szPath, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(nBytes));
     m_image = bytes;
@@ -167,7 +159,7 @@ class FirmwareUpdateTest : public DeviceManagerTest {
   }
 
   CPeerSocket m_group{REQUEST_GROUP, 8000};
-  std::string m_szDir;
+  CScratchDir m_dir;
   int m_nImages = 0;
   Bytes m_image;
   std::map<std::string, uint32_t> m_serials;
@@ -218,7 +210,7 @@ TEST_F(FirmwareUpdateTest, ImageVersionIsReadFromBytes16To23OfAFileOfAtLeast32By
   };
   for (const Case& c : cases)
     EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(Image(c.nBytes, c.szVersion)), c.szExpected);
-  EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(m_szDir + "/missing.img"), "");
+  EXPECT_EQ(CFirmwareUpdate::ReadImageVersion(m_dir.Path("missing.img")), "");
 }
 
 TEST_F(FirmwareUpdateTest, MovesCheckThePasswordAndTheDownloads) {
@@ -443,7 +435,7 @@ TEST_F(FirmwareUpdateTest, CamerasUpdateInParallelAndAFinishedOneIsNotSentAgain)
 
 TEST_F(FirmwareUpdateTest, AMissingImageFailsEveryTaskWithoutSending) {
   Prepare({ID_A, ID_C}, 100);
-  m_model->SetImagePath(m_szDir + "/missing.img");
+  m_model->SetImagePath(m_dir.Path("missing.img"));
   EXPECT_EQ(m_model->ImageVersion(), "");
   m_model->Update();
   EXPECT_EQ(Serve(), 0);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,24 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "config/IniFile.h"
 #include "config/PrivateProfile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-ini-XXXXXX").string();
-    path = mkdtemp(szTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 class IniFileTest : public ::testing::Test {
  protected:
   CIniFile Write(const std::string& szText) {
@@ -36,8 +24,8 @@ class IniFileTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  ScratchDir m_dir;
-  fs::path m_path = m_dir.path / "Velmora.ini";
+  CScratchDir m_dir;
+  fs::path m_path = m_dir.Path("Velmora.ini");
 };
 
 TEST_F(IniFileTest, IntegerReadTakesTheLeadingDigits) {

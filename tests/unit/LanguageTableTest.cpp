@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "lang/LanguageFiles.h"
 #include "lang/LanguageParser.h"
 #include "lang/LanguageResources.h"
@@ -115,23 +115,11 @@ TEST(LanguageParserTest, LinesAreParsedByTheRules) {
   }
 }
 
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string szTemplate = (fs::temp_directory_path() / "velmora-lang-XXXXXX").string();
-    path = mkdtemp(szTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 TEST_F(LanguageTableTest, OtherLanguagesComeFromLanguageFiles) {
-  ScratchDir dir;
+  CScratchDir dir;
   const auto writeFile = [&](const char* pszName, std::u16string_view szLines) {
     const std::vector<uint8_t> bytes = TableBytes(szLines);
-    std::ofstream(dir.path / pszName, std::ios::binary)
+    std::ofstream(dir.Path(pszName), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   writeFile("German.txt", u"IDS_BTN_PLAY\tAbspielen\r\n");
@@ -142,7 +130,7 @@ TEST_F(LanguageTableTest, OtherLanguagesComeFromLanguageFiles) {
   } const cases[] = {{0x407, u"Abspielen"}, {0xC07, u"Abspielen"}, {0x81A, u"Pokreni"}, {0x40C, u"Play"}};
   for (const Case& c : cases) {
     CLanguageTable table(m_resources.Loader());
-    table.SetLanguageFolder(dir.path);
+    table.SetLanguageFolder(dir.Path());
     table.LoadLanguage(c.wLanguageId);
     EXPECT_EQ(table.GetText(IDS_BTN_PLAY), c.szExpected) << c.wLanguageId;
   }

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "NetTestSupport.h"
 #include "RtspServerProcess.h"
+#include "ScratchDir.h"
 #include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "media/FfmpegLivePlayer.h"

@@ -2,15 +2,14 @@
 // on its unicast port with the online header addressed to its id.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "MSCmdTestSupport.h"
 #include "NetTestSupport.h"
+#include "ScratchDir.h"
 #include "app/AppContext.h"
 #include "protocol/EngCmd.h"
 
@@ -33,14 +32,12 @@ std::string DiscoveryAnswer() {
 
 TEST(MSCmdOnlineTest, ReliableEnvelopeGoesToTheCameraThroughTheOnlineEngine) {
   REQUIRE_NETNS();
-  const std::filesystem::path configDir =
-      std::filesystem::temp_directory_path() / ("velmora-mscmd-" + std::to_string(getpid()));
-  std::filesystem::create_directories(configDir);
+  const CScratchDir configDir;
   CVirtualEventLoop loop;
   {
     CAppContext app(loop);
     StartupOptions options;
-    options.szConfigDir = configDir.string();
+    options.szConfigDir = configDir.Path().string();
     options.localIpFilter = {LOCAL_IP};
     options.bNoCapture = true;
     options.bSingleInstance = false;
@@ -65,5 +62,4 @@ TEST(MSCmdOnlineTest, ReliableEnvelopeGoesToTheCameraThroughTheOnlineEngine) {
         "90 59 0000 0028 0000 7F000001 11223344  00000001  B0 21 0001 0001 0000 00000000 00000000 44332211");
     EXPECT_EQ(std::vector<uint8_t>(envelope->begin(), envelope->end()), expected);
   }
-  std::filesystem::remove_all(configDir);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceManagerTestSupport.h"
+#include "ScratchDir.h"
 #include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "lang/TextIds.h"

@@ -8,13 +8,14 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
+#include "ScratchDir.h"
 
 namespace AudioTest {
 
 class CPulseServer {
  public:
   CPulseServer() {
-    const std::string szServer = "unix:" + (m_dir / "native").string();
+    const std::string szServer = "unix:" + m_dir.Path("native").string();
     // Set first, so that nothing in this process can reach any other sound server.
     setenv("PULSE_SERVER", szServer.c_str(), 1);
     m_bStarted = Shell(Script() + " start " + m_dir.Path().string() + " >/dev/null");
@@ -22,11 +23,11 @@ class CPulseServer {
   ~CPulseServer() { Shell(Script() + " stop " + m_dir.Path().string()); }
 
   bool Started() const { return m_bStarted; }
-  const CTempDir& Dir() const { return m_dir; }
+  const CScratchDir& Dir() const { return m_dir; }
 
   // Writes 16000 Hz mono PCM into the microphone FIFO in 20 ms pieces at the pace of real time.
   void FeedMicrophone(const std::vector<int16_t>& pcm, bool bRealTime = true) const {
-    const int fd = open((m_dir / "mic.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(m_dir.Path("mic.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     fcntl(fd, F_SETFL, 0);
     constexpr size_t PIECE = 320;
@@ -73,7 +74,7 @@ class CPulseServer {
  private:
   static std::string Script() { return std::string(VELMORA_TEST_SUPPORT_DIR) + "/pulse-server.sh"; }
 
-  CTempDir m_dir;
+  CScratchDir m_dir;
   bool m_bStarted = false;
   mutable int m_nRecordings = 0;
 };

@@ -172,7 +172,7 @@ TEST_F(SoundDeviceTest, VolumeRoundTrips) {
       ASSERT_TRUE(control.SetVolume(dwVolume));
       EXPECT_EQ(control.GetVolume(), dwVolume);
       // The server holds the mapped value on every channel.
-      const auto out = m_server.Dir() / "volume.txt";
+      const auto out = m_server.Dir().Path("volume.txt");
       ASSERT_TRUE(Shell(std::string("pactl ") + c.pszCommand + " > " + out.string()));
       const auto text = ReadFile(out);
       const std::string szExpected = ": " + std::to_string(CVolumeControl::ToServerVolume(dwVolume)) + " /";
@@ -192,7 +192,7 @@ TEST_F(SoundDeviceTest, VolumeRoundTrips) {
 // Without a sound server listening and talking fail quietly; the next frame tries again.
 TEST_F(SoundDeviceTest, WithoutAServerTheNextFrameTriesAgain) {
   const std::string szServer = std::getenv("PULSE_SERVER");
-  setenv("PULSE_SERVER", ("unix:" + (m_server.Dir() / "nothing").string()).c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + m_server.Dir().Path("nothing").string()).c_str(), 1);
   CSoundDevices devices(m_loop);
   CAudioEngine engine(devices);
   const auto stream = ReadFile(MediaFile("tone.ulaw"));
@@ -259,10 +259,10 @@ TEST_F(SoundDeviceTest, EngineTalksInTheCamerasCodec) {
     EXPECT_TRUE(RunLoop([&] { return sent.size() >= nWanted; }));
     feeder.join();
     engine.StopTalk();
-    const auto file = m_server.Dir() / "talk.bin";
+    const auto file = m_server.Dir().Path("talk.bin");
     WriteFile(file, sent);
-    const auto pcm =
-        FfmpegDecode(std::string(c.pszInput) + " " + file.string(), c.ulRate, m_server.Dir() / "talk.raw");
+    const auto pcm = FfmpegDecode(std::string(c.pszInput) + " " + file.string(), c.ulRate,
+                                  m_server.Dir().Path("talk.raw"));
     EXPECT_TONE_1000HZ(Audible(pcm), c.ulRate) << c.nCodec;
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ScratchDir.h"
 #include "TestTimeouts.h"
 #include "VideoTestSupport.h"
 #include "media/VideoSession.h"

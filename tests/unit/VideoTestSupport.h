@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -181,22 +180,5 @@ inline std::string ProbeSize(const std::string& szPath) {
   while (!szSize.empty() && (szSize.back() == '\n' || szSize.back() == '\r')) szSize.pop_back();
   return szSize;
 }
-
-// A scratch folder removed at the end of the test.
-class CScratchDir {
- public:
-  CScratchDir() {
-    std::string szTemplate = (std::filesystem::temp_directory_path() / "velmora-video-XXXXXX").string();
-    m_dir = mkdtemp(szTemplate.data());
-  }
-  ~CScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
-  std::string Path(const std::string& szName) const { return (m_dir / szName).string(); }
-
- private:
-  std::filesystem::path m_dir;
-};
 
 }  // namespace mediatest
