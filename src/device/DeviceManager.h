@@ -10,6 +10,9 @@
 #include "device/IDeviceManager.h"
 #include "device/QueryPacer.h"
 #include "device/WindowsManage.h"
+#include "protocol/EngCmdEvents.h"
+#include "protocol/MSCmdEvents.h"
+#include "protocol/OffCmdEvents.h"
 
 class CEngBase;
 class CEngCmd;
@@ -70,15 +73,43 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
 
  private:
   using Handler = void (CDeviceManager::*)(WPARAM wParam, LPARAM lParam);
+  // The handler of event Id: an event with a record hands over the record, typed, and the plain
+  // value beside it (the camera id, or what the event names); others the message's parameters.
+  template <auto Id>
+  struct EventHandler {
+    using type = Handler;
+  };
+  template <auto Id>
+  requires CarriesRecord<Id>
+  struct EventHandler<Id> {
+    using type = void (CDeviceManager::*)(uintptr_t uValue, EventRecordType<Id>& record);
+  };
+  template <auto Id>
+  using EventHandlerOf = typename EventHandler<Id>::type;
+
   enum class EngineId { Online, Offline, Record };
-  // One engine event: the message it arrives as and its handler (none: subscribed, not handled).
+  static constexpr EngineId EngineOf(EngCmdEvent) { return EngineId::Online; }
+  static constexpr EngineId EngineOf(OffCmdEvent) { return EngineId::Offline; }
+  static constexpr EngineId EngineOf(MSCmdEvent) { return EngineId::Record; }
+
+  // One engine event: the message it arrives as and what delivers it to its handler (none:
+  // subscribed, not handled). Rows are made by Entry, from the event and its handler together.
   struct MessageEntry {
     UINT uMsg;
     EngineId enEngine;
     uint8_t byEvent;
-    Handler pHandler;
+    Handler pDeliver;
   };
   static const MessageEntry s_messageTable[];
+  // The row of event Id arriving as message uMsg; only a handler of Id's own shape fits.
+  template <auto Id, EventHandlerOf<Id> pHandler>
+  static constexpr MessageEntry Entry(UINT uMsg);
+  // The row of an event that is subscribed but not handled.
+  template <auto Id>
+  static constexpr MessageEntry Entry(UINT uMsg);
+  // Reads event Id's message as its handler takes it (the one cast to the event's record).
+  template <auto Id, EventHandlerOf<Id> pHandler>
+  void Deliver(WPARAM wParam, LPARAM lParam);
 
   // A camera id carried in either parameter of an event.
   static uint32_t IdOf(uintptr_t value) { return static_cast<uint32_t>(value); }
@@ -124,41 +155,41 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
     return pDevice;
   }
 
-  void OnCmdUserScan(WPARAM wParam, LPARAM lParam);
+  void OnCmdUserScan(uintptr_t uValue, const CameraItem& item);
   void OnCmdScanFinish(WPARAM wParam, LPARAM lParam);
-  void OnCmdStartVideo(WPARAM wParam, LPARAM lParam);
-  void OnCmdVideoSequenceChanged(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetVolume(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetSensorCap(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetVersion(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetDServerIP(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetUpnpState(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetNetworkExtend(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetFrameRange(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetPreset(WPARAM wParam, LPARAM lParam);
+  void OnCmdStartVideo(uintptr_t uValue, const StartVideoAnswer& answer);
+  void OnCmdVideoSequenceChanged(uintptr_t uValue, const RawAnswer& answer);
+  void OnCmdGetVolume(uintptr_t uValue, const VolumeReport& report);
+  void OnCmdGetSensorCap(uintptr_t uValue, const CapabilityInfo& cap);
+  void OnCmdGetVersion(uintptr_t uValue, const VersionReport& report);
+  void OnCmdGetDServerIP(uintptr_t uValue, const DServerInfo& info);
+  void OnCmdGetUpnpState(uintptr_t uValue, const UpnpStatus& status);
+  void OnCmdGetNetworkExtend(uintptr_t uValue, const NetworkExtendReport& report);
+  void OnCmdGetFrameRange(uintptr_t uValue, const FrameRangeTable& table);
+  void OnCmdGetPreset(uintptr_t uValue, const PresetList& list);
   void OnCmdQuaryAutoScan(WPARAM wParam, LPARAM lParam);
-  void OnCmdAutoScanSchedule(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetSensor_9900(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetVideoReport(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetRtspVideoReport(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetPort(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetNetworkParam(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetWifi(WPARAM wParam, LPARAM lParam);
-  void OnCmdGet3GQuery(WPARAM wParam, LPARAM lParam);
-  void OnCmdGet3GStatus(WPARAM wParam, LPARAM lParam);
+  void OnCmdAutoScanSchedule(uintptr_t uValue, const PatrolSchedule& schedule);
+  void OnCmdGetSensor_9900(uintptr_t uValue, const Sensor9900Report& report);
+  void OnCmdGetSensor_9P031(uintptr_t uValue, const Sensor9P031Report& report);
+  void OnCmdGetVideoReport(uintptr_t uValue, const VideoReport& report);
+  void OnCmdGetRtspVideoReport(uintptr_t uValue, const RtspReport& report);
+  void OnCmdGetPort(uintptr_t uValue, const CameraPortInfo& port);
+  void OnCmdGetNetworkParam(uintptr_t uValue, NetParam& net);
+  void OnCmdGetWifi(uintptr_t uValue, WifiInfo& wifi);
+  void OnCmdGet3GQuery(uintptr_t uValue, ThreeGInfo& threeG);
+  void OnCmdGet3GStatus(uintptr_t uValue, const ThreeGStatus& status);
   void OnCmdGetTimeFormat(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetNTP(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetMotionParam(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetSnapshotServer(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetMail(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetDo(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetAlarmTime(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetRecordInfo(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetSDInfo(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetRecordNasInfo(WPARAM wParam, LPARAM lParam);
+  void OnCmdGetNTP(uintptr_t uValue, const NtpInfo& ntp);
+  void OnCmdGetMotionParam(uintptr_t uValue, const MotionParam& motion);
+  void OnCmdGetSnapshotServer(uintptr_t uValue, const SnapshotServerInfo& server);
+  void OnCmdGetMail(uintptr_t uValue, const MailInfo& mail);
+  void OnCmdGetDo(uintptr_t uValue, const DoInfo& info);
+  void OnCmdGetAlarmTime(uintptr_t uValue, const AlarmTime& alarm);
+  void OnCmdGetRecordInfo(uintptr_t uValue, const RecordSettings& settings);
+  void OnCmdGetSDInfo(uintptr_t uValue, const SDInfo& info);
+  void OnCmdGetRecordNasInfo(uintptr_t uValue, const RecordSettings& settings);
   void OnCmdGetRecordFinish(WPARAM wParam, LPARAM lParam);
-  void OnCmdGetRecordTimeRange(WPARAM wParam, LPARAM lParam);
+  void OnCmdGetRecordTimeRange(uintptr_t uValue, const RecTimeRangeList& list);
 
   CEventLoop& m_loop;
   CWindowsManage& m_windows;

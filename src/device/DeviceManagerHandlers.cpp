@@ -12,48 +12,66 @@
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdEvents.h"
 
+template <auto Id, CDeviceManager::EventHandlerOf<Id> pHandler>
+constexpr CDeviceManager::MessageEntry CDeviceManager::Entry(UINT uMsg) {
+  return {uMsg, EngineOf(Id), Id, &CDeviceManager::Deliver<Id, pHandler>};
+}
+
+template <auto Id>
+constexpr CDeviceManager::MessageEntry CDeviceManager::Entry(UINT uMsg) {
+  return {uMsg, EngineOf(Id), Id, nullptr};
+}
+
+template <auto Id, CDeviceManager::EventHandlerOf<Id> pHandler>
+void CDeviceManager::Deliver(WPARAM wParam, LPARAM lParam) {
+  if constexpr (CarriesRecord<Id>)
+    (this->*pHandler)(EventValueOf<Id>(wParam, lParam), EventRecordOf<Id>(wParam, lParam));
+  else
+    (this->*pHandler)(wParam, lParam);
+}
+
 // Engine events, the message each arrives as and its handler; the record-query lists are
 // subscribed but left to the playback pane.
 using Manager = CDeviceManager;
 const CDeviceManager::MessageEntry CDeviceManager::s_messageTable[] = {
-    {0x8001, EngineId::Online, EVT_DISCOVERY, &Manager::OnCmdUserScan},
-    {0x8002, EngineId::Online, EVT_SCAN_FINISHED, &Manager::OnCmdScanFinish},
-    {0x8003, EngineId::Online, EVT_START_VIDEO, &Manager::OnCmdStartVideo},
-    {0x8004, EngineId::Online, EVT_VIDEO_SEQUENCE_CHANGED, &Manager::OnCmdVideoSequenceChanged},
-    {0x8005, EngineId::Online, EVT_VOLUME, &Manager::OnCmdGetVolume},
-    {0x800B, EngineId::Online, EVT_CAPABILITY, &Manager::OnCmdGetSensorCap},
-    {0x800C, EngineId::Online, EVT_VERSION, &Manager::OnCmdGetVersion},
-    {0x800D, EngineId::Offline, OFF_EVT_DSERVER, &Manager::OnCmdGetDServerIP},
-    {0x800E, EngineId::Online, EVT_UPNP_STATE, &Manager::OnCmdGetUpnpState},
-    {0x800F, EngineId::Online, EVT_NETWORK_EXTEND, &Manager::OnCmdGetNetworkExtend},
-    {0x8010, EngineId::Online, EVT_FRAME_RANGE, &Manager::OnCmdGetFrameRange},
-    {0x8014, EngineId::Online, EVT_PRESET_LIST, &Manager::OnCmdGetPreset},
-    {0x8015, EngineId::Online, EVT_AUTO_SCAN, &Manager::OnCmdQuaryAutoScan},
-    {0x8016, EngineId::Online, EVT_PATROL_SCHEDULE, &Manager::OnCmdAutoScanSchedule},
-    {0x8017, EngineId::Online, EVT_SENSOR_9900, &Manager::OnCmdGetSensor_9900},
-    {0x8018, EngineId::Online, EVT_SENSOR_9P031, &Manager::OnCmdGetSensor_9P031},
-    {0x8019, EngineId::Online, EVT_VIDEO_REPORT, &Manager::OnCmdGetVideoReport},
-    {0x801A, EngineId::Online, EVT_RTSP_REPORT, &Manager::OnCmdGetRtspVideoReport},
-    {0x801F, EngineId::Online, EVT_PORT, &Manager::OnCmdGetPort},
-    {0x8020, EngineId::Offline, OFF_EVT_NET_PARAM, &Manager::OnCmdGetNetworkParam},
-    {0x8021, EngineId::Offline, OFF_EVT_WIFI, &Manager::OnCmdGetWifi},
-    {0x8022, EngineId::Offline, OFF_EVT_3G, &Manager::OnCmdGet3GQuery},
-    {0x8023, EngineId::Offline, OFF_EVT_3G_STATUS, &Manager::OnCmdGet3GStatus},
-    {0x8029, EngineId::Online, EVT_TIME_FORMAT, &Manager::OnCmdGetTimeFormat},
-    {0x802A, EngineId::Online, EVT_NTP, &Manager::OnCmdGetNTP},
-    {0x8033, EngineId::Online, EVT_MOTION_PARAM, &Manager::OnCmdGetMotionParam},
-    {0x8034, EngineId::Online, EVT_SNAPSHOT_SERVER, &Manager::OnCmdGetSnapshotServer},
-    {0x8035, EngineId::Online, EVT_MAIL, &Manager::OnCmdGetMail},
-    {0x8036, EngineId::Online, EVT_DO, &Manager::OnCmdGetDo},
-    {0x8037, EngineId::Online, EVT_ALARM_TIME, &Manager::OnCmdGetAlarmTime},
-    {0x803D, EngineId::Online, EVT_RECORD_INFO, &Manager::OnCmdGetRecordInfo},
-    {0x803E, EngineId::Online, EVT_SD_INFO, &Manager::OnCmdGetSDInfo},
-    {0x8047, EngineId::Online, EVT_RECORD_NAS, &Manager::OnCmdGetRecordNasInfo},
-    {0x8051, EngineId::Record, MS_EVT_REC_DATE, nullptr},
-    {0x8052, EngineId::Record, MS_EVT_REC_HOUR, nullptr},
-    {0x8053, EngineId::Record, MS_EVT_REC_MINUTE, nullptr},
-    {0x8054, EngineId::Record, MS_EVT_RECORD_FINISH, &Manager::OnCmdGetRecordFinish},
-    {0x8055, EngineId::Record, MS_EVT_REC_TIME_RANGE, &Manager::OnCmdGetRecordTimeRange},
+    Entry<EVT_DISCOVERY, &Manager::OnCmdUserScan>(0x8001),
+    Entry<EVT_SCAN_FINISHED, &Manager::OnCmdScanFinish>(0x8002),
+    Entry<EVT_START_VIDEO, &Manager::OnCmdStartVideo>(0x8003),
+    Entry<EVT_VIDEO_SEQUENCE_CHANGED, &Manager::OnCmdVideoSequenceChanged>(0x8004),
+    Entry<EVT_VOLUME, &Manager::OnCmdGetVolume>(0x8005),
+    Entry<EVT_CAPABILITY, &Manager::OnCmdGetSensorCap>(0x800B),
+    Entry<EVT_VERSION, &Manager::OnCmdGetVersion>(0x800C),
+    Entry<OFF_EVT_DSERVER, &Manager::OnCmdGetDServerIP>(0x800D),
+    Entry<EVT_UPNP_STATE, &Manager::OnCmdGetUpnpState>(0x800E),
+    Entry<EVT_NETWORK_EXTEND, &Manager::OnCmdGetNetworkExtend>(0x800F),
+    Entry<EVT_FRAME_RANGE, &Manager::OnCmdGetFrameRange>(0x8010),
+    Entry<EVT_PRESET_LIST, &Manager::OnCmdGetPreset>(0x8014),
+    Entry<EVT_AUTO_SCAN, &Manager::OnCmdQuaryAutoScan>(0x8015),
+    Entry<EVT_PATROL_SCHEDULE, &Manager::OnCmdAutoScanSchedule>(0x8016),
+    Entry<EVT_SENSOR_9900, &Manager::OnCmdGetSensor_9900>(0x8017),
+    Entry<EVT_SENSOR_9P031, &Manager::OnCmdGetSensor_9P031>(0x8018),
+    Entry<EVT_VIDEO_REPORT, &Manager::OnCmdGetVideoReport>(0x8019),
+    Entry<EVT_RTSP_REPORT, &Manager::OnCmdGetRtspVideoReport>(0x801A),
+    Entry<EVT_PORT, &Manager::OnCmdGetPort>(0x801F),
+    Entry<OFF_EVT_NET_PARAM, &Manager::OnCmdGetNetworkParam>(0x8020),
+    Entry<OFF_EVT_WIFI, &Manager::OnCmdGetWifi>(0x8021),
+    Entry<OFF_EVT_3G, &Manager::OnCmdGet3GQuery>(0x8022),
+    Entry<OFF_EVT_3G_STATUS, &Manager::OnCmdGet3GStatus>(0x8023),
+    Entry<EVT_TIME_FORMAT, &Manager::OnCmdGetTimeFormat>(0x8029),
+    Entry<EVT_NTP, &Manager::OnCmdGetNTP>(0x802A),
+    Entry<EVT_MOTION_PARAM, &Manager::OnCmdGetMotionParam>(0x8033),
+    Entry<EVT_SNAPSHOT_SERVER, &Manager::OnCmdGetSnapshotServer>(0x8034),
+    Entry<EVT_MAIL, &Manager::OnCmdGetMail>(0x8035),
+    Entry<EVT_DO, &Manager::OnCmdGetDo>(0x8036),
+    Entry<EVT_ALARM_TIME, &Manager::OnCmdGetAlarmTime>(0x8037),
+    Entry<EVT_RECORD_INFO, &Manager::OnCmdGetRecordInfo>(0x803D),
+    Entry<EVT_SD_INFO, &Manager::OnCmdGetSDInfo>(0x803E),
+    Entry<EVT_RECORD_NAS, &Manager::OnCmdGetRecordNasInfo>(0x8047),
+    Entry<MS_EVT_REC_DATE>(0x8051),
+    Entry<MS_EVT_REC_HOUR>(0x8052),
+    Entry<MS_EVT_REC_MINUTE>(0x8053),
+    Entry<MS_EVT_RECORD_FINISH, &Manager::OnCmdGetRecordFinish>(0x8054),
+    Entry<MS_EVT_REC_TIME_RANGE, &Manager::OnCmdGetRecordTimeRange>(0x8055),
 };
 
 CEngBase& CDeviceManager::Engine(EngineId enEngine) const {
@@ -71,7 +89,7 @@ CEngBase& CDeviceManager::Engine(EngineId enEngine) const {
 void CDeviceManager::SubscribeEngines() {
   for (const MessageEntry& entry : s_messageTable) {
     Engine(entry.enEngine).Subscribe(entry.byEvent, m_hWnd, entry.uMsg, false);
-    if (entry.pHandler != nullptr) m_mapMessage[entry.uMsg] = entry.pHandler;
+    if (entry.pDeliver != nullptr) m_mapMessage[entry.uMsg] = entry.pDeliver;
   }
 }
 
@@ -108,15 +126,15 @@ void CDeviceManager::NotifyIfSelected(uint32_t dwNotifyID, DeviceInfo& device) {
 
 // --- discovery, video and capability ----------------------------------------------------------
 
-void CDeviceManager::OnCmdUserScan(WPARAM wParam, LPARAM lParam) {
-  const uint32_t dwDVIPID = IdOf(wParam);
+void CDeviceManager::OnCmdUserScan(uintptr_t uValue, const CameraItem& item) {
+  const uint32_t dwDVIPID = IdOf(uValue);
   VLOG(4, "CDeviceManager::OnCmdUserScan: beg { id:%d", static_cast<int>(dwDVIPID));
   DeviceInfo* pDevice = GetDevice(dwDVIPID, CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) {
     VLOG(4, "CDeviceManager::OnCmdUserScan: new device");
     pDevice = m_mapDevices.emplace(dwDVIPID, std::make_unique<DeviceInfo>()).first->second.get();
   }
-  CopyItemToDevice(*pDevice, EventRecordOf<EVT_DISCOVERY>(wParam, lParam),
+  CopyItemToDevice(*pDevice, item,
                    [this](uint32_t dwId, uint32_t dwMask) { return GetDevice(dwId, dwMask); });
 
   if (!pDevice->bIsExist) {
@@ -137,8 +155,7 @@ void CDeviceManager::OnCmdUserScan(WPARAM wParam, LPARAM lParam) {
 
 void CDeviceManager::OnCmdScanFinish(WPARAM, LPARAM) { m_notify.Notify(DWORD_NOTIFYID_SCAN_FINISH, nullptr); }
 
-void CDeviceManager::OnCmdStartVideo(WPARAM wParam, LPARAM lParam) {
-  const StartVideoAnswer& answer = EventRecordOf<EVT_START_VIDEO>(wParam, lParam);
+void CDeviceManager::OnCmdStartVideo(uintptr_t, const StartVideoAnswer& answer) {
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdStartVideo", answer.dwDVIPID, CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdStartVideo: PARENT");
@@ -151,26 +168,26 @@ void CDeviceManager::OnCmdStartVideo(WPARAM wParam, LPARAM lParam) {
   EndAnswer("CDeviceManager::OnCmdStartVideo", *pDevice);
 }
 
-void CDeviceManager::OnCmdVideoSequenceChanged(WPARAM wParam, LPARAM) {
-  VLOG(4, "CDeviceManager::OnCmdVideoSequenceChanged: beg { id:%d", static_cast<int>(IdOf(wParam)));
-  if (m_pDevice != nullptr && m_pDevice->dwDVIPID == IdOf(wParam))
+void CDeviceManager::OnCmdVideoSequenceChanged(uintptr_t uValue, const RawAnswer&) {
+  VLOG(4, "CDeviceManager::OnCmdVideoSequenceChanged: beg { id:%d", static_cast<int>(IdOf(uValue)));
+  if (m_pDevice != nullptr && m_pDevice->dwDVIPID == IdOf(uValue))
     m_notify.Notify(DWORD_NOTIFYID_VIDEO_SEQUENCE_CHANGED, m_pDevice);
 }
 
-void CDeviceManager::OnCmdGetVolume(WPARAM wParam, LPARAM lParam) {
-  DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVolume", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
+void CDeviceManager::OnCmdGetVolume(uintptr_t uValue, const VolumeReport& report) {
+  DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVolume", IdOf(uValue), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  pDevice->stMicrophoneInfo.Store(EventRecordOf<EVT_VOLUME>(wParam, lParam));
+  pDevice->stMicrophoneInfo.Store(report);
   pDevice->stMicrophoneInfo.PrintInfo();
   pDevice->stQueryDone.bCmdGetVolume = 1;
   EndAnswer("CDeviceManager::OnCmdGetVolume", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetSensorCap(WPARAM wParam, LPARAM lParam) {
-  const uint32_t dwDVIPID = IdOf(wParam);
+void CDeviceManager::OnCmdGetSensorCap(uintptr_t uValue, const CapabilityInfo& cap) {
+  const uint32_t dwDVIPID = IdOf(uValue);
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetSensorCap", dwDVIPID, CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const CapabilityInfo& cap = pDevice->stCapabilityInfo = EventRecordOf<EVT_CAPABILITY>(wParam, lParam);
+  pDevice->stCapabilityInfo = cap;
   if (pDevice->enCameraType == SINGLE) {
     VLOG(4, "CDeviceManager::OnCmdGetSensorCap");
     m_engCmd.Cmd_LoadConfig(dwDVIPID);
@@ -200,21 +217,19 @@ void CDeviceManager::OnCmdGetSensorCap(WPARAM wParam, LPARAM lParam) {
   EndAnswer("CDeviceManager::OnCmdGetSensorCap", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetVersion(WPARAM wParam, LPARAM lParam) {
-  DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVersion", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
+void CDeviceManager::OnCmdGetVersion(uintptr_t uValue, const VersionReport& report) {
+  DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVersion", IdOf(uValue), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const VersionReport& report = EventRecordOf<EVT_VERSION>(wParam, lParam);
   pDevice->SetVersion(report.szVersion, sizeof report.szVersion);
   pDevice->stQueryDone.bCmdGetVersion = 1;
   NotifyIfSelected(DWORD_NOTIFYID_CAMERA_VERSION, *pDevice);
   EndAnswer("CDeviceManager::OnCmdGetVersion", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetSensor_9900(WPARAM wParam, LPARAM lParam) {
+void CDeviceManager::OnCmdGetSensor_9900(uintptr_t uValue, const Sensor9900Report& report) {
   DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGetSensor_9900", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
+      BeginAnswer("CDeviceManager::OnCmdGetSensor_9900", IdOf(uValue), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const Sensor9900Report& report = EventRecordOf<EVT_SENSOR_9900>(wParam, lParam);
   pDevice->b140AB = report.b140AB;
   pDevice->b140AC = report.b140AC;
   pDevice->b140AH = report.b140AH;
@@ -227,11 +242,10 @@ void CDeviceManager::OnCmdGetSensor_9900(WPARAM wParam, LPARAM lParam) {
   EndAnswer("CDeviceManager::OnCmdGetSensor_9900", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
+void CDeviceManager::OnCmdGetSensor_9P031(uintptr_t uValue, const Sensor9P031Report& report) {
   DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGetSensor_9P031", IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
+      BeginAnswer("CDeviceManager::OnCmdGetSensor_9P031", IdOf(uValue), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return;
-  const Sensor9P031Report& report = EventRecordOf<EVT_SENSOR_9P031>(wParam, lParam);
   pDevice->b140GMode = report.b140GMode;
   pDevice->b140GFreq = report.b140GFreq;
   pDevice->b140GVertical = report.b140GVertical;
@@ -246,23 +260,21 @@ void CDeviceManager::OnCmdGetSensor_9P031(WPARAM wParam, LPARAM lParam) {
 
 // --- offline answers, by serial number --------------------------------------------------------
 
-void CDeviceManager::OnCmdGetDServerIP(WPARAM wParam, LPARAM lParam) {
-  const DServerInfo& info = EventRecordOf<OFF_EVT_DSERVER>(wParam, lParam);
+void CDeviceManager::OnCmdGetDServerIP(uintptr_t, const DServerInfo& info) {
   StoreAnswer("CDeviceManager::OnCmdGetDServerIP", info.szSerial, CAMERA_MASK_TOP_LEVEL, info,
               &DeviceInfo::stDServerInfo, &QueryDoneFlags::bCmdGetDServerIP,
               DWORD_NOTIFYID_CAMERA_DSERVER_INFO);
 }
 
-void CDeviceManager::OnCmdGetNetworkParam(WPARAM wParam, LPARAM lParam) {
-  const NetParam& net = EventRecordOf<OFF_EVT_NET_PARAM>(wParam, lParam);
+void CDeviceManager::OnCmdGetNetworkParam(uintptr_t, NetParam& net) {
   StoreAnswer("CDeviceManager::OnCmdGetNetworkParam", net.szSerial, CAMERA_MASK_TOP_LEVEL, net,
               &DeviceInfo::stNetParam, &QueryDoneFlags::bCmdGetNetParam, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
-// The survey a re-scan asked for has arrived, whichever camera answered.
-void CDeviceManager::OnCmdGetWifi(WPARAM wParam, LPARAM lParam) {
-  WifiInfo* pWifi = &EventRecordOf<OFF_EVT_WIFI>(wParam, lParam);  // kept by the offline engine
-  if (StoreAnswer("CDeviceManager::OnCmdGetWifi", pWifi->szSerial, CAMERA_MASK_TOP_LEVEL, pWifi,
+// The survey a re-scan asked for has arrived, whichever camera answered. The survey is kept by
+// the offline engine; the camera holds on to it.
+void CDeviceManager::OnCmdGetWifi(uintptr_t, WifiInfo& wifi) {
+  if (StoreAnswer("CDeviceManager::OnCmdGetWifi", wifi.szSerial, CAMERA_MASK_TOP_LEVEL, &wifi,
                   &DeviceInfo::pWifiInfo, &QueryDoneFlags::bCmdGetWireless,
                   DWORD_NOTIFYID_CAMERA_NETWORK_INFO) == nullptr)
     return;
@@ -273,14 +285,13 @@ void CDeviceManager::OnCmdGetWifi(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CDeviceManager::OnCmdGet3GQuery(WPARAM wParam, LPARAM lParam) {
-  ThreeGInfo* pThreeG = &EventRecordOf<OFF_EVT_3G>(wParam, lParam);  // kept by the offline engine
-  StoreAnswer("CDeviceManager::OnCmdGet3GQuery", pThreeG->szSerial, CAMERA_MASK_TOP_LEVEL, pThreeG,
+// The record is kept by the offline engine; the camera holds on to it.
+void CDeviceManager::OnCmdGet3GQuery(uintptr_t, ThreeGInfo& threeG) {
+  StoreAnswer("CDeviceManager::OnCmdGet3GQuery", threeG.szSerial, CAMERA_MASK_TOP_LEVEL, &threeG,
               &DeviceInfo::pThreeGInfo, &QueryDoneFlags::bCmdGetWire3G, DWORD_NOTIFYID_CAMERA_NETWORK_INFO);
 }
 
-void CDeviceManager::OnCmdGet3GStatus(WPARAM wParam, LPARAM lParam) {
-  const ThreeGStatus& status = EventRecordOf<OFF_EVT_3G_STATUS>(wParam, lParam);
+void CDeviceManager::OnCmdGet3GStatus(uintptr_t, const ThreeGStatus& status) {
   StoreAnswer("CDeviceManager::OnCmdGet3GStatus", status.szSerial, CAMERA_MASK_TOP_LEVEL, status,
               &DeviceInfo::st3GStatus, &QueryDoneFlags::bCmdGet3GStatus, DWORD_NOTIFYID_CAMERA_3G_STATUS);
 }
@@ -298,9 +309,9 @@ void CDeviceManager::OnCmdGetRecordFinish(WPARAM, LPARAM lParam) {
   EndAnswer("CDeviceManager::OnCmdGetRecordFinish", *pDevice);
 }
 
-// The first entry is the camera's recording time range.
-void CDeviceManager::OnCmdGetRecordTimeRange(WPARAM wParam, LPARAM lParam) {
-  const RecTimeRangeList& list = EventRecordOf<MS_EVT_REC_TIME_RANGE>(wParam, lParam);
+// The first entry is the camera's recording time range; the value beside the list is the answer's
+// record-protocol version.
+void CDeviceManager::OnCmdGetRecordTimeRange(uintptr_t uValue, const RecTimeRangeList& list) {
   if (list.dwCount == 0) {
     VLOG(2, "CDeviceManager::OnCmdGetRecordTimeRange: end } dwCount == 0");
     return;
@@ -309,7 +320,7 @@ void CDeviceManager::OnCmdGetRecordTimeRange(WPARAM wParam, LPARAM lParam) {
   DeviceInfo* pDevice =
       BeginAnswer("CDeviceManager::OnCmdGetRecordTimeRange", range.dwDVIPID, CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
-  pDevice->usMsVersion = static_cast<uint16_t>(wParam);
+  pDevice->usMsVersion = static_cast<uint16_t>(uValue);
   pDevice->stDownloadRecord.SetRecordTime(range.dwStartTime, range.dwEndTime);
   EndAnswer("CDeviceManager::OnCmdGetRecordTimeRange", *pDevice);
 }

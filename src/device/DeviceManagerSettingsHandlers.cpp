@@ -13,37 +13,33 @@ constexpr uint8_t PATROL_OPERATION_SET = 1;
 
 }  // namespace
 
-void CDeviceManager::OnCmdGetUpnpState(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetUpnpState", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              EventRecordOf<EVT_UPNP_STATE>(wParam, lParam), &DeviceInfo::stUpnpStatus,
-              &QueryDoneFlags::bCmdGetUpnpStatus);
+void CDeviceManager::OnCmdGetUpnpState(uintptr_t uValue, const UpnpStatus& status) {
+  StoreAnswer("CDeviceManager::OnCmdGetUpnpState", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, status,
+              &DeviceInfo::stUpnpStatus, &QueryDoneFlags::bCmdGetUpnpStatus);
 }
 
 // The report goes only to the selected camera's details, and only while someone listens; every
 // other answer gets the one level-2 line.
-void CDeviceManager::OnCmdGetNetworkExtend(WPARAM wParam, LPARAM lParam) {
-  VLOG(4, "CDeviceManager::OnCmdGetNetworkExtend: beg { id:%d", static_cast<int>(IdOf(wParam)));
-  DeviceInfo* pDevice = GetDevice(IdOf(wParam), CAMERA_MASK_TOP_LEVEL);
+void CDeviceManager::OnCmdGetNetworkExtend(uintptr_t uValue, const NetworkExtendReport& report) {
+  VLOG(4, "CDeviceManager::OnCmdGetNetworkExtend: beg { id:%d", static_cast<int>(IdOf(uValue)));
+  DeviceInfo* pDevice = GetDevice(IdOf(uValue), CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr || pDevice != m_pDevice ||
       !m_notify.IsRegistered(DWORD_NOTIFYID_CAMERA_NETWORK_EXTEND)) {
     VLOG(2, "CDeviceManager::OnCmdGetNetworkExtend: end } pDevice == NULL");
     return;
   }
-  m_notify.Notify(DWORD_NOTIFYID_CAMERA_NETWORK_EXTEND,
-                  const_cast<NetworkExtendReport*>(&EventRecordOf<EVT_NETWORK_EXTEND>(wParam, lParam)));
+  m_notify.Notify(DWORD_NOTIFYID_CAMERA_NETWORK_EXTEND, const_cast<NetworkExtendReport*>(&report));
   EndAnswer("CDeviceManager::OnCmdGetNetworkExtend", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetFrameRange(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetFrameRange", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              EventRecordOf<EVT_FRAME_RANGE>(wParam, lParam), &DeviceInfo::stFrameRange,
-              &QueryDoneFlags::bCmdGetFrameRange);
+void CDeviceManager::OnCmdGetFrameRange(uintptr_t uValue, const FrameRangeTable& table) {
+  StoreAnswer("CDeviceManager::OnCmdGetFrameRange", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, table,
+              &DeviceInfo::stFrameRange, &QueryDoneFlags::bCmdGetFrameRange);
 }
 
-void CDeviceManager::OnCmdGetPreset(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetPreset", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              EventRecordOf<EVT_PRESET_LIST>(wParam, lParam).dwPresetInfo, &DeviceInfo::dwPresetInfo,
-              &QueryDoneFlags::bCmdGetPreset);
+void CDeviceManager::OnCmdGetPreset(uintptr_t uValue, const PresetList& list) {
+  StoreAnswer("CDeviceManager::OnCmdGetPreset", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, list.dwPresetInfo,
+              &DeviceInfo::dwPresetInfo, &QueryDoneFlags::bCmdGetPreset);
 }
 
 // The automatic-scan and time-format reports carry the word in wParam and the camera id in lParam.
@@ -58,31 +54,29 @@ void CDeviceManager::OnCmdGetTimeFormat(WPARAM wParam, LPARAM lParam) {
               static_cast<uint8_t>(wParam), &DeviceInfo::bTimeFormat, &QueryDoneFlags::bCmdGetTimeFormat);
 }
 
-void CDeviceManager::OnCmdGetAlarmTime(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetAlarmTime", IdOf(static_cast<uintptr_t>(lParam)), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_ALARM_TIME>(wParam, lParam), &DeviceInfo::stAlarmTime,
-              &QueryDoneFlags::bCmdGetAlarmTime);
+void CDeviceManager::OnCmdGetAlarmTime(uintptr_t uValue, const AlarmTime& alarm) {
+  StoreAnswer("CDeviceManager::OnCmdGetAlarmTime", IdOf(uValue), CAMERA_MASK_VIDEO, alarm,
+              &DeviceInfo::stAlarmTime, &QueryDoneFlags::bCmdGetAlarmTime);
 }
 
-void CDeviceManager::OnCmdAutoScanSchedule(WPARAM wParam, LPARAM lParam) {
-  const PatrolSchedule& schedule = EventRecordOf<EVT_PATROL_SCHEDULE>(wParam, lParam);
+void CDeviceManager::OnCmdAutoScanSchedule(uintptr_t uValue, const PatrolSchedule& schedule) {
   if (schedule.byOperation != PATROL_OPERATION_SET) {
-    StoreAnswer("CDeviceManager::OnCmdAutoScanSchedule", IdOf(wParam), CAMERA_MASK_TOP_LEVEL, schedule,
+    StoreAnswer("CDeviceManager::OnCmdAutoScanSchedule", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, schedule,
                 &DeviceInfo::stPatrolSchedule, &QueryDoneFlags::bCmdAutoScanSchedule);
     return;
   }
   // The acknowledgement of a set carries no schedule.
-  if (BeginAnswer("CDeviceManager::OnCmdAutoScanSchedule", IdOf(wParam), CAMERA_MASK_TOP_LEVEL) != nullptr)
+  if (BeginAnswer("CDeviceManager::OnCmdAutoScanSchedule", IdOf(uValue), CAMERA_MASK_TOP_LEVEL) != nullptr)
     VLOG(4, "CDeviceManager::OnCmdAutoScanSchedule: end } pParam->byOperation == 1");
 }
 
 // A camera whose capability is not known yet is asked for its configuration again.
-void CDeviceManager::OnCmdGetVideoReport(WPARAM wParam, LPARAM lParam) {
-  const uint32_t dwDVIPID = IdOf(wParam);
+void CDeviceManager::OnCmdGetVideoReport(uintptr_t uValue, const VideoReport& report) {
+  const uint32_t dwDVIPID = IdOf(uValue);
   DeviceInfo* pDevice = BeginAnswer("CDeviceManager::OnCmdGetVideoReport", dwDVIPID, CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdGetVideoReport: PARENT");
-  pDevice->stVideoReport = EventRecordOf<EVT_VIDEO_REPORT>(wParam, lParam);
+  pDevice->stVideoReport = report;
   pDevice->stQueryDone.bCmdGetVideoReport = 1;
   const DeviceInfo* pCapabilityOwner = pDevice->enCameraType == CHILD ? GetParentDevice(dwDVIPID) : pDevice;
   if (pCapabilityOwner != nullptr && !pCapabilityOwner->stQueryDone.bCmdGetSensorCap)
@@ -90,66 +84,59 @@ void CDeviceManager::OnCmdGetVideoReport(WPARAM wParam, LPARAM lParam) {
   EndAnswer("CDeviceManager::OnCmdGetVideoReport", *pDevice);
 }
 
-void CDeviceManager::OnCmdGetRtspVideoReport(WPARAM wParam, LPARAM lParam) {
+void CDeviceManager::OnCmdGetRtspVideoReport(uintptr_t uValue, const RtspReport& report) {
   DeviceInfo* pDevice =
-      BeginAnswer("CDeviceManager::OnCmdGetRtspVideoReport", IdOf(wParam), CAMERA_MASK_VIDEO);
+      BeginAnswer("CDeviceManager::OnCmdGetRtspVideoReport", IdOf(uValue), CAMERA_MASK_VIDEO);
   if (pDevice == nullptr) return;
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::OnCmdGetRtspVideoReport: PARENT");
-  pDevice->stRtspReport = EventRecordOf<EVT_RTSP_REPORT>(wParam, lParam);
+  pDevice->stRtspReport = report;
   pDevice->stQueryDone.bCmdGetRtsp = 1;
   EndAnswer("CDeviceManager::OnCmdGetRtspVideoReport", *pDevice);
 }
 
 // A port record with flag 0 restarts the selected camera's video, whichever camera answered.
-void CDeviceManager::OnCmdGetPort(WPARAM wParam, LPARAM lParam) {
-  DeviceInfo* pDevice = StoreAnswer("CDeviceManager::OnCmdGetPort", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-                                    EventRecordOf<EVT_PORT>(wParam, lParam), &DeviceInfo::stCameraPort,
-                                    &QueryDoneFlags::bCmdGetCameraPort);
+void CDeviceManager::OnCmdGetPort(uintptr_t uValue, const CameraPortInfo& port) {
+  DeviceInfo* pDevice = StoreAnswer("CDeviceManager::OnCmdGetPort", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, port,
+                                    &DeviceInfo::stCameraPort, &QueryDoneFlags::bCmdGetCameraPort);
   if (pDevice != nullptr && m_pDevice != nullptr && pDevice->stCameraPort.dwFlag == 0) RestartVideo(0);
 }
 
-void CDeviceManager::OnCmdGetNTP(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetNTP", IdOf(wParam), CAMERA_MASK_TOP_LEVEL,
-              EventRecordOf<EVT_NTP>(wParam, lParam), &DeviceInfo::stNtpInfo, &QueryDoneFlags::bCmdGetNTP);
+void CDeviceManager::OnCmdGetNTP(uintptr_t uValue, const NtpInfo& ntp) {
+  StoreAnswer("CDeviceManager::OnCmdGetNTP", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, ntp, &DeviceInfo::stNtpInfo,
+              &QueryDoneFlags::bCmdGetNTP);
 }
 
-void CDeviceManager::OnCmdGetMotionParam(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetMotionParam", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_MOTION_PARAM>(wParam, lParam), &DeviceInfo::stMotionParam,
-              &QueryDoneFlags::bCmdGetMotion);
+void CDeviceManager::OnCmdGetMotionParam(uintptr_t uValue, const MotionParam& motion) {
+  StoreAnswer("CDeviceManager::OnCmdGetMotionParam", IdOf(uValue), CAMERA_MASK_VIDEO, motion,
+              &DeviceInfo::stMotionParam, &QueryDoneFlags::bCmdGetMotion);
 }
 
-void CDeviceManager::OnCmdGetSnapshotServer(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetSnapshotServer", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_SNAPSHOT_SERVER>(wParam, lParam), &DeviceInfo::stSnapshotServer,
-              &QueryDoneFlags::bCmdGetSnapshotServer);
+void CDeviceManager::OnCmdGetSnapshotServer(uintptr_t uValue, const SnapshotServerInfo& server) {
+  StoreAnswer("CDeviceManager::OnCmdGetSnapshotServer", IdOf(uValue), CAMERA_MASK_VIDEO, server,
+              &DeviceInfo::stSnapshotServer, &QueryDoneFlags::bCmdGetSnapshotServer);
 }
 
-void CDeviceManager::OnCmdGetMail(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetMail", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_MAIL>(wParam, lParam), &DeviceInfo::stMailInfo,
+void CDeviceManager::OnCmdGetMail(uintptr_t uValue, const MailInfo& mail) {
+  StoreAnswer("CDeviceManager::OnCmdGetMail", IdOf(uValue), CAMERA_MASK_VIDEO, mail, &DeviceInfo::stMailInfo,
               &QueryDoneFlags::bCmdGetMailInfo);
 }
 
-void CDeviceManager::OnCmdGetDo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetDo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_DO>(wParam, lParam), &DeviceInfo::stDoInfo, &QueryDoneFlags::bCmdGetDoInfo);
+void CDeviceManager::OnCmdGetDo(uintptr_t uValue, const DoInfo& info) {
+  StoreAnswer("CDeviceManager::OnCmdGetDo", IdOf(uValue), CAMERA_MASK_VIDEO, info, &DeviceInfo::stDoInfo,
+              &QueryDoneFlags::bCmdGetDoInfo);
 }
 
-void CDeviceManager::OnCmdGetRecordInfo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetRecordInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_RECORD_INFO>(wParam, lParam), &DeviceInfo::stRecordSD,
-              &QueryDoneFlags::bCmdGetRecordSD);
+void CDeviceManager::OnCmdGetRecordInfo(uintptr_t uValue, const RecordSettings& settings) {
+  StoreAnswer("CDeviceManager::OnCmdGetRecordInfo", IdOf(uValue), CAMERA_MASK_VIDEO, settings,
+              &DeviceInfo::stRecordSD, &QueryDoneFlags::bCmdGetRecordSD);
 }
 
-void CDeviceManager::OnCmdGetSDInfo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetSDInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_SD_INFO>(wParam, lParam), &DeviceInfo::stSDInfo,
+void CDeviceManager::OnCmdGetSDInfo(uintptr_t uValue, const SDInfo& info) {
+  StoreAnswer("CDeviceManager::OnCmdGetSDInfo", IdOf(uValue), CAMERA_MASK_VIDEO, info, &DeviceInfo::stSDInfo,
               &QueryDoneFlags::bCmdGetSDInfo);
 }
 
-void CDeviceManager::OnCmdGetRecordNasInfo(WPARAM wParam, LPARAM lParam) {
-  StoreAnswer("CDeviceManager::OnCmdGetRecordNasInfo", IdOf(wParam), CAMERA_MASK_VIDEO,
-              EventRecordOf<EVT_RECORD_NAS>(wParam, lParam), &DeviceInfo::stRecordNas,
-              &QueryDoneFlags::bCmdGetRecordNas);
+void CDeviceManager::OnCmdGetRecordNasInfo(uintptr_t uValue, const RecordSettings& settings) {
+  StoreAnswer("CDeviceManager::OnCmdGetRecordNasInfo", IdOf(uValue), CAMERA_MASK_VIDEO, settings,
+              &DeviceInfo::stRecordNas, &QueryDoneFlags::bCmdGetRecordNas);
 }

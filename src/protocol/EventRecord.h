@@ -30,6 +30,12 @@ struct RecordInWParam {
 template <auto Id>
 using EventRecordType = typename EventRecord<Id>::type;
 
+// Event Id carries a record: its number has a specialisation.
+template <auto Id>
+concept CarriesRecord = requires {
+  typename EventRecord<Id>::type;
+};
+
 // A record of this type may be raised as event Id's record: the event's own type, and not const
 // where the event's record is one the engine keeps (a const record does not turn into a kept one).
 template <typename Record, typename EventType>
@@ -45,4 +51,10 @@ template <auto Id>
 EventRecordType<Id>& EventRecordOf(WPARAM wParam, LPARAM lParam) {
   const uintptr_t uAddress = EventRecord<Id>::bInWParam ? wParam : static_cast<uintptr_t>(lParam);
   return *reinterpret_cast<EventRecordType<Id>*>(uAddress);
+}
+
+// The plain value that travels beside event Id's record (the camera id, or what the event names).
+template <auto Id>
+uintptr_t EventValueOf(WPARAM wParam, LPARAM lParam) {
+  return EventRecord<Id>::bInWParam ? static_cast<uintptr_t>(lParam) : wParam;
 }

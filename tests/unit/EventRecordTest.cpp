@@ -6,11 +6,6 @@
 
 namespace {
 
-template <auto Id>
-concept CarriesRecord = requires {
-  typename EventRecord<Id>::type;
-};
-
 template <auto Id, typename Record>
 concept CanRaise = requires(CEngBase& engine, Record& record) {
   engine.NotifyEvent<Id>(0, record);
