@@ -85,8 +85,9 @@ class CEventWaiter final : public IMessageTarget {
 };
 }  // namespace
 
-bool WaitForEvent(SettingRun& run, CEngBase& engine, uint8_t byEvent, const std::function<void()>& send,
-                  const std::function<bool(WPARAM, LPARAM)>& accept) {
+bool WaitForEventMessage(SettingRun& run, CEngBase& engine, uint8_t byEvent,
+                         const std::function<void()>& send,
+                         const std::function<bool(WPARAM, LPARAM)>& accept) {
   CEventWaiter waiter(accept);
   const HWND hWnd = run.loop.CreateWindow(&waiter);
   engine.Subscribe(byEvent, hWnd, WM_USER, false);

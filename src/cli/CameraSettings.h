@@ -10,6 +10,7 @@
 #include "cli/CliSession.h"
 #include "cli/JsonWriter.h"
 #include "protocol/EngBase.h"
+#include "protocol/EventRecord.h"
 #include "protocol/OnlineRecords.h"
 
 struct SettingRun {
@@ -50,11 +51,36 @@ ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args = {}
 // Clears the query-done flag, sends the query and waits until the answer is stored, asking again
 // every second meanwhile.
 bool FetchFlag(SettingRun& run, uint8_t QueryDoneFlags::*pFlag, const std::function<bool()>& sendQuery);
-// Sends (again every second) until one event of the engine arrives that the predicate accepts
-// (it runs inside the delivery). Requests are sent again only while nothing was accepted, so a
-// repeated set request carries the same values.
-bool WaitForEvent(SettingRun& run, CEngBase& engine, uint8_t byEvent, const std::function<void()>& send,
-                  const std::function<bool(WPARAM, LPARAM)>& accept);
+// Sends (again every second) until one message of the engine's event arrives that the predicate
+// accepts (it runs inside the delivery). Requests are sent again only while nothing was accepted,
+// so a repeated set request carries the same values.
+bool WaitForEventMessage(SettingRun& run, CEngBase& engine, uint8_t byEvent,
+                         const std::function<void()>& send,
+                         const std::function<bool(WPARAM, LPARAM)>& accept);
+
+// What an awaited event hands its predicate: the value beside its record and the record, typed,
+// or the message's parameters for an event that carries plain values.
+template <auto Id>
+struct EventPredicate {
+  using type = std::function<bool(WPARAM, LPARAM)>;
+};
+template <auto Id>
+requires CarriesRecord<Id>
+struct EventPredicate<Id> {
+  using type = std::function<bool(uintptr_t uValue, EventRecordType<Id>& record)>;
+};
+
+// WaitForEventMessage for event Id, whose predicate reads the event's own record type.
+template <auto Id>
+bool WaitForEvent(SettingRun& run, CEngBase& engine, const std::function<void()>& send,
+                  const typename EventPredicate<Id>::type& accept) {
+  if constexpr (CarriesRecord<Id>)
+    return WaitForEventMessage(run, engine, Id, send, [&accept](WPARAM wParam, LPARAM lParam) {
+      return accept(EventValueOf<Id>(wParam, lParam), EventRecordOf<Id>(wParam, lParam));
+    });
+  else
+    return WaitForEventMessage(run, engine, Id, send, accept);
+}
 // key=value arguments; false with a message on a malformed one or an unknown key.
 bool ParseKeyValues(const std::vector<std::string>& values, const std::vector<std::string>& keys,
                     std::vector<std::pair<std::string, std::string>>& pairs, std::string& szError);

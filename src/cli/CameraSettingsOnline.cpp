@@ -134,8 +134,8 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
 
   uint32_t dwResult = 0;
   const uint32_t dwId = run.device.dwDVIPID;
-  const bool bAnswered = WaitForEvent(
-      run, Eng(), EVT_PASSWORD_RESULT, [&] { Eng().Cmd_ChangePassword(dwId, oldPassword, newPassword); },
+  const bool bAnswered = WaitForEvent<EVT_PASSWORD_RESULT>(
+      run, Eng(), [&] { Eng().Cmd_ChangePassword(dwId, oldPassword, newPassword); },
       [&](WPARAM wParam, LPARAM lParam) {
         if (wParam != dwId) return false;
         dwResult = static_cast<uint32_t>(lParam);
@@ -201,11 +201,11 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
 
 bool FetchRtmp(SettingRun& run) {
   const uint32_t dwId = run.device.dwDVIPID;
-  return WaitForEvent(
-      run, Eng(), EVT_RTMP, [&] { Eng().Cmd_GetRTMPStreamName(dwId); },
-      [&](WPARAM wParam, LPARAM lParam) {
-        if (wParam != dwId) return false;
-        run.rtmp = EventRecordOf<EVT_RTMP>(wParam, lParam);
+  return WaitForEvent<EVT_RTMP>(
+      run, Eng(), [&] { Eng().Cmd_GetRTMPStreamName(dwId); },
+      [&](uintptr_t uId, const RtmpSettings& rtmp) {
+        if (uId != dwId) return false;
+        run.rtmp = rtmp;
         return true;
       });
 }
@@ -252,8 +252,8 @@ ApplyResult ApplyRtmp(SettingRun& run, const std::vector<std::string>& values) {
     std::memcpy(rtmp.url[i].szUrl, urls[i].data(), urls[i].size());
   }
   const uint32_t dwId = run.device.dwDVIPID;
-  if (!WaitForEvent(
-          run, Eng(), EVT_RTMP_SET_ACK, [&] { Eng().Cmd_SetRTMPStreamName(dwId, rtmp); },
+  if (!WaitForEvent<EVT_RTMP_SET_ACK>(
+          run, Eng(), [&] { Eng().Cmd_SetRTMPStreamName(dwId, rtmp); },
           [&](WPARAM wParam, LPARAM) { return wParam == dwId; }))
     return {ApplyResult::Failed, "the camera did not acknowledge the RTMP settings"};
   return {};
@@ -280,11 +280,11 @@ ApplyResult ApplyCameraPort(SettingRun& run, const std::vector<std::string>& val
 
 bool FetchDome(SettingRun& run) {
   const uint32_t dwId = run.device.dwDVIPID;
-  return WaitForEvent(
-      run, Eng(), EVT_DOME, [&] { Eng().Cmd_Dome(dwId, DOME_QUERY, 0, 0); },
-      [&](WPARAM wParam, LPARAM lParam) {
-        if (wParam != dwId) return false;
-        run.dome = EventRecordOf<EVT_DOME>(wParam, lParam);
+  return WaitForEvent<EVT_DOME>(
+      run, Eng(), [&] { Eng().Cmd_Dome(dwId, DOME_QUERY, 0, 0); },
+      [&](uintptr_t uId, const DomeInfo& dome) {
+        if (uId != dwId) return false;
+        run.dome = dome;
         return true;
       });
 }
@@ -453,11 +453,10 @@ ApplyResult ApplyPatrol(SettingRun& run, const std::vector<std::string>& values)
     if (refused) return *refused;
   }
   const uint32_t dwId = run.device.dwDVIPID;
-  if (!WaitForEvent(
-          run, Eng(), EVT_PATROL_SCHEDULE, [&] { Eng().Cmd_AutoScanSchedule(dwId, schedule); },
-          [&](WPARAM wParam, LPARAM lParam) {
-            return wParam == dwId &&
-                   EventRecordOf<EVT_PATROL_SCHEDULE>(wParam, lParam).byOperation == PATROL_OP_SET;
+  if (!WaitForEvent<EVT_PATROL_SCHEDULE>(
+          run, Eng(), [&] { Eng().Cmd_AutoScanSchedule(dwId, schedule); },
+          [&](uintptr_t uId, const PatrolSchedule& answer) {
+            return uId == dwId && answer.byOperation == PATROL_OP_SET;
           }))
     return {ApplyResult::Failed, "the camera did not acknowledge the patrol schedule"};
   return {};
