@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz in build-fuzz (clang 14 with ASan and UBSan) and runs
+# Builds the libFuzzer targets of tests/fuzz in build-san (clang 14 with ASan and UBSan) and runs
 # each one over its seed corpus: every seed is replayed, then new inputs are explored for the given
-# time. New inputs go to build-fuzz/findings/NAME; the committed corpora change only by hand.
+# time. New inputs go to build-san/findings/NAME; the committed corpora change only by hand.
 #
 #   scripts/fuzz.sh [--seconds N] [--target NAME]... [-- libFuzzer options...]
 #
 # The test command runs it with a few seconds per target; a long run (see README) gives each target
-# minutes. A crash stops the script with the failing input in build-fuzz/artifacts/; an input
+# minutes. A crash stops the script with the failing input in build-san/artifacts/; an input
 # taking over 60 s counts as a hang (the margin is for loaded machines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,9 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_FUZZ=ON -DVELMORA_WERROR=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target velmora_fuzz
+scripts/build.sh san velmora_fuzz
 
 if [ ${#targets[@]} -eq 0 ]; then
   for source in tests/fuzz/*_fuzz.cpp; do
@@ -34,20 +32,20 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-mkdir -p build-fuzz/artifacts build-fuzz/findings
+mkdir -p build-san/artifacts build-san/findings
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
 for name in "${targets[@]}"; do
   corpus=tests/fuzz/corpus/$name
-  findings=build-fuzz/findings/$name
+  findings=build-san/findings/$name
   mkdir -p "$corpus" "$findings"
-  log=build-fuzz/findings/$name.log
+  log=build-san/findings/$name.log
   # The targets open no socket; they run in an isolated namespace all the same.
-  if ! scripts/netns-run.sh -- "build-fuzz/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=60 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$name-" \
+  if ! scripts/netns-run.sh -- "build-san/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=60 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-san/artifacts/$name-" \
       ${extra[@]+"${extra[@]}"} "$findings" "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
-    echo "fuzz.sh: $name failed; the input is in build-fuzz/artifacts/" >&2
+    echo "fuzz.sh: $name failed; the input is in build-san/artifacts/" >&2
     exit 1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
