@@ -10,6 +10,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
+#include "config/ConfigFileManager.h"
 #include "device/CameraSelection.h"
 #include "firmware/FirmwareUpdate.h"
 #include "lang/LanguageTable.h"
@@ -94,6 +95,7 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
     std::fprintf(stderr, "velmoractl: firmware: not every camera told its version in time; going on\n");
 
   CFirmwareUpdate update(loop, session.Devices(), app.EngOffCmd(), &app.DownloadRecordManager());
+  update.SetNoProgressLimit(app.Config().GetFirmwareNoProgressLimit());
   update.SetImagePath(request.szImage);
   update.Open();
   std::set<uint32_t> moved;

@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kTextBufferSize = 260;
 constexpr int kDownloadCheckDefault_ms = 90000;
 constexpr int kDownloadCheckMin_ms = 1000;
+constexpr int kFirmwareNoProgressDefault_ms = 180000;
+// Every retry timer of the update (the longest: 20 s for the write request) fits in the limit.
+constexpr int kFirmwareNoProgressMin_ms = 20000;
 
 // The record folder when the file names none: under the user's home folder.
 std::u16string DefaultRecordPath() {
@@ -47,6 +50,9 @@ CConfigFileManager::CConfigFileManager(const std::filesystem::path& folder) : m_
   const int nCheck_ms = GetPrivateProfileInt(ini, "DOWNLOAD", "checkperiod", kDownloadCheckDefault_ms);
   m_dwDownloadCheckPeriod =
       static_cast<uint32_t>(nCheck_ms < kDownloadCheckMin_ms ? kDownloadCheckDefault_ms : nCheck_ms);
+  const int nLimit_ms = GetPrivateProfileInt(ini, "FIRMWARE", "noprogress", kFirmwareNoProgressDefault_ms);
+  m_dwFirmwareNoProgressLimit = static_cast<uint32_t>(
+      nLimit_ms < kFirmwareNoProgressMin_ms ? kFirmwareNoProgressDefault_ms : nLimit_ms);
   m_bFileExist = ini.IsLoaded();
 }
 

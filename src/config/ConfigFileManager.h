@@ -41,6 +41,9 @@ class CConfigFileManager {
   // [DOWNLOAD] checkperiod: milliseconds between two checks of the download watchdog (default 90000,
   // at least 1000).
   uint32_t GetDownloadCheckPeriod() const { return m_dwDownloadCheckPeriod; }
+  // [FIRMWARE] noprogress: milliseconds a camera being updated may go without progress before its
+  // update fails (default 180000, at least 20000).
+  uint32_t GetFirmwareNoProgressLimit() const { return m_dwFirmwareNoProgressLimit; }
 
  private:
   std::filesystem::path m_path;
@@ -59,6 +62,7 @@ class CConfigFileManager {
   std::string m_szMailDefaultSender;
   std::string m_szCdmaCredential;
   uint32_t m_dwDownloadCheckPeriod = 90000;
+  uint32_t m_dwFirmwareNoProgressLimit = 180000;
 };
 
 // The process-wide instance, owned by the application context.

@@ -378,7 +378,7 @@ void CFirmwareUpdate::OnTimer(uint32_t dwDVIPID) {
   }
   UpdateTask& task = *pTask;
   StopTimer(task);
-  if (m_loop.GetTickCount() - task.dwActivityTime > NO_PROGRESS_LIMIT_MS)
+  if (m_loop.GetTickCount() - task.dwActivityTime > m_dwNoProgressLimit_ms)
     return Fail(task, IDS_UPDATE_NORESPOND);
   switch (task.nState) {
     case UPDATE_REQUEST_SENT:

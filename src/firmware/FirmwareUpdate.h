@@ -65,7 +65,7 @@ class CFirmwareUpdate final : private IMessageTarget {
   static constexpr uint32_t BLOCK_RETRY_MS = 2000;
   static constexpr uint32_t WRITE_RETRY_MS = 20000;
   static constexpr uint32_t WRITING_WAIT_MS = 4000;
-  static constexpr uint32_t NO_PROGRESS_LIMIT_MS = 180000;
+  static constexpr uint32_t NO_PROGRESS_LIMIT_MS = 180000;  // unless SetNoProgressLimit says otherwise
   static constexpr uint32_t REFUSAL_BLOCK = 160;  // acknowledged instead of block 0: the camera refuses
 
   // pDownloads may be null: then no camera is downloading.
@@ -82,6 +82,9 @@ class CFirmwareUpdate final : private IMessageTarget {
   // A task per present camera of the name-sorted list except children; the selected camera (a
   // child's recorder) goes to the update list unless it is downloading recordings.
   void Open();
+
+  // How long a camera may go without progress before its update fails.
+  void SetNoProgressLimit(uint32_t dwLimit_ms) { m_dwNoProgressLimit_ms = dwLimit_ms; }
 
   // The image the update sends; its version is read at once.
   void SetImagePath(std::string szPath);
@@ -138,6 +141,7 @@ class CFirmwareUpdate final : private IMessageTarget {
   CEventLoop& m_loop;
   IDeviceManager& m_devices;
   CEngOffCmd& m_engOffCmd;
+  uint32_t m_dwNoProgressLimit_ms = NO_PROGRESS_LIMIT_MS;
   const IDownloadRecordManager* m_pDownloads;
   HWND m_hWnd;
   Observer m_fnObserver;

@@ -6,12 +6,14 @@ import json
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import camsim_harness as h  # noqa: E402
 
 PASSWORD = "flash me"
+NO_PROGRESS_MS = 20000
 # label: address, scenario keys, expected status text, succeeded
 CAMERAS = {
     "ok1": ("127.0.0.20", "", "Write finished, reboot.", True),
@@ -73,7 +75,9 @@ firmwarefile = {cls.path(label + '.img')}
         args = ["firmware", "--image", self.image, *[CAMERAS[label][0] for label in labels], "--json"]
         if stdin is not None:
             args.append("--password-stdin")
-        code, out, err = h.Velmoractl(*args, stdin=stdin).finish(timeout_s=timeout_s)
+        # The silent camera is given up after the shortest limit the settings allow, not 180 s.
+        code, out, err = h.Velmoractl(*args, stdin=stdin, ini=f"[FIRMWARE]\nnoprogress = {NO_PROGRESS_MS}\n").finish(
+            timeout_s=timeout_s)
         try:
             return code, json.loads(out), err
         except ValueError:
@@ -96,8 +100,10 @@ firmwarefile = {cls.path(label + '.img')}
                 self.assertEqual(self.received(label), self.image_bytes)
 
     def test_every_failure_ends_with_its_status_text(self):
-        # One run updates all of them in parallel; the silent camera takes the 180 s limit.
+        # One run updates all of them in parallel; the silent camera takes the no-progress limit.
+        started = time.monotonic()
         code, result, err = self.update(*FAILURES, timeout_s=300)
+        self.assertGreaterEqual(time.monotonic() - started, NO_PROGRESS_MS / 1000)
         self.assertEqual(code, 7, err)
         rows = {c["name"]: c for c in result["cameras"]}
         for label in FAILURES:
