@@ -1,8 +1,8 @@
 """The desktop program driven from outside through the desktop's accessibility bus, as a screen
 reader or a UI automation tool drives it: under an X server, a session bus and the AT-SPI bus of
-the test's own namespace, the camera list offers the camsim camera as a tree item named for the
-camera, with the list as its parent; pressing the item starts the camera's live view (camsim is
-asked for its live stream), and the title row's buttons are named."""
+the test's own namespace, the camera list offers the camsim camera as an item of the list's tree
+named for the camera; pressing the item starts the camera's live view (camsim's RTSP
+server is asked for the live stream and sends it), and the title row's buttons are named."""
 import json
 import os
 import subprocess
@@ -17,7 +17,7 @@ import camsim_harness as h  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 CAMERA = "[camera]\nlabel = garden\naddress = 127.0.0.21\nid = 47415244\nname = Garden\nserial = VMA11Y-0021\n" \
-         "video = h264_320x240.h264\n"
+         "video = h264_320x240.h264\nrtsp = 8554\nrtspsize = 320x240\nrtspaudio = none\n"
 CLIENT = os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support", "atspi_client.py")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -83,7 +83,9 @@ class VelmoraAtspiTest(unittest.TestCase):
         return json.loads(result.stdout)
 
     def test_camera_row_found_by_name_and_pressed_starts_live_view(self):
-        camsim = h.Camsim(CAMERA, "-v")
+        sent = os.path.join(self.dir.name, "rtsp-sent.log")  # camsim's RTSP server logs what it sends
+        os.environ["VELMORA_RTSP_SEND_LOG"] = sent
+        camsim = h.Camsim(CAMERA)
         config, run = os.path.join(self.dir.name, "config"), os.path.join(self.dir.name, "run")
         os.makedirs(config)
         with open(os.path.join(config, "Velmora.ini"), "w") as f:
@@ -95,19 +97,20 @@ class VelmoraAtspiTest(unittest.TestCase):
                                     "--config-dir", config, "--log-level", "1"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            row = self.client("tree item", "Garden", 40, "--press")
+            # Qt gives a tree's items the AT-SPI role of a table cell.
+            row = self.client("table cell", "Garden", 40, "--press")
             self.assertTrue(row["found"], row)
-            self.assertEqual(row["ancestors"][0].split(":")[0], "tree", row)
+            self.assertEqual(row["ancestors"][0], "tree:Camera list", row)
             self.assertIn("focusable", row["states"])
             self.assertIn("Press", row["actions"])
             self.assertTrue(row["pressed"], row)
             for name in ("Close", "Minimize", "Language"):
                 self.assertIn(name, row["buttons"])
             self.assertNotIn("", row["buttons"])
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline and "garden: start video kind 0" not in camsim.stderr_text():
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not (os.path.exists(sent) and os.path.getsize(sent) > 0):
                 time.sleep(0.2)
-            self.assertIn("garden: start video kind 0", camsim.stderr_text())
+            self.assertTrue(os.path.exists(sent) and os.path.getsize(sent) > 0, "camsim sends the live stream")
         finally:
             velmora.terminate()
             try:
@@ -116,6 +119,7 @@ class VelmoraAtspiTest(unittest.TestCase):
                 velmora.kill()
                 _, err = velmora.communicate()
             camsim.stop()
+            del os.environ["VELMORA_RTSP_SEND_LOG"]
         self.assertIsNone(h.sanitizer_report(err.decode(errors="replace")))
 
 

@@ -1,5 +1,5 @@
 """A UI automation client over AT-SPI, run by the distribution's python3 (where python3-pyatspi is):
-finds an application's accessible by role and name, the way a screen reader or an automation tool
+finds an application's shown accessible by role and name, the way a screen reader or an automation tool
 does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
 
     python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--press]
@@ -12,6 +12,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 
 def application(name):
@@ -23,7 +24,9 @@ def application(name):
 
 
 def find(app, role, name):
-    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
+    """The first shown accessible with the role and name."""
+    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name and
+                                  a.getState().contains(pyatspi.STATE_SHOWING))
 
 
 def describe(accessible, app):
@@ -42,10 +45,10 @@ def describe(accessible, app):
 
 def main():
     app_name, role, name, timeout_s = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
-    pyatspi.setCacheLevel(pyatspi.CACHE_NONE)  # the list changes while we look
     deadline, app, found = time.monotonic() + timeout_s, None, None
     while time.monotonic() < deadline and found is None:
-        app = app or application(app_name)
+        if app is None and (app := application(app_name)) is not None:
+            app.set_cache_mask(Atspi.Cache.NONE)  # the list changes while we look
         found = find(app, role, name) if app is not None else None
         if found is None:
             time.sleep(0.5)
