@@ -144,6 +144,30 @@ TEST_F(AccessibilityTest, CameraRowsAreNamedTreeItemsThatKeysAndPressActivate) {
   EXPECT_EQ(Devices().GetSelectedDevice()->dwDVIPID, 0x0A0B0C01u);
 }
 
+// The talk control: a click switches talking on and off, holding T in the video window talks while
+// it is held; the button's checked state and name say which.
+TEST_F(AccessibilityTest, TalkButtonAndHoldingTTalkToTheCamera) {
+  DeviceInfo& porch = SelectedCamera();
+  m_main->ShortcutKeyPane().SetTalkSwitch([this](bool bOn) { return m_pVideo->SwitchTalk(bOn); });
+  CSkinButton& talk = m_main->ShortcutKeyPane().ButtonAt(CDlgShortcutKeyPane::BTN_TALK);
+  QAccessibleInterface* pTalk = Accessible(&talk);
+  const auto expectTalking = [&](bool bTalking, const char* szAfter) {
+    EXPECT_EQ(porch.bSpeakToCam != 0, bTalking) << szAfter;
+    EXPECT_EQ(pTalk->state().checked, bTalking) << szAfter;
+    EXPECT_EQ(pTalk->text(QAccessible::Name), UiText(bTalking ? IDS_BTN_TALK_STOP : IDS_BTN_TALK_START))
+        << szAfter;
+  };
+  expectTalking(false, "selection");
+  talk.click();
+  expectTalking(true, "first click");
+  talk.click();
+  expectTalking(false, "second click");
+  QTest::keyPress(m_pVideo->VideoWindow(), Qt::Key_T);
+  expectTalking(true, "T held");
+  QTest::keyRelease(m_pVideo->VideoWindow(), Qt::Key_T);
+  expectTalking(false, "T let go");
+}
+
 TEST_F(AccessibilityTest, NamesFollowALanguageSwitch) {
   CSkinButton& close = m_main->TitleButton(BTN_CLOSE);
   QAccessibleInterface* pScroll = Accessible(List().ScrollBar());
