@@ -14,6 +14,8 @@
 #include "ui/DlgVlcVideoPane.h"
 #include "ui/UiText.h"
 #include "ui/VideoWindow.h"
+#include "ui/main/DlgCamInfoPane.h"
+#include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/DlgShortcutKeyPane.h"
 #include "ui/main/ScreenshotTour.h"
 #include "ui/skin/AccessibleCheck.h"
@@ -103,6 +105,10 @@ TEST_F(AccessibilityTest, MainWindowControlsHaveTheirRolesAndStates) {
   EXPECT_TRUE(Accessible(&health)->state().checked);
   health.setEnabled(false);
   EXPECT_TRUE(Accessible(&health)->state().disabled);
+
+  // An information value is read after its caption.
+  CDlgCamInfoPane& info = m_main->RightBottomPane().CamInfoPane();
+  EXPECT_EQ(NameOf(&info.Value(CDlgCamInfoPane::VALUE_DEVICE_ID)), UiText(IDS_ST_SERIAL) + " VM0012345");
 
   // The video window is read as the hint it shows until a picture comes.
   QAccessibleInterface* pVideo = Accessible(m_pVideo->VideoWindow());
