@@ -21,6 +21,8 @@ packages=(
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-noto-cjk
   # the desktop program in a Wayland session (the demo reaches it through its socket)
   qt6-wayland
+  # the desktop program driven through the accessibility bus, as screen readers and UI automation do
+  at-spi2-core dbus dbus-x11 python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "log/DebugLog.h"
 #include "ui/DlgPassword.h"
 #include "ui/UiText.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinLabel.h"
 #include "ui/skin/SkinListCtrl.h"
 
@@ -26,10 +27,11 @@ CDlgDeviceListBase::CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& 
   m_pTitle->SetTextColour(kTitleColour);
   m_pList = new CSkinListCtrl(this, IDC_LIST);
   m_pList->setFont(NormalFont());
-  m_pList->SetColumns({{COLUMN_WIDTHS[0], Qt::AlignHCenter},
-                       {COLUMN_WIDTHS[1], Qt::AlignLeft},
-                       {COLUMN_WIDTHS[2], Qt::AlignHCenter}},
+  m_pList->SetColumns({{COLUMN_WIDTHS[0], Qt::AlignHCenter, IDS_A11Y_COLUMN_NUMBER},
+                       {COLUMN_WIDTHS[1], Qt::AlignLeft, IDS_CTLTIP_CAMERA},
+                       {COLUMN_WIDTHS[2], Qt::AlignHCenter, IDS_A11Y_COLUMN_RECORDING}},
                       1);
+  SkinAccessible::SetAccessibleNameId(*m_pList, IDS_ST_CAMERALIST);
   m_pList->SetRowHeight(ROW_HEIGHT);
   m_pList->SetIconStrip(kStatusPicture, STATUS_FRAMES);
   connect(m_pList, &CSkinListCtrl::ItemDoubleClicked, this, [this](int nRow) { OnItemDoubleClicked(nRow); });

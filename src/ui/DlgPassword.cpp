@@ -13,14 +13,16 @@ CDlgPassword::CDlgPassword(IDeviceManager& devices, const DeviceInfo& device, QW
   const DialogFrame frame = MakeDialogFrame(*this, IDS_ST_INPUTPASSWD, true);
   m_pOk = frame.pOk;
   m_pCancel = frame.pCancel;
-  MakeLabel(*this, {60, 85, 90, 17})->SetText(GetText(IDS_ST_PASSWD));
+  CSkinLabel* pLabel = MakeLabel(*this, {60, 85, 90, 17});
   m_pEdit = new CSkinEdit(this, IDC_PASSWORD);
+  pLabel->SetBuddy(m_pEdit);
+  pLabel->SetText(GetText(IDS_ST_PASSWD));
   m_pEdit->setGeometry(170, 85, 108, 18);
   m_pEdit->setEchoMode(QLineEdit::Password);
   m_pEdit->setMaxLength(MAX_PASSWORD_CHARS);
-  connect(m_pEdit, &CSkinEdit::returnPressed, this, &CDlgPassword::OnOk);
+  // Enter in the edit presses OK, the dialog's default button.
   connect(m_pOk, &CSkinButton::clicked, this, &CDlgPassword::OnOk);
-  m_pEdit->setFocus();
+  SetFirstFocus(m_pEdit);
 }
 
 void CDlgPassword::OnOk() {

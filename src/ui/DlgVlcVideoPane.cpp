@@ -1,6 +1,7 @@
 #include "ui/DlgVlcVideoPane.h"
 
 #include <QResizeEvent>
+#include <QShortcut>
 #include <numeric>
 
 #include "app/AppContext.h"
@@ -14,6 +15,7 @@
 #include "protocol/EngCmd.h"
 #include "ui/UiText.h"
 #include "ui/VideoWindow.h"
+#include "ui/skin/SkinImage.h"
 
 CDlgVlcVideoPane::CDlgVlcVideoPane(VideoPaneParts parts, QWidget* pParent)
     : QWidget(pParent), m_parts(std::move(parts)) {
@@ -23,21 +25,20 @@ CDlgVlcVideoPane::CDlgVlcVideoPane(VideoPaneParts parts, QWidget* pParent)
   m_pContainer = std::make_unique<CVideoContainer>(
       VideoContainerParts{m_parts.loop, m_parts.devices, m_parts.notify, m_parts.engCmd, m_parts.media,
                           m_parts.audio, m_parts.sound, *m_pWindow, m_parts.fnCreatePlayer});
-  COwnStreamDisplay& display = m_pContainer->Display();
-  display.SetInvalidate([this] { m_pWindow->update(); });
-  m_pWindow->SetBackgroundSource([this, &display] {
-    CVideoWindow::Background background;
-    if (m_pContainer->Mode() == CONTAINER_MODE_RTSP && display.HasVideo()) {
-      background.enKind = DisplayBackground::Hint;  // playing, no picture yet
-    } else {
-      background.enKind = display.PaintBackground();
-    }
-    if (background.enKind == DisplayBackground::Hint)
-      background.szHint = ToQString(FormatText(display.HintTextId(), display.HintName()));
-    return background;
-  });
+  m_pContainer->Display().SetInvalidate([this] { m_pWindow->update(); });
+  m_pWindow->SetBackgroundPicture(SkinImage("PictureSkin\\Pic_Video_Background.jpg").toImage());
+  m_pWindow->SetBackgroundSource([this] { return CurrentBackground(); });
   m_pWindow->SetFullScreenRequest([this] { ToggleFullScreen(); });
+  m_pWindow->SetTalkKey([this](bool bDown) { SwitchTalk(bDown); });
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
+                                   QKeySequence(Qt::ALT | Qt::Key_Enter)}) {
+    auto* pShortcut = new QShortcut(keys, this);
+    pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pShortcut, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
+  }
   connect(&m_healthTimer, &QTimer::timeout, this, &CDlgVlcVideoPane::UpdateHealth);
+  for (uint32_t dwId : kViewNotifyIds) m_parts.notify.RegisterNotify(dwId, this);
+  RenewAccessibleName();
 }
 
 CDlgVlcVideoPane::CDlgVlcVideoPane(CAppContext& app, QWidget* pParent)
@@ -46,6 +47,7 @@ CDlgVlcVideoPane::CDlgVlcVideoPane(CAppContext& app, QWidget* pParent)
                        pParent) {}
 
 CDlgVlcVideoPane::~CDlgVlcVideoPane() {
+  for (uint32_t dwId : kViewNotifyIds) m_parts.notify.RemoveNotify(dwId, this);
   if (m_bRegistered)
     for (uint32_t dwId : kNotifyIds) m_parts.notify.RemoveNotify(dwId, this);
   // The players hand pictures to the window until they stop.
@@ -61,13 +63,55 @@ bool CDlgVlcVideoPane::Init() {
   return bInit;
 }
 
+CVideoWindow::Background CDlgVlcVideoPane::CurrentBackground() const {
+  CVideoWindow::Background background;
+  if (m_bPlaybackMode) {
+    background.enKind = DisplayBackground::Hint;
+    background.szHint = UiText(IDS_HINT_PLAYBACK_NOT_READY);
+    return background;
+  }
+  COwnStreamDisplay& display = m_pContainer->Display();
+  if (m_pContainer->Mode() == CONTAINER_MODE_RTSP && display.HasVideo()) {
+    background.enKind = DisplayBackground::Hint;  // playing, no picture yet
+  } else {
+    background.enKind = display.PaintBackground();
+  }
+  if (background.enKind == DisplayBackground::Hint)
+    background.szHint = ToQString(FormatText(display.HintTextId(), display.HintName()));
+  return background;
+}
+
+void CDlgVlcVideoPane::RenewAccessibleName() {
+  const DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
+  QString szName;
+  if (!m_bPlaybackMode && pSelected != nullptr && m_pContainer->Display().HasVideo())
+    szName = ToQString(pSelected->szName);
+  if (szName.isEmpty()) szName = CurrentBackground().szHint;
+  m_pWindow->setAccessibleName(szName.isEmpty() ? UiText(IDS_A11Y_NO_VIDEO) : szName);
+}
+
 void CDlgVlcVideoPane::NotifySink(uint32_t dwNotifyID, void*) {
+  switch (dwNotifyID) {
+    case DWORD_NOTIFYID_MODE_REALTIME:
+    case DWORD_NOTIFYID_MODE_PLAYBACK:
+      m_bPlaybackMode = dwNotifyID == DWORD_NOTIFYID_MODE_PLAYBACK;
+      m_pWindow->update();
+      return RenewAccessibleName();
+    case DWORD_NOTIFYID_LANGUAGE_CHANGED:
+    case DWORD_NOTIFYID_CAMERA_SELECT_REALTIME:
+    case DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME:
+      m_pWindow->update();
+      return RenewAccessibleName();
+    default:
+      break;
+  }
   if (dwNotifyID == DWORD_NOTIFYID_VIDEO_START)
     m_pWindow->SetFit(m_pContainer->Mode() == CONTAINER_MODE_RTSP ? PictureFit::FillKeepAspect
                                                                   : PictureFit::ShrinkOnly);
   else if (m_pWindow->isFullScreen())
     ToggleFullScreen();
   m_pWindow->ClearPicture();
+  RenewAccessibleName();
 }
 
 bool CDlgVlcVideoPane::SwitchTalk(bool bOn) {
@@ -128,7 +172,7 @@ void CDlgVlcVideoPane::UpdateHealth() {
   const DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
   if (m_pContainer->Mode() == CONTAINER_MODE_OWN_STREAM ||
       (m_pContainer->Mode() == CONTAINER_MODE_RTSP && m_pContainer->Player() == nullptr)) {
-    szBackend = QStringLiteral("own stream");
+    szBackend = UiText(IDS_HEALTH_OWN_STREAM);
     for (const StreamHealth& health : m_parts.media.GetStreamHealth()) {
       if (pSelected == nullptr || health.dwSenderIp != pSelected->dwIP) continue;
       const uint64_t ulLost =
@@ -157,6 +201,11 @@ void CDlgVlcVideoPane::UpdateHealth() {
   }
   if (window.llLastHandoverUs >= 0 && szDelay == QStringLiteral("-"))
     szDelay = QString::number(double(window.llLastHandoverUs) / 1000.0, 'f', 1);
-  m_pWindow->SetOverlayText(QStringLiteral("%1\n%2 fps in, %3 fps drawn\n%4 kbit/s\nlost %5\ndelay %6 ms")
-                                .arg(szBackend, szFrames, QString::number(ulDrawn), szBits, szLoss, szDelay));
+  const auto text = [](uint32_t dwTextId, const auto&... values) {
+    return ToQString(FormatText(dwTextId, ToWide(values)...));
+  };
+  m_pWindow->SetOverlayText(QStringList{
+      szBackend, text(IDS_HEALTH_FRAMES, szFrames, QString::number(ulDrawn)),
+      text(IDS_HEALTH_BITRATE, szBits), text(IDS_HEALTH_LOST, szLoss), text(IDS_HEALTH_DELAY, szDelay)}
+                                .join(QLatin1Char('\n')));
 }

@@ -2,16 +2,18 @@
 // The video pane of the main window: the view of the video container. Its inner window draws the
 // pictures of the live player or of the own-stream session, the background picture or the waiting
 // hint while none plays, goes to full screen on a double click and back; the pane offers the
-// snapshot, the talk and listen switches and a stream-health overlay.
+// snapshot, the talk and listen switches and a stream-health overlay. F11 or Alt+Enter in the pane
+// goes to full screen and back; holding T in the video window talks to the camera. Screen readers
+// read the window as the camera shown, or the hint shown instead.
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
 #include "device/NotifyIds.h"
 #include "media/VideoContainer.h"
+#include "ui/VideoWindow.h"
 
 class CAppContext;
-class CVideoWindow;
 
 struct VideoPaneParts {
   CEventLoop& loop;
@@ -58,14 +60,28 @@ class CDlgVlcVideoPane final : public QWidget, private INotifySink {
   void resizeEvent(QResizeEvent* pEvent) override;
 
  private:
+  // The video's notifications come after the container's (Init); those of what the pane says, from
+  // the start.
   static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_VIDEO_START, DWORD_NOTIFYID_VIDEO_STOP};
+  static constexpr uint32_t kViewNotifyIds[] = {
+      DWORD_NOTIFYID_MODE_REALTIME,
+      DWORD_NOTIFYID_MODE_PLAYBACK,
+      DWORD_NOTIFYID_LANGUAGE_CHANGED,
+      DWORD_NOTIFYID_CAMERA_SELECT_REALTIME,
+      DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME,
+  };
   void NotifySink(uint32_t dwNotifyID, void* pData) override;
   void UpdateHealth();
+  // What the window shows while no picture is.
+  CVideoWindow::Background CurrentBackground() const;
+  // The window's name for screen readers: the camera shown, or the text shown instead.
+  void RenewAccessibleName();
 
   VideoPaneParts m_parts;
   CVideoWindow* m_pWindow = nullptr;
   std::unique_ptr<CVideoContainer> m_pContainer;
   bool m_bRegistered = false;
+  bool m_bPlaybackMode = false;  // the playback view has no video of its own yet
   QTimer m_healthTimer;
   // Counts at the last overlay update.
   uint64_t m_ulDrawnBefore = 0;

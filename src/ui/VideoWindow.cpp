@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "media/SteadyClock.h"
+#include "ui/skin/SkinAccessible.h"
 
 QRect PictureRect(PictureFit enFit, QSize picture, QSize client) {
   if (enFit == PictureFit::ShrinkOnly) {
@@ -22,6 +23,7 @@ QRect PictureRect(PictureFit enFit, QSize picture, QSize client) {
 CVideoWindow::CVideoWindow(QWidget* pParent) : QWidget(pParent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  SkinAccessible::SetAccessibleRole(*this, QAccessible::Graphic);
 }
 
 void CVideoWindow::OnVideoPicture(const VideoPicture& picture) {
@@ -134,6 +136,18 @@ void CVideoWindow::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void CVideoWindow::keyPressEvent(QKeyEvent* pEvent) {
+  if (pEvent->key() == Qt::Key_T && pEvent->modifiers() == Qt::NoModifier) {
+    if (!pEvent->isAutoRepeat() && m_fnTalkKey) m_fnTalkKey(true);
+    return;
+  }
   if (isFullScreen() && m_fnFullScreen) m_fnFullScreen();
   QWidget::keyPressEvent(pEvent);
+}
+
+void CVideoWindow::keyReleaseEvent(QKeyEvent* pEvent) {
+  if (pEvent->key() == Qt::Key_T && !pEvent->isAutoRepeat() && m_fnTalkKey) {
+    m_fnTalkKey(false);
+    return;
+  }
+  QWidget::keyReleaseEvent(pEvent);
 }

@@ -3,7 +3,7 @@
 // the background picture or the waiting hint while none plays. Pictures arrive on the decoding
 // thread; each is copied once into a spare image there, replaces the one still waiting (a stale
 // picture is dropped, never drawn) and is drawn on the GUI thread. A double click asks for full
-// screen and back; any key leaves full screen.
+// screen and back; any key but T leaves full screen. Holding T talks to the camera while it is held.
 #include <QImage>
 #include <QWidget>
 #include <atomic>
@@ -50,6 +50,8 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   void SetBackgroundSource(std::function<Background()> fn) { m_fnBackground = std::move(fn); }
   // Called on a double click while not in full screen, and to leave full screen.
   void SetFullScreenRequest(std::function<void()> fn) { m_fnFullScreen = std::move(fn); }
+  // Called with true when T is pressed and with false when it is let go (key repeats are ignored).
+  void SetTalkKey(std::function<void(bool bDown)> fn) { m_fnTalkKey = std::move(fn); }
   // Text drawn in the top left corner over the picture; empty: none.
   void SetOverlayText(const QString& szText);
 
@@ -68,6 +70,7 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   void paintEvent(QPaintEvent* pEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
   void keyPressEvent(QKeyEvent* pEvent) override;
+  void keyReleaseEvent(QKeyEvent* pEvent) override;
 
  private:
   // True when a new picture replaced the one shown.
@@ -78,6 +81,7 @@ class CVideoWindow final : public QWidget, public IFrameSink {
   QImage m_background;
   std::function<Background()> m_fnBackground;
   std::function<void()> m_fnFullScreen;
+  std::function<void(bool)> m_fnTalkKey;
   std::function<void(int64_t, int64_t)> m_fnDrawn;
   QString m_szOverlay;
 

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
       [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });
   main.ShortcutKeyPane().SetHealthOverlaySwitch(
       [pVideoPane](bool bVisible) { pVideoPane->SetHealthOverlayVisible(bVisible); });
+  main.ShortcutKeyPane().SetTalkSwitch([pVideoPane](bool bOn) { return pVideoPane->SwitchTalk(bOn); });
   std::unique_ptr<CCameraAutoSelect> pAutoSelect;
   if (!options->szCamera.empty()) {
     pAutoSelect = std::make_unique<CCameraAutoSelect>(

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <cstring>
 
 #include "DeviceManagerTestSupport.h"
@@ -281,6 +282,34 @@ TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
   list.OnItemDoubleClicked(RowOf(list, LOCKED_ID));
   EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME), 0u);
   EXPECT_EQ(Manager().GetSelectedDevice()->dwDVIPID, LOCKED_ID);
+}
+
+// Without a mouse: Enter on the camera's row opens the prompt with the focus in its edit box, the
+// password typed there and Enter select the camera; a wrong one keeps the prompt open.
+TEST_F(DeviceListTest, PasswordPromptWorksFromTheKeyboardAlone) {
+  CDlgRealplayCamList list(Manager(), m_hub);
+  DiscoverFleet();
+  for (const char* szTyped : {"wrong", kSecret}) {
+    SCOPED_TRACE(szTyped);
+    bool bFocusInEdit = false;
+    bool bStayedOpen = false;
+    CModalAnswer answer([&](QDialog& dialog) {
+      auto& prompt = dynamic_cast<CDlgPassword&>(dialog);
+      bFocusInEdit = dialog.focusWidget() == prompt.PasswordEdit();
+      QTest::keyClicks(prompt.PasswordEdit(), szTyped);
+      QTest::keyClick(prompt.PasswordEdit(), Qt::Key_Return);
+      bStayedOpen = dialog.isVisible();
+      if (bStayedOpen) QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    list.List()->SetCurrentRow(RowOf(list, LOCKED_ID));
+    QTest::keyClick(list.List(), Qt::Key_Return);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(bFocusInEdit);
+    const bool bRight = std::strcmp(szTyped, kSecret) == 0;
+    EXPECT_EQ(bStayedOpen, !bRight);
+    const DeviceInfo* pSelected = Manager().GetSelectedDevice();
+    EXPECT_EQ(pSelected != nullptr && pSelected->dwDVIPID == LOCKED_ID, bRight);
+  }
 }
 
 TEST_F(DeviceListTest, StreamMenuOnlyOnTheSelectedCamerasRow) {

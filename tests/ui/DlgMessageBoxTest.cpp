@@ -23,6 +23,19 @@ TEST(DlgMessageBoxTest, ResultsOfItsButtonsAndKeys) {
       {"Escape", [](CDlgMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
        CDlgMessageBox::IDCANCEL},
       {"closed", [](CDlgMessageBox& box) { box.close(); }, CDlgMessageBox::IDCANCEL},
+      {"Enter", [](CDlgMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, CDlgMessageBox::IDOK},
+      {"Tab to Cancel, Space",
+       [](CDlgMessageBox& box) {
+         box.CancelButton()->setFocus();
+         QTest::keyClick(box.CancelButton(), Qt::Key_Space);
+       },
+       CDlgMessageBox::IDCANCEL},
+      {"Tab to Cancel, Enter",
+       [](CDlgMessageBox& box) {
+         box.CancelButton()->setFocus();
+         QTest::keyClick(box.CancelButton(), Qt::Key_Return);
+       },
+       CDlgMessageBox::IDCANCEL},
   };
   for (const auto& c : cases) {
     CDlgMessageBox box;

@@ -1,11 +1,16 @@
 // The kit's list: how each row state is drawn (read back from the rendering), the skinned scroll bar
-// with its buttons, wheel and the scrolling that a double click on a hidden row causes.
+// with its buttons, wheel and the scrolling that a double click on a hidden row causes, and the keys
+// that move the current row and activate it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
+#include "lang/TextIds.h"
+#include "ui/UiText.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SkinListCtrl.h"
 #include "ui/skin/SkinPalette.h"
@@ -152,4 +157,66 @@ TEST_F(SkinListCtrlTest, DoubleClickOnARowMakesItCurrentAndShowsIt) {
   ASSERT_EQ(clicks.count(), 2);
   EXPECT_EQ(clicks.at(1).at(0).toInt(), -1);
   EXPECT_EQ(m_list.CurrentRow(), -1);
+}
+
+// 30 rows, 10 shown: each key moves the current row from where the one before left it, and the
+// current row stays in view.
+TEST_F(SkinListCtrlTest, KeysMoveTheCurrentRowKeepItInViewAndEnterActivatesIt) {
+  Fill(30);
+  struct Step {
+    Qt::Key enKey;
+    int nCurrent;
+    int nTop;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 0, 0},  // no current row yet: the top row shown
+      {Qt::Key_Down, 1, 0},     {Qt::Key_Up, 0, 0},        {Qt::Key_Up, 0, 0},  // stops at the top
+      {Qt::Key_PageDown, 9, 0}, {Qt::Key_PageDown, 18, 9}, {Qt::Key_End, 29, 20}, {Qt::Key_Down, 29, 20},
+      {Qt::Key_PageUp, 20, 20}, {Qt::Key_PageUp, 11, 11},  {Qt::Key_Home, 0, 0},
+  };
+  QSignalSpy activated(&m_list, &CSkinListCtrl::ItemDoubleClicked);
+  for (const Step& step : steps) {
+    QTest::keyClick(&m_list, step.enKey);
+    EXPECT_EQ(m_list.CurrentRow(), step.nCurrent) << step.enKey;
+    EXPECT_EQ(m_list.TopRow(), step.nTop) << step.enKey;
+  }
+  EXPECT_EQ(activated.count(), 0);
+  QTest::keyClick(&m_list, Qt::Key_Down);
+  QTest::keyClick(&m_list, Qt::Key_Enter);
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated[0][0].toInt(), 1);
+}
+
+// Screen readers see the rows as a tree: first-level rows under the list, second-level rows under
+// the row above them, each named by its tree-column text and described by its other cells.
+TEST_F(SkinListCtrlTest, RowsAreATreeOfNamedItemsWithTheCurrentOneSelected) {
+  m_list.SetColumns({{30, Qt::AlignHCenter, IDS_A11Y_COLUMN_NUMBER}, {150, Qt::AlignLeft}}, 1);
+  m_list.SetRows({TextRow("Recorder"), TextRow("Channel 1", 1), TextRow("Channel 2", 1), TextRow("Yard")});
+  QAccessibleInterface* pList = QAccessible::queryAccessibleInterface(&m_list);
+  ASSERT_EQ(pList->childCount(), 3);  // two first-level rows and the scroll bar
+  QAccessibleInterface* pRecorder = pList->child(0);
+  EXPECT_EQ(pRecorder->role(), QAccessible::TreeItem);
+  EXPECT_EQ(pRecorder->text(QAccessible::Name), "Recorder");
+  EXPECT_EQ(pRecorder->text(QAccessible::Description), UiText(IDS_A11Y_COLUMN_NUMBER) + ": 1");
+  ASSERT_EQ(pRecorder->childCount(), 2);
+  EXPECT_EQ(pRecorder->child(1)->text(QAccessible::Name), "Channel 2");
+  EXPECT_EQ(pRecorder->child(1)->parent(), pRecorder);
+  EXPECT_EQ(pList->indexOfChild(pList->child(1)), 1);
+  EXPECT_EQ(pList->child(1)->text(QAccessible::Name), "Yard");
+  EXPECT_EQ(pList->child(2)->role(), QAccessible::ScrollBar);
+
+  m_list.SetCurrentRow(2);
+  EXPECT_TRUE(pRecorder->child(1)->state().selected);
+  EXPECT_FALSE(pRecorder->state().selected);
+  QSignalSpy activated(&m_list, &CSkinListCtrl::ItemDoubleClicked);
+  pList->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated[0][0].toInt(), 3);
+
+  // Fewer rows: the interfaces of rows that went are no longer valid.
+  QAccessibleInterface* pYard = pList->child(1);
+  m_list.SetRows({TextRow("Recorder")});
+  EXPECT_FALSE(pYard->isValid());
+  EXPECT_EQ(pList->childCount(), 2);
 }

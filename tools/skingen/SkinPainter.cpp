@@ -404,6 +404,24 @@ void Microphone(QPainter& p, const QRectF& r, const QColor& ink) {
              QPointF(r.center().x() + r.width() * 0.2, r.bottom()));
 }
 
+Icon Talk(bool bOn) {
+  return [bOn](QPainter& p, const QRectF& r, const QColor& ink) {
+    const QRectF mic(r.left(), r.top(), r.width() * 0.6, r.height());
+    Microphone(p, mic, ink);
+    p.setPen(Stroke(bOn ? ink : kRecord, r.width() / 11));
+    p.setBrush(Qt::NoBrush);
+    if (bOn) {
+      p.drawArc(QRectF(r.left() + r.width() * 0.45, r.top() + r.height() * 0.15, r.width() * 0.3,
+                       r.height() * 0.45),
+                -60 * 16, 120 * 16);
+      p.drawArc(QRectF(r.left() + r.width() * 0.45, r.top(), r.width() * 0.5, r.height() * 0.75), -60 * 16,
+                120 * 16);
+    } else {
+      p.drawLine(QPointF(r.left(), r.bottom()), QPointF(mic.right(), r.top()));
+    }
+  };
+}
+
 void Pin(QPainter& p, const QRectF& r, const QColor& ink) {
   QPainterPath pin;
   const qreal rad = r.width() * 0.3;

@@ -61,6 +61,7 @@ void Camera(QPainter&, const QRectF&, const QColor&);
 void Snapshot(QPainter&, const QRectF&, const QColor&);
 Icon Speaker(bool bOn);
 void Microphone(QPainter&, const QRectF&, const QColor&);
+Icon Talk(bool bOn);  // a microphone with sound waves while talking, struck through when not
 void Pin(QPainter&, const QRectF&, const QColor&);
 void Clock(QPainter&, const QRectF&, const QColor&);
 void Scan(QPainter&, const QRectF&, const QColor&);

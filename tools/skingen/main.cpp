@@ -218,6 +218,8 @@ std::vector<Picture> Pictures() {
       {"Btn_StartSdRec.jpg", pane, 2, IconButton(Icons::Record)},
       {"Btn_StopSdRec.jpg", pane, 1, IconButton(Icons::Stop)},
       {"Btn_StreamHealth.jpg", pane, 3, IconButton(Icons::Info)},
+      {"Btn_TalkStart.jpg", pane, 3, IconButton(Icons::Talk(false))},
+      {"Btn_TalkStop.jpg", pane, 3, IconButton(Icons::Talk(true))},
       {"Btn_Copy.jpg", {22, 20}, 3, IconButton(Icons::Copy)},
       {"Btn_Round.jpg", {26, 26}, 3, IconButton(Icons::Refresh)},
       // Playback

@@ -26,6 +26,7 @@ DialogFrame MakeDialogFrame(CDlgBasic& dialog, uint32_t dwTitleId, bool bCloseBu
   frame.pCancel->SetImage(APPLY_PICTURE, 3, 1);
   frame.pCancel->SetCaption(GetText(IDS_CTLTIP_CANCEL));
   frame.pCancel->move(190, 170);
+  dialog.SetDefaultButton(frame.pOk);
   QObject::connect(frame.pClose, &QAbstractButton::clicked, &dialog, &QDialog::reject);
   QObject::connect(frame.pCancel, &QAbstractButton::clicked, &dialog, &QDialog::reject);
   return frame;

@@ -17,7 +17,7 @@ struct DialogFrame {
   CSkinButton* pClose;
 };
 
-// Close and Cancel end the dialog with Cancel; the caller connects OK.
+// Close and Cancel end the dialog with Cancel; the caller connects OK, which Enter presses.
 DialogFrame MakeDialogFrame(CDlgBasic& dialog, uint32_t dwTitleId, bool bCloseButton);
 // Shown, not stored: OK stores only the dialog's own choice.
 CSkinCheckBox* AddStartupCheckBox(CDlgBasic& dialog, const CConfigFileManager& config);

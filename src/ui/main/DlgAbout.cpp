@@ -32,5 +32,6 @@ CDlgAbout::CDlgAbout(QWidget* pParent) : CDlgBasic(pParent, Kind::Dialog) {
   pClose->SetImage("PictureSkin\\Btn_Close.jpg", 3, 0);
   pClose->SetTooltip(UiText(IDS_CTLTIP_CLOSE));
   pClose->move(310, 4);
+  SetFirstFocus(pClose);
   connect(pClose, &QAbstractButton::clicked, this, &QDialog::reject);
 }

@@ -55,6 +55,7 @@ CDlgCamInfoPane::CDlgCamInfoPane(QWidget* pParent, IDeviceManager& devices, CNot
     m_values[i] = MakeLabel(*this, {kValues[i].nX, kValues[i].nY, kValues[i].nWidth, LABEL_HEIGHT},
                             CSkinLabel::DT_VCENTER);
     m_values[i]->SetTextColour(VALUE_COLOUR);
+    m_values[i]->SetCaptionLabel(m_captions[i]);
   }
   m_pCopy->SetImage("PictureSkin\\Btn_Copy.jpg", 3, 0);
   m_pCopy->move(336, 10);

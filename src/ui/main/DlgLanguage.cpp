@@ -16,7 +16,10 @@ constexpr uint32_t kLanguageTextIds[] = {IDS_LANGUAGE_ENGLISH, IDS_LANGUAGE_CHIN
 CDlgLanguage::CDlgLanguage(QWidget* pParent, const CConfigFileManager& config)
     : CDlgBasic(pParent, Kind::Dialog), m_pLanguage(new CSkinComboBox(this)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_LANGUAGE_SELECT, /*bCloseButton=*/true);
-  MakeLabel(*this, {50, 90, 65, 18})->SetText(GetText(IDS_LANGUAGE));
+  CSkinLabel* pLabel = MakeLabel(*this, {50, 90, 65, 18});
+  pLabel->SetBuddy(m_pLanguage);
+  pLabel->SetText(GetText(IDS_LANGUAGE));
+  SetFirstFocus(m_pLanguage);
   m_pLanguage->setGeometry(125, 85, 165, 24);
   m_pLanguage->SetDropImage("PictureSkin\\Dropdown.jpg", 3, false);
   const uint16_t wCurrent = GetLanguageTable().GetLanguageId();

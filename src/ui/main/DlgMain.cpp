@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QShortcut>
 #include <QUrl>
 
 #include "app/LanguageSwitch.h"
@@ -109,6 +110,20 @@ void CDlgMain::CreateTitleRow() {
   connect(m_titleButtons[BTN_LAN], &QAbstractButton::clicked, this, [this] { OnBtnLanguage(); });
   connect(m_titleButtons[BTN_MIN], &QAbstractButton::clicked, this, [this] { showMinimized(); });
   connect(m_titleButtons[BTN_CLOSE], &QAbstractButton::clicked, this, [this] { OnBtnClose(); });
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the two views, live and playback.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { OnNextView(); });
+}
+
+void CDlgMain::OnNextView() {
+  if (m_enBtnType == MODE_REAL)
+    m_tabs[TAB_PLAY_BACK]->click();
+  else
+    m_tabs[TAB_REAL]->click();
+  m_tabs[m_enBtnType == MODE_REAL ? TAB_REAL : TAB_PLAY_BACK]->setFocus(Qt::ShortcutFocusReason);
 }
 
 void CDlgMain::CreatePanes() {
@@ -133,6 +148,7 @@ void CDlgMain::SkinTabs() {
     const bool bSelected =
         (i == TAB_REAL && m_enBtnType == MODE_REAL) || (i == TAB_PLAY_BACK && m_enBtnType == MODE_PLAY_BACK);
     m_tabs[i]->SetImage(bSelected ? TAB_SELECTED : TAB_UNSELECTED, 3, 1);
+    m_tabs[i]->SetTab(bSelected);
     m_tabs[i]->SetColour(1, TAB_ORANGE);
     m_tabs[i]->SetColour(3, bSelected ? TAB_ORANGE : TAB_WHITE, true);
   }

@@ -44,6 +44,8 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   void OnBtnConf();
   void OnBtnLanguage();
   void OnBtnClose();
+  // Ctrl+Tab: the other of the two views (live, playback), its tab taking the focus.
+  void OnNextView();
   // Switches to the language (stored in the settings): every window renews its texts.
   void ApplyLanguageChange(uint16_t wLanguageId);
 

@@ -21,7 +21,10 @@ CDlgNetworkAdapter::CDlgNetworkAdapter(QWidget* pParent, CConfigFileManager& con
   const DialogFrame frame = MakeDialogFrame(*this, IDS_NETWORK_ADAPTER_TITLE, /*bCloseButton=*/false);
   frame.pCancel->hide();
   frame.pOk->move(140, 170);
-  MakeLabel(*this, {20, 50, 300, 25})->SetText(GetText(IDS_NETWORK_ADAPTER_LABEL));
+  CSkinLabel* pLabel = MakeLabel(*this, {20, 50, 300, 25});
+  pLabel->SetBuddy(m_pAdapter);
+  pLabel->SetText(GetText(IDS_NETWORK_ADAPTER_LABEL));
+  SetFirstFocus(m_pAdapter);
   m_pAdapter->setGeometry(23, 80, 300, 24);
   m_pAdapter->SetDropImage("PictureSkin\\Dropdown.jpg", 3, false);
   for (uint32_t ulAddress : m_addresses) m_pAdapter->AddString(Utf8ToUtf16(DottedIp(ulAddress)));

@@ -20,7 +20,10 @@ CDlgShortcutKeyCamMicSet::CDlgShortcutKeyCamMicSet(QWidget* pParent, IDeviceMana
       m_pSlider(new CSkinSlider(this, IDC_MICROPHONE_SLIDER)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_CAMERA_MICROPHONE_SET, /*bCloseButton=*/true);
   SetBackgroundFile("PictureSkin\\Dlg_CameraMicSet.jpg");
-  MakeLabel(*this, {35, 114, 90, 35})->SetText(GetText(IDS_ST_MICROPHONE));
+  CSkinLabel* pLabel = MakeLabel(*this, {35, 114, 90, 35});
+  pLabel->SetBuddy(m_pSlider);
+  pLabel->SetText(GetText(IDS_ST_MICROPHONE));
+  SetFirstFocus(m_pSlider);
   auto* pPlaceholder = new QWidget(this);
   pPlaceholder->setGeometry(136, 114, 151, 18);
   m_pSlider->Attach(pPlaceholder, 0, MICROPHONE_VOLUME_MAX);

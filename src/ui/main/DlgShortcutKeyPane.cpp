@@ -13,8 +13,8 @@
 namespace {
 constexpr int SHORTCUT_BACKGROUND = 451;
 constexpr int BUTTON_Y = 2;
-constexpr int kButtonX[CDlgShortcutKeyPane::BUTTON_COUNT] = {5, 45, 85, 125, 165};
-constexpr int kButtonIds[CDlgShortcutKeyPane::BUTTON_COUNT] = {1051, 1165, 1166, 1482, 1490};
+constexpr int kButtonX[CDlgShortcutKeyPane::BUTTON_COUNT] = {5, 45, 85, 125, 165, 205};
+constexpr int kButtonIds[CDlgShortcutKeyPane::BUTTON_COUNT] = {1051, 1165, 1166, 1482, 1490, 1491};
 constexpr const char* SNAPSHOT_FILE = "snapshot.png";
 }  // namespace
 
@@ -30,13 +30,16 @@ CDlgShortcutKeyPane::CDlgShortcutKeyPane(QWidget* pParent, IDeviceManager& devic
   m_buttons[BTN_CAM_MIC]->SetImage("PictureSkin\\Btn_CamMicSet.jpg", 3, 0);
   m_buttons[BTN_STREAM_HEALTH]->SetImage("PictureSkin\\Btn_StreamHealth.jpg", 3, 0);
   m_buttons[BTN_STREAM_HEALTH]->setCheckable(true);
+  m_buttons[BTN_TALK]->setCheckable(true);
   ShowListenState(false);
   ShowSdState(false);
+  ShowTalkState(false);
   UpdateChildWindowLanguage();
   connect(m_buttons[BTN_SNAPSHOT], &QAbstractButton::clicked, this, [this] { OnBtnSnapshot(); });
   connect(m_buttons[BTN_PC_SPEAKER], &QAbstractButton::clicked, this, [this] { OnBtnPcSpeaker(); });
   connect(m_buttons[BTN_CAM_MIC], &QAbstractButton::clicked, this, [this] { OnBtnCamMic(); });
   connect(m_buttons[BTN_SD_RECORD], &QAbstractButton::clicked, this, [this] { OnBtnSdRecord(); });
+  connect(m_buttons[BTN_TALK], &QAbstractButton::clicked, this, [this] { OnBtnTalk(); });
   connect(m_buttons[BTN_STREAM_HEALTH], &QAbstractButton::toggled, this, [this](bool bOn) {
     if (m_fnShowHealth) m_fnShowHealth(bOn);
   });
@@ -58,6 +61,10 @@ void CDlgShortcutKeyPane::NotifySink(uint32_t dwNotifyID, void*) {
       return ClearChildWindowValue();
     case DWORD_NOTIFYID_LANGUAGE_CHANGED:
       return UpdateChildWindowLanguage();
+    case DWORD_NOTIFYID_SPEAK_TO_CAMERA: {
+      const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
+      return ShowTalkState(pDevice != nullptr && pDevice->bSpeakToCam != 0);
+    }
     case DWORD_NOTIFYID_CAMERA_SD_RECORD:
       ShowSdState(GetSdRecordingState() == 1);
       m_devices.ReSearchDevices();
@@ -76,8 +83,9 @@ void CDlgShortcutKeyPane::UpdateChildWindowValue(bool bPlayback) {
   }
   ShowSdState(IsSdRecording(*pDevice));
   m_buttons[BTN_SNAPSHOT]->show();
-  for (Button enButton : {BTN_PC_SPEAKER, BTN_CAM_MIC, BTN_SD_RECORD, BTN_STREAM_HEALTH})
+  for (Button enButton : {BTN_PC_SPEAKER, BTN_CAM_MIC, BTN_SD_RECORD, BTN_STREAM_HEALTH, BTN_TALK})
     m_buttons[enButton]->setVisible(!bPlayback);
+  ShowTalkState(pDevice->bSpeakToCam != 0);
   SetListenFromCam(CEngCmd::Instance(), m_notify, *pDevice, pDevice->bListenFromCam != 0);
   ShowListenState(pDevice->bListenFromCam != 0);
   if (pDevice->bSpeakToCam) m_notify.Notify(DWORD_NOTIFYID_SPEAK_TO_CAMERA, nullptr);
@@ -93,6 +101,21 @@ void CDlgShortcutKeyPane::UpdateChildWindowLanguage() {
   m_buttons[BTN_CAM_MIC]->SetTooltip(UiText(IDS_CAMERA_MICROPHONE_SET));
   m_buttons[BTN_SD_RECORD]->SetTooltip(UiText(m_bSdShown ? IDS_BTN_SD_REC_STOP : IDS_BTN_SD_REC_START));
   m_buttons[BTN_STREAM_HEALTH]->SetTooltip(UiText(IDS_BTN_STREAM_HEALTH));
+  ShowTalkState(m_buttons[BTN_TALK]->isChecked());
+}
+
+// The button shows what a click does next: start talking, or stop.
+void CDlgShortcutKeyPane::ShowTalkState(bool bTalking) {
+  m_buttons[BTN_TALK]->setChecked(bTalking);
+  m_buttons[BTN_TALK]->SetImage(bTalking ? "PictureSkin\\Btn_TalkStop.jpg" : "PictureSkin\\Btn_TalkStart.jpg",
+                                3, 0);
+  m_buttons[BTN_TALK]->SetTooltip(UiText(bTalking ? IDS_BTN_TALK_STOP : IDS_BTN_TALK_START));
+}
+
+void CDlgShortcutKeyPane::OnBtnTalk() {
+  const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
+  const bool bTalking = pDevice != nullptr && pDevice->bSpeakToCam != 0;
+  if (!m_fnSwitchTalk || !m_fnSwitchTalk(!bTalking)) ShowTalkState(bTalking);
 }
 
 void CDlgShortcutKeyPane::ShowListenState(bool bListen) {

@@ -1,6 +1,7 @@
 #pragma once
 // The shortcut buttons under the video: snapshot, PC speaker, camera microphone volume, SD-card
-// recording, and a switch for the stream-health overlay of the video pane.
+// recording, a switch for the stream-health overlay of the video pane, and talking to the camera
+// (a toggle; holding T in the video pane talks while it is held).
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
@@ -17,7 +18,15 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   CDlgShortcutKeyPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify);
   ~CDlgShortcutKeyPane() override;
 
-  enum Button { BTN_SNAPSHOT, BTN_PC_SPEAKER, BTN_CAM_MIC, BTN_SD_RECORD, BTN_STREAM_HEALTH, BUTTON_COUNT };
+  enum Button {
+    BTN_SNAPSHOT,
+    BTN_PC_SPEAKER,
+    BTN_CAM_MIC,
+    BTN_SD_RECORD,
+    BTN_STREAM_HEALTH,
+    BTN_TALK,
+    BUTTON_COUNT
+  };
   CSkinButton& ButtonAt(Button enButton) { return *m_buttons[enButton]; }
 
   // The video pane's picture as a PNG file at the path; false when there is none.
@@ -28,6 +37,8 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   void SetHealthOverlaySwitch(std::function<void(bool bVisible)> fnShow) {
     m_fnShowHealth = std::move(fnShow);
   }
+  // Switches talking to the selected camera on or off; false when no camera is selected.
+  void SetTalkSwitch(std::function<bool(bool bOn)> fnSwitch) { m_fnSwitchTalk = std::move(fnSwitch); }
   // Runs a modal dialog; tests replace it.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
 
@@ -35,11 +46,13 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   void OnBtnPcSpeaker();
   void OnBtnCamMic();
   void OnBtnSdRecord();
+  void OnBtnTalk();
 
   static constexpr uint32_t kNotifyIds[] = {
       DWORD_NOTIFYID_CAMERA_SELECT_REALTIME, DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME,
       DWORD_NOTIFYID_CAMERA_SELECT_PLAYBACK, DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_PLAYBACK,
       DWORD_NOTIFYID_LANGUAGE_CHANGED,       DWORD_NOTIFYID_CAMERA_SD_RECORD,
+      DWORD_NOTIFYID_SPEAK_TO_CAMERA,
   };
 
  private:
@@ -49,6 +62,7 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   void UpdateChildWindowLanguage();
   void ShowListenState(bool bListen);
   void ShowSdState(bool bRecording);
+  void ShowTalkState(bool bTalking);
   int RunDialog(QDialog& dialog);
 
   IDeviceManager& m_devices;
@@ -59,5 +73,6 @@ class CDlgShortcutKeyPane final : public CDlgBasic, private INotifySink {
   QTemporaryDir m_snapshotDir;  // private to this run
   std::function<bool(const QString&)> m_fnSnapshot;
   std::function<void(bool)> m_fnShowHealth;
+  std::function<bool(bool)> m_fnSwitchTalk;
   std::function<int(QDialog&)> m_fnRunDialog;
 };

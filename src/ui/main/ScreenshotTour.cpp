@@ -33,53 +33,51 @@ struct TourLanguage {
 };
 constexpr TourLanguage kLanguages[] = {{"en", 9}, {"zh-CN", 0x804}, {"zh-TW", 0x404}};
 
-void Save(QWidget& window, const QDir& folder, const char* szName) {
+void Visit(QWidget& window, const TourLanguage& language, const char* szName, const TourVisitor& fnVisit) {
   window.show();
   QCoreApplication::processEvents();
-  const QString szPath = folder.filePath(QString(szName) + ".png");
-  if (!window.grab().save(szPath)) VLOG(1, "StartScreenshotTour: cannot write %s", qPrintable(szPath));
+  fnVisit(window, language.szFolder, szName);
 }
 
 template <typename Dialog, typename... Args>
-void SaveDialog(const QDir& folder, const char* szName, Args&&... args) {
+void VisitDialog(const TourLanguage& language, const char* szName, const TourVisitor& fnVisit,
+                 Args&&... args) {
   Dialog dialog(std::forward<Args>(args)...);
-  Save(dialog, folder, szName);
+  Visit(dialog, language, szName, fnVisit);
   dialog.hide();
 }
+}  // namespace
 
-void GrabAll(CDlgMain& main, const QDir& root) {
+void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
   const uint16_t wOriginal = GetLanguageTable().GetLanguageId();
   for (const TourLanguage& language : kLanguages) {
-    root.mkpath(language.szFolder);
-    const QDir folder(root.filePath(language.szFolder));
     main.ApplyLanguageChange(language.wId);
-    Save(main, folder, "main-live");
+    Visit(main, language, "main-live", fnVisit);
     CConfigFileManager& config = GetConfigFileManager();
-    SaveDialog<CDlgLanguage>(folder, "language", &main, config);
-    SaveDialog<CDlgNetworkAdapter>(folder, "network-adapter", &main, config);
-    SaveDialog<CDlgAbout>(folder, "about", &main);
-    SaveDialog<CDlgShortcutKeyCamMicSet>(folder, "microphone", &main, GetDeviceManager(), GetNotifyManager(),
-                                         CEngCmd::Instance());
-    SaveDialog<CDlgShortcutKeySnapshot>(folder, "snapshot", &main, GetDeviceManager(), QString());
+    VisitDialog<CDlgLanguage>(language, "language", fnVisit, &main, config);
+    VisitDialog<CDlgNetworkAdapter>(language, "network-adapter", fnVisit, &main, config);
+    VisitDialog<CDlgAbout>(language, "about", fnVisit, &main);
+    VisitDialog<CDlgShortcutKeyCamMicSet>(language, "microphone", fnVisit, &main, GetDeviceManager(),
+                                          GetNotifyManager(), CEngCmd::Instance());
+    VisitDialog<CDlgShortcutKeySnapshot>(language, "snapshot", fnVisit, &main, GetDeviceManager(), QString());
     const DeviceInfo anyCamera;
-    SaveDialog<CDlgPassword>(folder, "password", GetDeviceManager(), anyCamera, &main);
+    VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
     box.ShowCancel(false);
     box.SetText(GetText(IDS_NETWORK_ADAPTER_INFO));
-    Save(box, folder, "message");
+    Visit(box, language, "message", fnVisit);
     box.SetText(GetText(IDS_HINT_WINDOW_NOT_READY));
-    Save(box, folder, "not-ready");
+    Visit(box, language, "not-ready", fnVisit);
   }
   // Playback ends the live view, so it comes last.
   for (const TourLanguage& language : kLanguages) {
     main.ApplyLanguageChange(language.wId);
     main.OnTabPlayBack();
-    Save(main, QDir(root.filePath(language.szFolder)), "main-playback");
+    Visit(main, language, "main-playback", fnVisit);
     main.OnTabReal();
   }
   main.ApplyLanguageChange(wOriginal);
 }
-}  // namespace
 
 void StartScreenshotTour(CDlgMain& main, const QString& szFolder, std::function<bool()> fnReady) {
   auto pTimer = std::make_shared<QElapsedTimer>();
@@ -88,8 +86,12 @@ void StartScreenshotTour(CDlgMain& main, const QString& szFolder, std::function<
   QObject::connect(pPoll, &QTimer::timeout, &main, [&main, szFolder, fnReady, pTimer, pPoll] {
     if (!fnReady() && pTimer->elapsed() < MAX_WAIT_MS) return;
     pPoll->stop();
-    QDir().mkpath(szFolder);
-    GrabAll(main, QDir(szFolder));
+    const QDir root(szFolder);
+    VisitTourWindows(main, [&root](QWidget& window, const char* szLanguage, const char* szWindow) {
+      root.mkpath(szLanguage);
+      const QString szPath = QDir(root.filePath(szLanguage)).filePath(QString(szWindow) + ".png");
+      if (!window.grab().save(szPath)) VLOG(1, "StartScreenshotTour: cannot write %s", qPrintable(szPath));
+    });
     main.OnBtnClose();
   });
   pPoll->start(POLL_MS);

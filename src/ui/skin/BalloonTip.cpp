@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinPalette.h"
 
@@ -20,6 +21,7 @@ CBalloonTip& CBalloonTip::Instance() {
 
 CBalloonTip::CBalloonTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  SkinAccessible::Install();
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   m_timer.setInterval(kTick_ms);
@@ -32,6 +34,7 @@ void CBalloonTip::Show(QWidget* pTarget, const QString& szText, const QFont& fon
   Close();
   m_pTarget = pTarget;
   m_szText = szText;
+  setAccessibleName(szText);
   m_icon = icon;
   setFont(font);
   if (nWidth == 0 || nHeight == 0) {

@@ -1,15 +1,18 @@
 #include "ui/skin/DlgBasic.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
 #include "ui/UiText.h"
+#include "ui/skin/AccessibleCheck.h"
 #include "ui/skin/BalloonTip.h"
 #include "ui/skin/CaptionPainter.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinLabel.h"
 #include "ui/skin/SkinPalette.h"
@@ -39,6 +42,7 @@ CDlgBasic::CDlgBasic(QWidget* pParent, Kind enKind)
       m_bmpEditSmall(SkinImage("PictureSkin\\Edit_Small.jpg")),
       m_bmpEditPTZSpeed(SkinImage("PictureSkin\\Edit_PTZSpeed.jpg")),
       m_bmpEditUpdateCamList(SkinImage("PictureSkin\\Edit_UpdateCamList.jpg")) {
+  SkinAccessible::Install();
   if (m_enKind == Kind::ChildPane)
     setWindowFlags(Qt::Widget);
   else
@@ -124,9 +128,25 @@ void CDlgBasic::paintEvent(QPaintEvent* pEvent) {
   PaintOverBackground(painter);
 }
 
+// A window takes the keyboard when it shows, with the focus on its first control.
+void CDlgBasic::showEvent(QShowEvent* pEvent) {
+  QDialog::showEvent(pEvent);
+  if (m_enKind == Kind::Dialog) activateWindow();
+  if (m_pFirstFocus) m_pFirstFocus->setFocus(Qt::ActiveWindowFocusReason);
+  Q_ASSERT_X(
+      NamelessControls(*this).isEmpty(), "CDlgBasic::showEvent",
+      qPrintable(QStringLiteral("controls without a name or role: ") + NamelessControls(*this).join("; ")));
+}
+
 // A pane is a part of its window: Escape and Enter belong to that window and never close the pane.
 void CDlgBasic::keyPressEvent(QKeyEvent* pEvent) {
   if (m_enKind == Kind::ChildPane) return QWidget::keyPressEvent(pEvent);
+  const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+  if (bEnter && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_pDefaultButton &&
+      m_pDefaultButton->isVisible() && m_pDefaultButton->isEnabled()) {
+    m_pDefaultButton->click();
+    return;
+  }
   QDialog::keyPressEvent(pEvent);
 }
 

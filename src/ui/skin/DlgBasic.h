@@ -1,10 +1,14 @@
 #pragma once
 // Base of every window: the background picture (a built-in number or a skin file) that also fixes the
 // window's size, the four fonts, the balloon icons and edit frames, dragging frameless windows by
-// their background, balloon tips beside controls and edit frames drawn under controls.
+// their background, balloon tips beside controls and edit frames drawn under controls. From the
+// keyboard a dialog answers Enter with its default button and Escape with Cancel, and gives the
+// focus to its first control when it shows.
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <initializer_list>
 
 class CSkinLabel;
@@ -29,6 +33,11 @@ class CDlgBasic : public QDialog {
   // The window's title label in the normal font and the title colour, laid out in the title band
   // (TitleRect) for the rectangle the window gives it. Call after SetBackground.
   CSkinLabel* AddTitle(const QRect& rect, int nId = 0);
+
+  // The button Enter presses wherever the focus is in the dialog (a focused button takes Enter itself).
+  void SetDefaultButton(QAbstractButton* pButton) { m_pDefaultButton = pButton; }
+  // The control that has the focus when the dialog shows.
+  void SetFirstFocus(QWidget* pControl) { m_pFirstFocus = pControl; }
 
   // The balloon beside a visible control: error icon for 3000 ms, else the OK icon for 1000 ms.
   void ShowBalloon(int nCtrlId, uint32_t dwTextId, bool bError);
@@ -57,6 +66,7 @@ class CDlgBasic : public QDialog {
   virtual void PaintOverBackground(QPainter& painter);
 
   void paintEvent(QPaintEvent* pEvent) override;
+  void showEvent(QShowEvent* pEvent) override;
   void keyPressEvent(QKeyEvent* pEvent) override;
   void mousePressEvent(QMouseEvent* pEvent) override;
   void mouseMoveEvent(QMouseEvent* pEvent) override;
@@ -70,6 +80,8 @@ class CDlgBasic : public QDialog {
   QFont m_fontLarge, m_fontBold, m_fontNormal, m_fontNormal2;
   QPixmap m_bmpBalloonOK, m_bmpBalloonError;
   QPixmap m_bmpEditBig, m_bmpEditSmall, m_bmpEditPTZSpeed, m_bmpEditUpdateCamList;
+  QPointer<QAbstractButton> m_pDefaultButton;
+  QPointer<QWidget> m_pFirstFocus;
   bool m_bDragging = false;
   QPoint m_dragOffset;  // pointer position inside the window when the drag began
 };

@@ -25,6 +25,8 @@ CDlgMessageBox::CDlgMessageBox(QWidget* pParent)
     pButton->SetImage(kButtonStrip, 3, 1);
     pButton->setFont(NormalFont());
   }
+  SetDefaultButton(m_pOk);
+  SetFirstFocus(m_pOk);
   connect(m_pOk, &CSkinButton::clicked, this, [this] { done(IDOK); });
   connect(m_pCancel, &CSkinButton::clicked, this, [this] { done(IDCANCEL); });
   SetTexts();
@@ -34,6 +36,7 @@ CDlgMessageBox::CDlgMessageBox(QWidget* pParent)
 
 void CDlgMessageBox::SetTexts() {
   m_pTitle->SetText(UiText(IDS_WIN_MSG));
+  setWindowTitle(UiText(IDS_WIN_MSG));
   m_pOk->SetCaption(UiText(IDS_CTLTIP_OK));
   m_pCancel->SetCaption(UiText(IDS_CTLTIP_CANCEL));
 }
@@ -41,6 +44,7 @@ void CDlgMessageBox::SetTexts() {
 void CDlgMessageBox::SetText(const QString& szText) {
   m_szText = szText;
   m_pMessage->SetText(m_szText);
+  setAccessibleDescription(m_szText);
   PlaceMessage();
 }
 

@@ -1,17 +1,22 @@
 #include "ui/skin/SkinButton.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/UiText.h"
 #include "ui/skin/CaptionPainter.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/FocusMark.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinPalette.h"
 
 CSkinButton::CSkinButton(QWidget* pParent, int nId) : QAbstractButton(pParent) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   m_colours.fill(SkinPalette::kText);
 }
@@ -27,6 +32,7 @@ void CSkinButton::SetCaption(const QString& szCaption) {
   m_szCaption = szCaption;
   m_bHasCaption = true;
   update();
+  AnnounceName();
 }
 
 void CSkinButton::SetCaption(const std::u16string& szCaption) { SetCaption(ToQString(szCaption)); }
@@ -46,6 +52,23 @@ QColor CSkinButton::Colour(int nIndex) const {
 
 void CSkinButton::SetTooltip(const QString& szText, bool bActivate) {
   setToolTip(bActivate ? szText : QString());
+  AnnounceName();
+}
+
+void CSkinButton::SetTab(bool bSelected) {
+  const bool bChanged = !m_bTab || m_bSelectedTab != bSelected;
+  m_bTab = true;
+  m_bSelectedTab = bSelected;
+  if (!bChanged) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CSkinButton::AnnounceName() {
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 int CSkinButton::CurrentFrameIndex() const { return FrameIndex(m_bHover, isDown(), !isEnabled()); }
@@ -58,6 +81,17 @@ void CSkinButton::paintEvent(QPaintEvent*) {
   const bool bLit = m_bHover || isDown();
   DrawCaption(painter, rect(), Caption(), m_colours[bLit ? BTNST_COLOR_FG_IN : BTNST_COLOR_FG_OUT],
               !isEnabled());
+  if (hasFocus()) DrawFocusMark(painter, rect());
+}
+
+// Enter presses the button that has the focus; Space is the base class's.
+void CSkinButton::keyPressEvent(QKeyEvent* pEvent) {
+  const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+  if (bEnter && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(pEvent);
 }
 
 // Hover only while one of the program's windows is active; both ends repaint.

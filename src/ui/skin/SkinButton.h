@@ -1,7 +1,8 @@
 #pragma once
 // Image button used for every push button and tab: a frame strip picks the picture by state
 // (normal, hover, pressed, disabled), the caption is drawn centred over it. clicked() reaches the
-// owner only when the button is released over it.
+// owner only when the button is released over it. Tab reaches it; Space and Enter press it; with the
+// focus it carries the kit's focus mark. A tab of a row of tabs says so, and which tab is selected.
 #include <QAbstractButton>
 #include <QColor>
 #include <array>
@@ -36,6 +37,10 @@ class CSkinButton final : public QAbstractButton {
   int SetColour(int nIndex, QColor colour, bool bRepaint = true);
   QColor Colour(int nIndex) const;
   void SetTooltip(const QString& szText, bool bActivate = true);
+  // Marks the button as a page tab, selected or not.
+  void SetTab(bool bSelected);
+  bool IsTab() const { return m_bTab; }
+  bool IsSelectedTab() const { return m_bTab && m_bSelectedTab; }
 
   // The frame the current state shows (before the fallback to frame 0).
   int CurrentFrameIndex() const;
@@ -47,11 +52,16 @@ class CSkinButton final : public QAbstractButton {
   void paintEvent(QPaintEvent* pEvent) override;
   void enterEvent(QEnterEvent* pEvent) override;
   void leaveEvent(QEvent* pEvent) override;
+  void keyPressEvent(QKeyEvent* pEvent) override;
 
  private:
+  void AnnounceName();
+
   CFrameStrip m_strip;
   QString m_szCaption;
   bool m_bHasCaption = false;
   bool m_bHover = false;
+  bool m_bTab = false;
+  bool m_bSelectedTab = false;
   std::array<QColor, 6> m_colours;
 };

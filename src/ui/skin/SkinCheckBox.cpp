@@ -1,5 +1,7 @@
 #include "ui/skin/SkinCheckBox.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +9,8 @@
 #include "ui/UiText.h"
 #include "ui/skin/CaptionPainter.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/FocusMark.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinPalette.h"
 
@@ -16,7 +20,9 @@ constexpr int kTextGap = 2;
 
 CSkinCheckBox::CSkinCheckBox(QWidget* pParent, int nId)
     : QWidget(pParent), m_textColour(SkinPalette::kCardText) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void CSkinCheckBox::SetImages(const QString& szSelected, const QString& szUnselected, int nFrames) {
@@ -26,13 +32,26 @@ void CSkinCheckBox::SetImages(const QString& szSelected, const QString& szUnsele
 }
 
 void CSkinCheckBox::SetCheck(bool bChecked) {
+  if (m_bChecked == bChecked) return;
   m_bChecked = bChecked;
   update();
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CSkinCheckBox::Click() {
+  if (!isEnabled()) return;
+  SetCheck(!m_bChecked);
+  Q_EMIT clicked();
 }
 
 void CSkinCheckBox::SetText(const QString& szText) {
   m_szText = szText;
   update();
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 void CSkinCheckBox::SetText(const std::u16string& szText) { SetText(ToQString(szText)); }
@@ -66,6 +85,7 @@ void CSkinCheckBox::paintEvent(QPaintEvent*) {
   painter.setPen(m_textColour);
   painter.drawText(
       textRect, Qt::AlignLeft | Qt::AlignVCenter | (bFits ? Qt::TextSingleLine : Qt::TextWordWrap), m_szText);
+  if (hasFocus()) DrawFocusMark(painter, rect());
 }
 
 void CSkinCheckBox::mousePressEvent(QMouseEvent* pEvent) {
@@ -77,11 +97,13 @@ void CSkinCheckBox::mousePressEvent(QMouseEvent* pEvent) {
 void CSkinCheckBox::mouseReleaseEvent(QMouseEvent* pEvent) {
   if (pEvent->button() != Qt::LeftButton || !m_bPressed) return;
   m_bPressed = false;
-  if (isEnabled() && rect().contains(pEvent->position().toPoint())) {
-    m_bChecked = !m_bChecked;
-    Q_EMIT clicked();
-  }
+  if (rect().contains(pEvent->position().toPoint())) Click();
   update();
+}
+
+void CSkinCheckBox::keyPressEvent(QKeyEvent* pEvent) {
+  if (pEvent->key() == Qt::Key_Space && pEvent->modifiers() == Qt::NoModifier) return Click();
+  QWidget::keyPressEvent(pEvent);
 }
 
 void CSkinCheckBox::enterEvent(QEnterEvent*) {

@@ -1,7 +1,8 @@
 #pragma once
 // Check box or radio button drawn from two frame strips (selected, unselected) with its text to the
 // right. A click on an enabled box inverts it and emits clicked(); keeping radio buttons exclusive is
-// the owner's job. Transparent over the owner's background.
+// the owner's job. Transparent over the owner's background. Tab reaches it, Space inverts it like a
+// click, and with the focus its text carries the kit's focus mark.
 #include <QColor>
 #include <QWidget>
 #include <string>
@@ -30,6 +31,8 @@ class CSkinCheckBox final : public QWidget {
   void SetTextColour(QColor colour);
   void SetFont(const QFont& font) { setFont(font); }
   void Enable(bool bEnable) { setEnabled(bEnable); }
+  // What a click does: an enabled box inverts and emits clicked().
+  void Click();
 
   // The strip shown now (empty when that strip is missing) and its frame for the current state.
   const CFrameStrip& CurrentStrip() const { return m_bChecked ? m_selected : m_unselected; }
@@ -47,6 +50,7 @@ class CSkinCheckBox final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* pEvent) override;
   void enterEvent(QEnterEvent* pEvent) override;
   void leaveEvent(QEvent* pEvent) override;
+  void keyPressEvent(QKeyEvent* pEvent) override;
 
  private:
   CFrameStrip m_selected, m_unselected;

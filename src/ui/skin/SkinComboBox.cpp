@@ -7,6 +7,8 @@
 #include "lang/LanguageTable.h"
 #include "ui/UiText.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/FocusMark.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinPalette.h"
 
@@ -16,6 +18,7 @@ constexpr const char* kPictureItemText = "pic";
 }  // namespace
 
 CSkinComboBox::CSkinComboBox(QWidget* pParent, int nId) : QComboBox(pParent) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
   connect(this, &QComboBox::activated, this, [this](int nIndex) { Q_EMIT SelChange(nIndex); });
 }
@@ -79,6 +82,7 @@ void CSkinComboBox::paintEvent(QPaintEvent*) {
     }
   }
   m_arrow.Draw(painter, ArrowRect().topLeft(), ArrowFrameIndex());
+  if (hasFocus() && !m_bKeepEdit) DrawFocusMark(painter, rect());
 }
 
 void CSkinComboBox::resizeEvent(QResizeEvent* pEvent) {

@@ -3,9 +3,11 @@
 #include <QPainter>
 
 #include "ui/skin/ControlId.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinPalette.h"
 
 CSkinEdit::CSkinEdit(QWidget* pParent, int nId) : QLineEdit(pParent) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
   setFrame(false);
   setTextMargins(2, 0, 2, 0);

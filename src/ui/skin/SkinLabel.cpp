@@ -1,13 +1,18 @@
 #include "ui/skin/SkinLabel.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include "lang/LanguageTable.h"
 #include "ui/UiText.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinPalette.h"
 
-CSkinLabel::CSkinLabel(QWidget* pParent, int nId) : QWidget(pParent) { SetDlgCtrlID(this, nId); }
+CSkinLabel::CSkinLabel(QWidget* pParent, int nId) : QWidget(pParent) {
+  SkinAccessible::Install();
+  SetDlgCtrlID(this, nId);
+}
 
 void CSkinLabel::SetFormat(const QFont& font, unsigned uFormat, const QPixmap* pBackground) {
   setFont(font);
@@ -19,6 +24,19 @@ void CSkinLabel::SetFormat(const QFont& font, unsigned uFormat, const QPixmap* p
 void CSkinLabel::SetText(const QString& szText) {
   m_szText = szText.left(kMaxText);
   update();
+  if (m_pBuddy) m_pBuddy->setAccessibleName(m_szText);
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CSkinLabel::SetBuddy(QWidget* pControl) {
+  m_pBuddy = pControl;
+  if (m_pBuddy) m_pBuddy->setAccessibleName(m_szText);
+}
+
+QString CSkinLabel::AccessibleText() const {
+  if (!m_pCaption || m_pCaption->Text().isEmpty()) return m_szText;
+  return m_pCaption->Text() + QLatin1Char(' ') + m_szText;
 }
 
 void CSkinLabel::SetText(const std::u16string& szText) { SetText(ToQString(szText)); }

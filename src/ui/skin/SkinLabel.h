@@ -1,9 +1,11 @@
 #pragma once
 // Text label drawn over the part of the owner's background that lies beneath it (white when the owner
-// has none), so it looks transparent over the skin.
+// has none), so it looks transparent over the skin. A label can name a control (its buddy) for screen
+// readers, and a value label can be read after its caption label.
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -30,6 +32,12 @@ class CSkinLabel final : public QWidget {
   void SetText(const char* pszText);  // 8-bit text of the current language's code page
   QString Text() const { return m_szText; }
   void SetTextColour(QColor colour);
+  // The control this label names: its accessible name follows the label's text.
+  void SetBuddy(QWidget* pControl);
+  // The label whose text is read before this one's (a value after its caption).
+  void SetCaptionLabel(CSkinLabel* pCaption) { m_pCaption = pCaption; }
+  // What screen readers read: the caption's text and this text.
+  QString AccessibleText() const;
 
   // Qt alignment and wrapping for the format flags.
   static int QtFlags(unsigned uFormat);
@@ -42,4 +50,6 @@ class CSkinLabel final : public QWidget {
   const QPixmap* m_pBackground = nullptr;
   QString m_szText;
   QColor m_textColour = Qt::black;
+  QPointer<QWidget> m_pBuddy;
+  QPointer<CSkinLabel> m_pCaption;
 };

@@ -1,14 +1,21 @@
 #include "ui/skin/SkinListCtrl.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
+#include "ui/UiText.h"
 #include "ui/skin/ControlId.h"
+#include "ui/skin/FocusMark.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SkinListAccessible.h"
 #include "ui/skin/SkinPalette.h"
 #include "ui/skin/SkinScrollBar.h"
 
@@ -20,7 +27,9 @@ constexpr int kActiveBar = 3;    // width of the active row's bar at the left ed
 
 CSkinListCtrl::CSkinListCtrl(QWidget* pParent, int nId)
     : QWidget(pParent), m_pScrollBar(new CSkinScrollBar(this)) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
+  setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   connect(m_pScrollBar, &CSkinScrollBar::ValueChanged, this, [this](int nTop) { ScrollTo(nTop); });
@@ -44,11 +53,47 @@ void CSkinListCtrl::SetIconStrip(const QString& szPath, int nFrames) {
 }
 
 void CSkinListCtrl::SetRows(std::vector<SkinListRow> rows) {
-  m_rows = std::move(rows);
+  std::vector<SkinListRow> before = std::exchange(m_rows, std::move(rows));
   if (m_nCurrent >= RowCount()) m_nCurrent = -1;
   if (m_nHover >= RowCount()) m_nHover = -1;
   UpdateScrollRange();
   update();
+  AnnounceRowChanges(before);
+}
+
+void CSkinListCtrl::AnnounceRowChanges(const std::vector<SkinListRow>& before) {
+  CSkinListAccessible* pAccessible = CSkinListAccessible::Of(*this);
+  if (pAccessible == nullptr) return;
+  bool bReordered = before.size() != m_rows.size();
+  for (size_t n = 0; n < m_rows.size() && !bReordered; ++n) {
+    if (m_rows[n].nLevel != before[n].nLevel) bReordered = true;
+    const int nRow = int(n);
+    if (CellText(nRow, m_nTreeColumn) != (size_t(m_nTreeColumn) < before[n].cells.size()
+                                              ? before[n].cells[size_t(m_nTreeColumn)].szText
+                                              : QString())) {
+      QAccessibleEvent event(pAccessible->RowInterface(nRow), QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  if (bReordered) {
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+QString CSkinListCtrl::ColumnHeader(int nColumn) const {
+  if (nColumn < 0 || nColumn >= ColumnCount() || m_columns[size_t(nColumn)].dwHeaderId == 0) return {};
+  return UiText(m_columns[size_t(nColumn)].dwHeaderId);
+}
+
+QString CSkinListCtrl::CellText(int nRow, int nColumn) const {
+  const std::vector<SkinListCell>& cells = Row(nRow).cells;
+  return nColumn >= 0 && size_t(nColumn) < cells.size() ? cells[size_t(nColumn)].szText : QString();
+}
+
+QString CSkinListCtrl::CellTip(int nRow, int nColumn) const {
+  const std::vector<SkinListCell>& cells = Row(nRow).cells;
+  return nColumn >= 0 && size_t(nColumn) < cells.size() ? cells[size_t(nColumn)].szTip : QString();
 }
 
 QColor CSkinListCtrl::CellColour(int nRow, int nColumn) const {
@@ -87,8 +132,21 @@ int CSkinListCtrl::ColumnAt(int nX) const {
 }
 
 void CSkinListCtrl::SetCurrentRow(int nRow) {
+  const int nBefore = m_nCurrent;
   m_nCurrent = nRow >= 0 && nRow < RowCount() ? nRow : -1;
   update();
+  if (m_nCurrent != nBefore) AnnounceCurrentRow();
+}
+
+void CSkinListCtrl::AnnounceCurrentRow() {
+  CSkinListAccessible* pAccessible = CSkinListAccessible::Of(*this);
+  QAccessibleInterface* pRow = pAccessible ? pAccessible->RowInterface(m_nCurrent) : nullptr;
+  if (pRow == nullptr) return;
+  QAccessibleEvent selection(pRow, QAccessible::Selection);
+  QAccessible::updateAccessibility(&selection);
+  if (!hasFocus()) return;
+  QAccessibleEvent focus(pRow, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void CSkinListCtrl::EnsureVisible(int nRow) {
@@ -126,6 +184,10 @@ void CSkinListCtrl::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const int nEnd = std::min(RowCount(), m_nTop + VisibleRows() + 1);
   for (int nRow = m_nTop; nRow < nEnd; ++nRow) PaintRow(painter, nRow);
+  if (hasFocus()) {
+    const QRect list(0, 0, width() - m_pScrollBar->width(), height());
+    DrawFocusMark(painter, m_nCurrent >= 0 ? RowRect(m_nCurrent).intersected(list) : list);
+  }
 }
 
 void CSkinListCtrl::PaintRow(QPainter& painter, int nRow) const {
@@ -210,4 +272,50 @@ void CSkinListCtrl::leaveEvent(QEvent*) {
 void CSkinListCtrl::wheelEvent(QWheelEvent* pEvent) {
   const int nNotches = pEvent->angleDelta().y() / 120;
   if (nNotches != 0) ScrollTo(m_nTop - nNotches * kWheelRows);
+}
+
+void CSkinListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+  if (RowCount() == 0) return QWidget::keyPressEvent(pEvent);
+  // Without a current row the first step lands on the top row shown.
+  const int nFrom = m_nCurrent >= 0 ? m_nCurrent : m_nTop;
+  const int nStep = m_nCurrent >= 0 ? 1 : 0;
+  const int nPage = std::max(1, VisibleRows() - 1);
+  switch (pEvent->key()) {
+    case Qt::Key_Up:
+      return MoveCurrentTo(nFrom - nStep);
+    case Qt::Key_Down:
+      return MoveCurrentTo(nFrom + nStep);
+    case Qt::Key_PageUp:
+      return MoveCurrentTo(nFrom - nPage);
+    case Qt::Key_PageDown:
+      return MoveCurrentTo(nFrom + nPage);
+    case Qt::Key_Home:
+      return MoveCurrentTo(0);
+    case Qt::Key_End:
+      return MoveCurrentTo(RowCount() - 1);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (m_nCurrent >= 0) return DoubleClickRow(m_nCurrent);
+      break;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(pEvent);
+}
+
+void CSkinListCtrl::MoveCurrentTo(int nRow) {
+  const int nClamped = std::clamp(nRow, 0, RowCount() - 1);
+  SetCurrentRow(nClamped);
+  EnsureVisible(nClamped);
+}
+
+void CSkinListCtrl::focusInEvent(QFocusEvent* pEvent) {
+  update();
+  AnnounceCurrentRow();
+  QWidget::focusInEvent(pEvent);
+}
+
+void CSkinListCtrl::focusOutEvent(QFocusEvent* pEvent) {
+  update();
+  QWidget::focusOutEvent(pEvent);
 }

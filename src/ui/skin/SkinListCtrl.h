@@ -4,9 +4,12 @@
 // row clicked last (current) and one row the owner marks active; rows of the second level are
 // indented in the tree column under a connector. Cells carry their own text colour, an icon frame
 // from one strip, and a tooltip. Double and right clicks reach the owner with the row (-1 outside).
+// With the keyboard focus, Up/Down/Home/End/Page Up/Page Down move the current row (kept in view) and
+// Enter does what a double click does; the current row then carries the kit's focus mark.
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "ui/skin/FrameStrip.h"
@@ -15,7 +18,8 @@ class CSkinScrollBar;
 
 struct SkinListColumn {
   int nWidth;
-  int nAlign;  // Qt alignment of the cell's text
+  int nAlign;               // Qt alignment of the cell's text
+  uint32_t dwHeaderId = 0;  // language text naming the column for screen readers
 };
 
 struct SkinListCell {
@@ -47,6 +51,13 @@ class CSkinListCtrl final : public QWidget {
 
   int RowCount() const { return int(m_rows.size()); }
   const SkinListRow& Row(int nRow) const { return m_rows[size_t(nRow)]; }
+  int ColumnCount() const { return int(m_columns.size()); }
+  int TreeColumn() const { return m_nTreeColumn; }
+  // The column's header name in the current language (empty without one).
+  QString ColumnHeader(int nColumn) const;
+  // A cell's text and tooltip; empty for a cell the row does not have.
+  QString CellText(int nRow, int nColumn) const;
+  QString CellTip(int nRow, int nColumn) const;
   // The colour the cell's text is drawn in.
   QColor CellColour(int nRow, int nColumn) const;
   // The row at a point of the list, -1 outside the rows.
@@ -77,6 +88,9 @@ class CSkinListCtrl final : public QWidget {
   void mouseMoveEvent(QMouseEvent* pEvent) override;
   void leaveEvent(QEvent* pEvent) override;
   void wheelEvent(QWheelEvent* pEvent) override;
+  void keyPressEvent(QKeyEvent* pEvent) override;
+  void focusInEvent(QFocusEvent* pEvent) override;
+  void focusOutEvent(QFocusEvent* pEvent) override;
 
  private:
   void PaintRow(QPainter& painter, int nRow) const;
@@ -84,6 +98,12 @@ class CSkinListCtrl final : public QWidget {
   void UpdateScrollRange();
   int ColumnAt(int nX) const;
   QRect CellRect(int nRow, int nColumn) const;
+  // Makes the row current and shows it, as a key moves it.
+  void MoveCurrentTo(int nRow);
+  // Tells screen readers which row is current now.
+  void AnnounceCurrentRow();
+  // Tells screen readers what changed between the rows shown before and now.
+  void AnnounceRowChanges(const std::vector<SkinListRow>& before);
 
   std::vector<SkinListColumn> m_columns;
   int m_nTreeColumn = 0;

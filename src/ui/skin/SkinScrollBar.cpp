@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "lang/TextIds.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SkinPalette.h"
 #include "ui/skin/SkinSlider.h"
@@ -19,6 +21,12 @@ CSkinScrollBar::CSkinScrollBar(QWidget* pParent)
   m_pUp->SetImage(kUpPicture, 3, 0);
   m_pDown->SetImage(kDownPicture, 3, 0);
   m_pSlider->SetImages(kThumbPicture);
+  // The control it scrolls takes the keys; the bar is for the mouse and for screen readers.
+  m_pSlider->setFocusPolicy(Qt::NoFocus);
+  SkinAccessible::SetAccessibleNameId(*this, IDS_A11Y_SCROLLBAR);
+  SkinAccessible::SetAccessibleNameId(*m_pUp, IDS_A11Y_SCROLL_UP);
+  SkinAccessible::SetAccessibleNameId(*m_pDown, IDS_A11Y_SCROLL_DOWN);
+  SkinAccessible::SetAccessibleNameId(*m_pSlider, IDS_A11Y_SCROLL_POSITION);
   for (CSkinButton* pButton : {m_pUp, m_pDown}) {
     pButton->setAutoRepeat(true);
     pButton->setAutoRepeatDelay(kRepeatDelay_ms);

@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "ui/skin/ControlId.h"
+#include "ui/skin/FocusMark.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinLabel.h"
 #include "ui/skin/SkinPalette.h"
 
 CSkinSlider::CSkinSlider(QWidget* pParent, int nId) : QWidget(pParent) {
+  SkinAccessible::Install();
   SetDlgCtrlID(this, nId);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -102,6 +105,7 @@ void CSkinSlider::paintEvent(QPaintEvent*) {
     painter.drawPixmap(thumb, m_bmpThumb);
   else
     painter.fillRect(thumb, isEnabled() ? SkinPalette::kText : SkinPalette::kEmbossDark);
+  if (hasFocus()) DrawFocusMark(painter, rect());
 }
 
 void CSkinSlider::mousePressEvent(QMouseEvent* pEvent) {

@@ -1,0 +1,65 @@
+"""A UI automation client over AT-SPI, run by the distribution's python3 (where python3-pyatspi is):
+finds an application's shown accessible by role and name, the way a screen reader or an automation tool
+does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
+
+    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--press]
+
+prints one JSON line: the accessible found (role, name, description, states, actions, the names of
+its ancestors up to the application, and the names of the application's push buttons), or
+{"found": false, ...} when none turned up in time; with --press its first action ran."""
+import json
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def find(app, role, name):
+    """The first shown accessible with the role and name."""
+    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name and
+                                  a.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def describe(accessible, app):
+    ancestors, parent = [], accessible.parent
+    while parent is not None and parent != app:
+        ancestors.append(f"{parent.getRoleName()}:{parent.name}")
+        parent = parent.parent
+    action = accessible.queryAction()
+    buttons = pyatspi.findAllDescendants(app, lambda a: a is not None and a.getRoleName() == "push button")
+    return {"found": True, "role": accessible.getRoleName(), "name": accessible.name,
+            "description": accessible.description,
+            "states": sorted(pyatspi.stateToString(s) for s in accessible.getState().getStates()),
+            "actions": [action.getName(i) for i in range(action.nActions)], "ancestors": ancestors,
+            "buttons": sorted(b.name for b in buttons if b.getState().contains(pyatspi.STATE_SHOWING))}
+
+
+def main():
+    app_name, role, name, timeout_s = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    deadline, app, found = time.monotonic() + timeout_s, None, None
+    while time.monotonic() < deadline and found is None:
+        if app is None and (app := application(app_name)) is not None:
+            app.set_cache_mask(Atspi.Cache.NONE)  # the list changes while we look
+        found = find(app, role, name) if app is not None else None
+        if found is None:
+            time.sleep(0.5)
+    if found is None:
+        print(json.dumps({"found": False, "application": app is not None}))
+        return
+    report = describe(found, app)
+    if "--press" in sys.argv[5:]:
+        report["pressed"] = found.queryAction().doAction(0)
+    print(json.dumps(report))
+
+
+if __name__ == "__main__":
+    main()
