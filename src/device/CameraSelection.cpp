@@ -27,6 +27,10 @@ bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_
   return bPassed;
 }
 
+void RenewProof(const IDeviceManager& devices, DeviceInfo& device) {
+  device.stPasswordInfo.RenewEncryptedID(PasswordSource(devices, device).stPasswordInfo.pszInputPassword);
+}
+
 void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {
   DeviceInfo* pSource = &device;
   if (device.enCameraType == CHILD) {
@@ -35,6 +39,8 @@ void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {
   PasswordInfo& info = pSource->stPasswordInfo;
   SecureWipe(info.pszInputPassword, sizeof info.pszInputPassword);
   SecureWipe(info.pbEncryptedID, sizeof info.pbEncryptedID);
+  for (const auto& pChild : pSource->vecChild)
+    SecureWipe(pChild->stPasswordInfo.pbEncryptedID, sizeof pChild->stPasswordInfo.pbEncryptedID);
 }
 
 void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType) {

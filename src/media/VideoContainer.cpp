@@ -113,12 +113,21 @@ void CVideoContainer::StartVideo(uint32_t enPlayType) {
 void CVideoContainer::StartLiveView() {
   DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
   if (pSelected == nullptr) ASSERT_REPORT("CDlgVlcVideoPane::StartLiveView: no selected camera");
-  m_szRtspUrl = BuildRtspUrl(*pSelected, m_szStreamName).szUrl;
+  // The player never tries an address it does not know: without the stream port the view waits
+  // for the port answer, whose arrival restarts the video (CDeviceManager::OnCmdGetPort).
+  const std::optional<RtspEndpoint> endpoint = KnownRtspEndpoint(m_parts.devices, *pSelected);
+  m_szRtspUrl = endpoint ? BuildRtspUrl(*pSelected, *endpoint, m_szStreamName).szUrl : std::string();
   if (m_pPlayer) m_pPlayer->Stop();
   StopRtspSound();
   const bool bOwnStream = m_enLiveSource == LiveSource::OwnStream;
   if (!m_display.InsertVideo(*pSelected, bOwnStream)) return;  // a video is still shown
-  if (!bOwnStream && m_pPlayer && !m_pPlayer->Play(m_szRtspUrl))
+  if (bOwnStream || !m_pPlayer) return;
+  if (!endpoint) {
+    VLOG(3, "CDlgVlcVideoPane::StartLiveView: id:%d waits for its stream port",
+         static_cast<int>(pSelected->dwDVIPID));
+    return;
+  }
+  if (!m_pPlayer->Play(m_szRtspUrl))
     VLOG(1, "CDlgVlcVideoPane::StartLiveView: %s cannot play %s", m_pPlayer->BackendName(),
          m_szRtspUrl.c_str());
 }

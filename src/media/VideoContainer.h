@@ -86,6 +86,7 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   void SetVideoFrameObserver(std::function<void(const MediaFrame&)> fn) { m_fnVideoObserver = std::move(fn); }
 
   int Mode() const { return m_nMode; }
+  // The live view's RTSP address; empty while the camera's stream port is not known.
   const std::string& RtspUrl() const { return m_szRtspUrl; }
   const std::string& StreamName() const { return m_szStreamName; }
   COwnStreamDisplay& Display() { return m_display; }
