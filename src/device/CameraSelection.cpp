@@ -28,7 +28,17 @@ bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_
 }
 
 void RenewProof(const IDeviceManager& devices, DeviceInfo& device) {
-  device.stPasswordInfo.RenewEncryptedID(PasswordSource(devices, device).stPasswordInfo.pszInputPassword);
+  const DeviceInfo& source = PasswordSource(devices, device);
+  if (&source == &device) {
+    device.stPasswordInfo.RenewEncryptedID();
+    return;
+  }
+  // The channel's own challenge with its recorder's password, which stays in the recorder's record.
+  PasswordInfo renewal = device.stPasswordInfo;
+  std::copy_n(source.stPasswordInfo.pszInputPassword, PASSWORD_BYTES, renewal.pszInputPassword);
+  renewal.RenewEncryptedID();
+  std::copy_n(renewal.pbEncryptedID, PASSWORD_BYTES, device.stPasswordInfo.pbEncryptedID);
+  SecureWipe(&renewal, sizeof renewal);
 }
 
 void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {

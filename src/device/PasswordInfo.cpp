@@ -56,17 +56,17 @@ void PasswordInfo::StorePassword(const uint8_t* pPassword) {
   RenewEncryptedID();
 }
 
-void PasswordInfo::RenewEncryptedID(const uint8_t* pPassword) {
-  if (HasPassword()) ComputeEncryptedID(pPassword);
+void PasswordInfo::RenewEncryptedID() {
+  if (HasPassword()) ComputeEncryptedID();
 }
 
-void PasswordInfo::ComputeEncryptedID(const uint8_t* pPassword) {
+void PasswordInfo::ComputeEncryptedID() {
   const ProtocolKeys& keys = GetProtocolKeys();
   uint8_t block[PASSWORD_CHALLENGE_BYTES];
   std::memcpy(block, ulSequenceId, sizeof block);
   WriteLittleEndian(ReadLittleEndian(block) + keys.proofAddend1, block);
   WriteLittleEndian(ReadLittleEndian(block + 4) + keys.proofAddend2, block + 4);
-  ComputePasswordProof(block, pPassword, bEncryptVersion != 0, pbEncryptedID);
+  ComputePasswordProof(block, pszInputPassword, bEncryptVersion != 0, pbEncryptedID);
   SecureWipe(block, sizeof block);
 }
 

@@ -28,13 +28,10 @@ struct PasswordInfo {
   bool TestPassword(const uint8_t* pPassword) const;
   // Keeps the password when the camera has one and the password passes; renews the proof in any case.
   void StorePassword(const uint8_t* pPassword);
-  // ComputeEncryptedID when the camera has a verifier; without one the previous proof stays. A
-  // recorder's channel is renewed from its recorder's password (see RenewProof).
-  void RenewEncryptedID() { RenewEncryptedID(pszInputPassword); }
-  void RenewEncryptedID(const uint8_t* pPassword);
-  // Proof of the password over the challenge advanced by the protocol's two addends.
-  void ComputeEncryptedID() { ComputeEncryptedID(pszInputPassword); }
-  void ComputeEncryptedID(const uint8_t* pPassword);
+  // ComputeEncryptedID when the camera has a verifier; without one the previous proof stays.
+  void RenewEncryptedID();
+  // Proof of the stored password over the challenge advanced by the protocol's two addends.
+  void ComputeEncryptedID();
 
   void PrintInfo() const;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Where a camera serves its RTSP stream. A recorder's channels are reached through their recorder:
 // a channel's address and stream port are the recorder's, unless the channel answered the port
-// query itself. The stream port is known only once that port answer has arrived; a reported 0
-// means the RTSP default port.
+// query itself (then both are its own). The stream port is known only once that port answer has
+// arrived; a reported 0 means the RTSP default port.
 #include <cstdint>
 #include <optional>
 

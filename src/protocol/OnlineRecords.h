@@ -294,7 +294,7 @@ static_assert(sizeof(UpnpStatus) == 16);
 
 // Camera port record 0xB2.
 struct CameraPortInfo {
-  uint32_t dwFlag = 0;
+  uint32_t dwFlag = 0;  // 0: the selected camera's video is restarted
   uint16_t usPort = 0;
   uint16_t usAppPort = 0;
   uint16_t usStreamPort = 0;

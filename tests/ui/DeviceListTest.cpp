@@ -291,10 +291,9 @@ TEST_F(DeviceListTest, DoubleClickOnAProtectedChannelCarriesTheRecorderProof) {
   Discover(Locked(Recorder(RECORDER_ID, {CHANNEL1_ID, CHANNEL2_ID}, Now()), kSecret));
   DeviceInfo* pChannel = Manager().GetDevice(CHANNEL2_ID, CHILD);
   ASSERT_NE(pChannel, nullptr);
-  PasswordInfo expected = pChannel->stPasswordInfo;
-  uint8_t password[PASSWORD_BYTES] = {};
-  std::memcpy(password, kSecret, std::strlen(kSecret));
-  expected.ComputeEncryptedID(password);
+  PasswordInfo expected = pChannel->stPasswordInfo;  // the channel's challenge, the recorder's password
+  std::memcpy(expected.pszInputPassword, kSecret, std::strlen(kSecret));
+  expected.ComputeEncryptedID();
 
   for (const char* szAnswer : {"wrong", kSecret}) {
     SCOPED_TRACE(szAnswer);

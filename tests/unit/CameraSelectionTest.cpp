@@ -32,9 +32,9 @@ CameraItem Locked(CameraItem item, const char* szPassword) {
 // The proof a camera with this record's challenge expects for the password.
 std::vector<uint8_t> ExpectedProof(const DeviceInfo& device, const char* szPassword) {
   PasswordInfo info = device.stPasswordInfo;
-  uint8_t password[PASSWORD_BYTES] = {};
-  std::memcpy(password, szPassword, std::strlen(szPassword));
-  info.ComputeEncryptedID(password);
+  std::fill_n(info.pszInputPassword, PASSWORD_BYTES, uint8_t{0});
+  std::memcpy(info.pszInputPassword, szPassword, std::strlen(szPassword));
+  info.ComputeEncryptedID();
   return {info.pbEncryptedID, info.pbEncryptedID + PASSWORD_BYTES};
 }
 

@@ -154,10 +154,10 @@ TEST_F(DeviceManagerHandlersTest, RtspEndpointIsKnownFromThePortAnswerOfTheCamer
   Answer<EVT_PORT>(RECORDER, port);
   EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{0x7F000030, 8554}));
 
-  // A channel with a port answer of its own is reached by it.
+  // A channel with a port answer of its own is reached at its own address and port.
   pChannel->stCameraPort.usStreamPort = 9554;
   pChannel->stQueryDone.bCmdGetCameraPort = 1;
-  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{0x7F000030, 9554}));
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{0x7F000031, 9554}));
   EXPECT_EQ(pRecorder->stCameraPort.usStreamPort, 8554);
 }
 
