@@ -96,8 +96,9 @@ void CDeviceManager::OnCmdGetRtspVideoReport(uintptr_t uValue, const RtspReport&
   EndAnswer("CDeviceManager::OnCmdGetRtspVideoReport", *pDevice);
 }
 
-// The live view plays only a known stream port: it starts, or starts again, once the selected
-// camera's port (its recorder's for a channel) is known or has changed, whatever the flag says.
+// The live view plays only a known stream port (its recorder's for a channel), whatever the answer's
+// flag says: a live view that waits for it starts once it is known, and a changed port restarts the
+// camera's video.
 void CDeviceManager::OnCmdGetPort(uintptr_t uValue, const CameraPortInfo& port) {
   const auto selectedEndpoint = [this] {
     return m_pDevice != nullptr && m_enPlayType == PT_REALTIME ? KnownRtspEndpoint(*this, *m_pDevice)
@@ -106,7 +107,11 @@ void CDeviceManager::OnCmdGetPort(uintptr_t uValue, const CameraPortInfo& port) 
   const std::optional<RtspEndpoint> before = selectedEndpoint();
   DeviceInfo* pDevice = StoreAnswer("CDeviceManager::OnCmdGetPort", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, port,
                                     &DeviceInfo::stCameraPort, &QueryDoneFlags::bCmdGetCameraPort);
-  if (pDevice != nullptr && selectedEndpoint() != before) RestartVideo(0);
+  if (pDevice == nullptr || selectedEndpoint() == before) return;
+  if (before)
+    RestartVideo(0);
+  else
+    m_notify.Notify(DWORD_NOTIFYID_VIDEO_START, reinterpret_cast<void*>(uintptr_t{PT_REALTIME}));
 }
 
 void CDeviceManager::OnCmdGetNTP(uintptr_t uValue, const NtpInfo& ntp) {

@@ -129,6 +129,7 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   HWND m_hWnd = NULL_HWND;
   bool m_bInit = false;
   int m_nMode = CONTAINER_MODE_NONE;
+  bool m_bAwaitingPort = false;  // the live view is shown and waits for the stream port
   LiveSource m_enLiveSource = LiveSource::Rtsp;
   std::string m_szRtspUrl;
   std::string m_szStreamName = "main.";

@@ -78,12 +78,13 @@ TEST_F(DeviceManagerHandlersTest, AnswersOfAnUnselectedCameraAreStoredAndUnknown
   }
 }
 
-// The live view plays a known stream port only: a port answer restarts it when the selected
-// camera's stream port (its recorder's for a channel) becomes known or changes, whatever the flag,
-// and never for another camera's port or an unchanged one.
-TEST_F(DeviceManagerHandlersTest, PortAnswerRestartsTheLiveViewWhenItsStreamPortIsNewOrChanges) {
+// The live view plays a known stream port only: whatever the flag, a port answer that makes the
+// selected camera's stream port (its recorder's for a channel) known starts the waiting view, one
+// that changes it restarts the video, and another camera's port or an unchanged one does nothing.
+TEST_F(DeviceManagerHandlersTest, PortAnswerStartsOrRestartsTheLiveViewWhenItsStreamPortIsNewOrChanges) {
   constexpr uint32_t RECORDER = 0x50, CHANNEL = 0x51;
   Discover(Recorder(RECORDER, {CHANNEL}, Now()));
+  const std::vector<uint32_t> start = {DWORD_NOTIFYID_VIDEO_START};
   const std::vector<uint32_t> restart = {DWORD_NOTIFYID_VIDEO_STOP, DWORD_NOTIFYID_VIDEO_START};
   const struct {
     const char* pszName;
@@ -95,13 +96,13 @@ TEST_F(DeviceManagerHandlersTest, PortAnswerRestartsTheLiveViewWhenItsStreamPort
     std::vector<uint32_t> expected;
   } steps[] = {
       {"another camera's port", CAMERA_B, PT_REALTIME, CAMERA_A, 0, 8554, {}},
-      {"its port arrives with flag 1", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 8554, restart},
+      {"its port arrives with flag 1", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 8554, start},
       {"the same port again, flag 0", CAMERA_B, PT_REALTIME, CAMERA_B, 0, 8554, {}},
       {"the port changes, flag 1", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 9554, restart},
       {"port 0 is the RTSP default", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 0, restart},
       {"a playback plays no RTSP", CAMERA_B, PT_SD_CARD_PLAYBACK, CAMERA_B, 0, 7554, {}},
       {"nothing selected", 0, PT_REALTIME, CAMERA_B, 0, 6554, {}},
-      {"a channel's recorder answers", CHANNEL, PT_REALTIME, RECORDER, 1, 8554, restart},
+      {"a channel's recorder answers", CHANNEL, PT_REALTIME, RECORDER, 1, 8554, start},
       {"the recorder's port again", CHANNEL, PT_REALTIME, RECORDER, 0, 8554, {}},
   };
   uint32_t dwSelected = 0, enSelectedType = 0;
@@ -120,7 +121,7 @@ TEST_F(DeviceManagerHandlersTest, PortAnswerRestartsTheLiveViewWhenItsStreamPort
     port.usStreamPort = step.usStreamPort;
     Answer<EVT_PORT>(step.dwAnswering, port);
     EXPECT_EQ(m_notes.Ids(), step.expected);
-    if (!step.expected.empty()) {
+    if (step.expected == restart) {
       EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_VIDEO_STOP)[0], Manager().GetSelectedDevice());
     }
     const DeviceInfo* pAnswering = Manager().GetDevice(step.dwAnswering, CAMERA_MASK_TOP_LEVEL);

@@ -250,12 +250,21 @@ TEST_F(VideoContainerTest, LiveViewWaitsForTheStreamPortAndFollowsItsChanges) {
   EXPECT_TRUE(m_player.played.empty()) << "nothing plays before the port is known";
   EXPECT_EQ(m_container->RtspUrl(), "");
   EXPECT_TRUE(m_container->Display().HasVideo()) << "the view waits for the picture";
+  m_pDevice->bListenFromCam = 1;  // switched on while the view waits
+  m_hub.Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);
+  EXPECT_TRUE(m_player.volumes.empty());
+  CameraRequests();
   for (const auto& step : steps) {
     SCOPED_TRACE(step.pszName);
     m_player.played.clear();
     AnswerPort(step.usStreamPort, step.dwFlag);
     EXPECT_EQ(m_player.played, step.played);
     EXPECT_TRUE(m_container->Player()->IsPlaying());
+    if (&step == &steps[0]) {
+      EXPECT_EQ(m_player.volumes, std::vector<int>{100}) << "the speaker switch applies once playing";
+      m_loop.RunUntil([] { return false; }, 50);
+      EXPECT_TRUE(CameraRequests().empty()) << "the first start stops nothing at the camera";
+    }
   }
 }
 
