@@ -1,5 +1,6 @@
 // velmoractl snapshot: plays the camera's live RTSP stream with the live player and saves its
 // first decoded picture as a PNG file.
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/Commands.h"
@@ -18,13 +19,22 @@ int RunSnapshot(CAppContext& app, CPollEventLoop& loop, const SnapshotRequest& r
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   if (const int nCode = live.SelectLive(LiveSource::Rtsp, request.szStream); nCode != EXIT_OK) return nCode;
   CVideoContainer& container = live.Container();
+  // The live view plays once the camera's stream port is known; its port answer may still be due.
+  const uint64_t deadlineMs = loop.NowMs() + request.live.uWait_s * 1000ULL;
+  live.RunFor(request.live.uWait_s * 1000, [&] { return !container.RtspUrl().empty(); });
+  if (container.RtspUrl().empty()) {
+    std::fprintf(stderr, "velmoractl: snapshot: the camera's stream port is not known after %u s\n",
+                 request.live.uWait_s);
+    return EXIT_INCOMPLETE;
+  }
   if (container.Player() == nullptr || !container.Player()->IsPlaying()) {
     std::fprintf(stderr, "velmoractl: snapshot: cannot play %s\n", container.RtspUrl().c_str());
     return EXIT_INCOMPLETE;
   }
   std::fprintf(stderr, "velmoractl: playing %s with %s\n", container.RtspUrl().c_str(),
                container.Player()->BackendName());
-  live.RunFor(request.live.uWait_s * 1000, [&] { return live.Pictures().Pictures() > 0; });
+  live.RunFor(static_cast<uint32_t>(deadlineMs - std::min(deadlineMs, loop.NowMs())),
+              [&] { return live.Pictures().Pictures() > 0; });
   const bool bPicture = live.Pictures().Pictures() > 0;
   const bool bSaved = bPicture && container.Snapshot(szPath);
   live.EndSelection();

@@ -27,6 +27,20 @@ bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_
   return bPassed;
 }
 
+void RenewProof(const IDeviceManager& devices, DeviceInfo& device) {
+  const DeviceInfo& source = PasswordSource(devices, device);
+  if (&source == &device) {
+    device.stPasswordInfo.RenewEncryptedID();
+    return;
+  }
+  // The channel's own challenge with its recorder's password, which stays in the recorder's record.
+  PasswordInfo renewal = device.stPasswordInfo;
+  std::copy_n(source.stPasswordInfo.pszInputPassword, PASSWORD_BYTES, renewal.pszInputPassword);
+  renewal.RenewEncryptedID();
+  std::copy_n(renewal.pbEncryptedID, PASSWORD_BYTES, device.stPasswordInfo.pbEncryptedID);
+  SecureWipe(&renewal, sizeof renewal);
+}
+
 void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {
   DeviceInfo* pSource = &device;
   if (device.enCameraType == CHILD) {
@@ -35,6 +49,8 @@ void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device) {
   PasswordInfo& info = pSource->stPasswordInfo;
   SecureWipe(info.pszInputPassword, sizeof info.pszInputPassword);
   SecureWipe(info.pbEncryptedID, sizeof info.pbEncryptedID);
+  for (const auto& pChild : pSource->vecChild)
+    SecureWipe(pChild->stPasswordInfo.pbEncryptedID, sizeof pChild->stPasswordInfo.pbEncryptedID);
 }
 
 void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType) {

@@ -1,7 +1,8 @@
 #pragma once
 // Selecting a camera as the device lists do: a camera whose record carries a password verifier is
 // selected only once a password that passes its test is stored. A child camera is tested against
-// its recorder's record, which holds the password data they share.
+// its recorder's record, which holds the password data they share; the password is stored there
+// alone, and a child's proof is renewed from it.
 #include <cstdint>
 #include <string_view>
 
@@ -15,8 +16,11 @@ bool NeedsPassword(const IDeviceManager& devices, const DeviceInfo& device);
 // Tests the password (at most 16 bytes, zero-padded) and stores it through the device manager when
 // it passes. False, and nothing stored, for a wrong or too long password.
 bool TryPassword(IDeviceManager& devices, const DeviceInfo& device, std::string_view szPassword);
-// Forgets the password stored for the camera (in its recorder's record for a child camera), so the
-// next selection asks again.
+// Renews the camera's proof (the one its media requests carry) from the password that counts for
+// it: its recorder's for a child camera, its own otherwise.
+void RenewProof(const IDeviceManager& devices, DeviceInfo& device);
+// Forgets the password stored for the camera (in its recorder's record for a child camera) and the
+// proofs made from it, so the next selection asks again.
 void ClearStoredPassword(IDeviceManager& devices, DeviceInfo& device);
 // Ends the current selection and selects the camera with the play type (1 live, 2 or 3 playback).
 void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t enPlayType);

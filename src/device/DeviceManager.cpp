@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/CameraSelection.h"
 #include "device/CameraTypes.h"
 #include "device/IDownloadRecordManager.h"
 #include "device/NotifyManager.h"
@@ -387,7 +388,7 @@ void CDeviceManager::CancelSelectDevice() {
 
 void CDeviceManager::StartVideo() {
   if (m_pDevice == nullptr) ASSERT_REPORT("CDeviceManager::StartVideo: m_pDevice == NULL");
-  m_pDevice->stPasswordInfo.RenewEncryptedID();
+  RenewProof(*this, *m_pDevice);
   if (m_enPlayType == PT_SD_CARD_PLAYBACK) {
     TraceOut(0, "CEngCmd::Instance()->Cmd_StartVideo \n");
     m_engCmd.Cmd_StartVideo(Proof(*m_pDevice), m_pDevice->dwDVIPID, StreamKindFromPlayType(m_enPlayType),
@@ -434,6 +435,7 @@ void CDeviceManager::GetRecordInfo(DeviceInfo* pDevice) {
   if (pDevice == nullptr) ASSERT_REPORT("CDeviceManager::GetRecordInfo: pDevice == NULL");
   if (pDevice->enCameraType == PARENT) ASSERT_REPORT("CDeviceManager::GetRecordInfo: PARENT");
   VLOG(4, "CDeviceManager::GetRecordInfo(DeviceInfo*): beg { id:%d", static_cast<int>(pDevice->dwDVIPID));
+  RenewProof(*this, *pDevice);
   m_msCmd.SendPlaybackSetupA(pDevice->dwDVIPID, 0);
   m_msCmd.SendPlaybackSetupB(pDevice->dwDVIPID, 0);
   m_engCmd.Cmd_StartVideo(Proof(*pDevice), pDevice->dwDVIPID, StreamKindFromPlayType(PT_SD_CARD_PLAYBACK),

@@ -1,7 +1,9 @@
 // The device manager's handlers of the camera's settings reports: each stores its record in the
 // camera's DeviceInfo and sets the record's query-done flag.
+#include "device/CameraTypes.h"
 #include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
+#include "device/RtspEndpoint.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
 #include "protocol/EngCmdEvents.h"
@@ -94,11 +96,22 @@ void CDeviceManager::OnCmdGetRtspVideoReport(uintptr_t uValue, const RtspReport&
   EndAnswer("CDeviceManager::OnCmdGetRtspVideoReport", *pDevice);
 }
 
-// A port record with flag 0 restarts the selected camera's video, whichever camera answered.
+// The live view plays only a known stream port (its recorder's for a channel), whatever the answer's
+// flag says: a live view that waits for it starts once it is known, and a changed port restarts the
+// camera's video.
 void CDeviceManager::OnCmdGetPort(uintptr_t uValue, const CameraPortInfo& port) {
+  const auto selectedEndpoint = [this] {
+    return m_pDevice != nullptr && m_enPlayType == PT_REALTIME ? KnownRtspEndpoint(*this, *m_pDevice)
+                                                               : std::nullopt;
+  };
+  const std::optional<RtspEndpoint> before = selectedEndpoint();
   DeviceInfo* pDevice = StoreAnswer("CDeviceManager::OnCmdGetPort", IdOf(uValue), CAMERA_MASK_TOP_LEVEL, port,
                                     &DeviceInfo::stCameraPort, &QueryDoneFlags::bCmdGetCameraPort);
-  if (pDevice != nullptr && m_pDevice != nullptr && pDevice->stCameraPort.dwFlag == 0) RestartVideo(0);
+  if (pDevice == nullptr || selectedEndpoint() == before) return;
+  if (before)
+    RestartVideo(0);
+  else
+    m_notify.Notify(DWORD_NOTIFYID_VIDEO_START, reinterpret_cast<void*>(uintptr_t{PT_REALTIME}));
 }
 
 void CDeviceManager::OnCmdGetNTP(uintptr_t uValue, const NtpInfo& ntp) {

@@ -17,9 +17,10 @@ const char* RtspCodecText(uint32_t dwVideoFormat) {
   }
 }
 
-RtspAddress BuildRtspUrl(const DeviceInfo& device, const std::string& szStreamName) {
+RtspAddress BuildRtspUrl(const DeviceInfo& device, const RtspEndpoint& endpoint,
+                         const std::string& szStreamName) {
   RtspAddress address;
-  address.szAddress = DottedIp(device.dwIP);
+  address.szAddress = DottedIp(endpoint.dwIP);
   const RtspReport& rtsp = device.stRtspReport;
   const bool bMain = szStreamName == RTSP_MAIN_STREAM;
   address.szStream = szStreamName;
@@ -28,7 +29,7 @@ RtspAddress BuildRtspUrl(const DeviceInfo& device, const std::string& szStreamNa
     address.szCodecText = "h264";
     address.szStream = RTSP_MAIN_STREAM;
   }
-  const uint16_t usPort = device.stCameraPort.usStreamPort;
+  const uint16_t usPort = endpoint.usPort;
   address.szUrl = "rtsp://" + address.szAddress + ":" + std::to_string(usPort) + "/" + address.szStream +
                   address.szCodecText;
   TraceOut(0, "  [%s] \n%s-%d-%s-%s\n", address.szUrl.c_str(), address.szAddress.c_str(), usPort,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "device/DeviceInfo.h"
+#include "device/RtspEndpoint.h"
 
 constexpr const char* RTSP_MAIN_STREAM = "main.";
 constexpr const char* RTSP_SUB_STREAM = "sub.";
@@ -18,5 +19,7 @@ struct RtspAddress {
 const char* RtspCodecText(uint32_t dwVideoFormat);
 
 // The stream name chooses the main stream's format for "main." and the sub stream's otherwise;
-// the camera's main-channel flag forces "main." in H.264. The port is the camera's stream port.
-RtspAddress BuildRtspUrl(const DeviceInfo& device, const std::string& szStreamName);
+// the camera's main-channel flag forces "main." in H.264. Address and port are the endpoint's
+// (KnownRtspEndpoint: a channel's are its recorder's).
+RtspAddress BuildRtspUrl(const DeviceInfo& device, const RtspEndpoint& endpoint,
+                         const std::string& szStreamName);

@@ -113,18 +113,33 @@ void CVideoContainer::StartVideo(uint32_t enPlayType) {
 void CVideoContainer::StartLiveView() {
   DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
   if (pSelected == nullptr) ASSERT_REPORT("CDlgVlcVideoPane::StartLiveView: no selected camera");
-  m_szRtspUrl = BuildRtspUrl(*pSelected, m_szStreamName).szUrl;
+  // The player never tries an address it does not know: without the stream port the view waits,
+  // and the start that follows the port answer (CDeviceManager::OnCmdGetPort) plays it.
+  const std::optional<RtspEndpoint> endpoint = KnownRtspEndpoint(m_parts.devices, *pSelected);
+  m_szRtspUrl = endpoint ? BuildRtspUrl(*pSelected, *endpoint, m_szStreamName).szUrl : std::string();
   if (m_pPlayer) m_pPlayer->Stop();
   StopRtspSound();
   const bool bOwnStream = m_enLiveSource == LiveSource::OwnStream;
-  if (!m_display.InsertVideo(*pSelected, bOwnStream)) return;  // a video is still shown
-  if (!bOwnStream && m_pPlayer && !m_pPlayer->Play(m_szRtspUrl))
+  const bool bWaited = m_bAwaitingPort && m_display.Item() == pSelected;
+  m_bAwaitingPort = false;
+  if (!bWaited && !m_display.InsertVideo(*pSelected, bOwnStream)) return;  // a video is still shown
+  if (bOwnStream || !m_pPlayer) return;
+  if (!endpoint) {
+    m_bAwaitingPort = true;
+    VLOG(3, "CDlgVlcVideoPane::StartLiveView: id:%d waits for its stream port",
+         static_cast<int>(pSelected->dwDVIPID));
+    return;
+  }
+  if (!m_pPlayer->Play(m_szRtspUrl))
     VLOG(1, "CDlgVlcVideoPane::StartLiveView: %s cannot play %s", m_pPlayer->BackendName(),
          m_szRtspUrl.c_str());
+  else if (bWaited && pSelected->bListenFromCam)
+    OpenLocalSpk();  // the speaker switch was set while the view waited
 }
 
 void CVideoContainer::RemoveVideo(DeviceInfo* pItem) {
   if (pItem == nullptr) return;
+  m_bAwaitingPort = false;
   if (m_display.Item() != pItem || m_display.Session() == nullptr) {
     if (m_pPlayer) m_pPlayer->Stop();
     StopRtspSound();

@@ -86,6 +86,7 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   void SetVideoFrameObserver(std::function<void(const MediaFrame&)> fn) { m_fnVideoObserver = std::move(fn); }
 
   int Mode() const { return m_nMode; }
+  // The live view's RTSP address; empty while the camera's stream port is not known.
   const std::string& RtspUrl() const { return m_szRtspUrl; }
   const std::string& StreamName() const { return m_szStreamName; }
   COwnStreamDisplay& Display() { return m_display; }
@@ -128,6 +129,7 @@ class CVideoContainer final : private INotifySink, private IMessageTarget {
   HWND m_hWnd = NULL_HWND;
   bool m_bInit = false;
   int m_nMode = CONTAINER_MODE_NONE;
+  bool m_bAwaitingPort = false;  // the live view is shown and waits for the stream port
   LiveSource m_enLiveSource = LiveSource::Rtsp;
   std::string m_szRtspUrl;
   std::string m_szStreamName = "main.";

@@ -1,8 +1,9 @@
 """The device-list and video panes over the real engines under an X server of the test's own
 namespace, against camsim with its RTSP server: the camera is listed, a double click in the live
-list starts its live view, and the video area shows the camera's moving picture instead of the
-background; the listen switch plays the camera's tone on the private sound server and the talk
-switch sends the microphone's tone to the camera's talk file."""
+list starts its live view once the camera's port answer (late, with flag 1) names its stream port,
+and the video area shows the camera's moving picture instead of the background; the listen switch
+plays the camera's tone on the private sound server and the talk switch sends the microphone's tone
+to the camera's talk file."""
 import os
 import select
 import struct
@@ -104,6 +105,9 @@ talkfile = {self.talk}
 rtsp = {RTSP_PORT}
 rtspsize = 640x360
 rtspaudio = aac
+# The port answer comes after the selection, with flag 1: the live view waits for it.
+portflag = 1
+portsilence = 4000
 """, "--duration", "300", ready_timeout_s=40)
         for name in ("config", "run"):
             os.mkdir(os.path.join(self.dir.name, name), 0o700)

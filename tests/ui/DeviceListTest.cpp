@@ -312,6 +312,36 @@ TEST_F(DeviceListTest, PasswordPromptWorksFromTheKeyboardAlone) {
   }
 }
 
+// A recorder's channel asks for the recorder's password; once it is given, the channel's media
+// requests carry the proof of that password (the recorder checks it), and a wrong one selects
+// nothing.
+TEST_F(DeviceListTest, DoubleClickOnAProtectedChannelCarriesTheRecorderProof) {
+  CDlgRealplayCamList list(Manager(), m_hub);
+  Discover(Locked(Recorder(RECORDER_ID, {CHANNEL1_ID, CHANNEL2_ID}, Now()), kSecret));
+  DeviceInfo* pChannel = Manager().GetDevice(CHANNEL2_ID, CHILD);
+  ASSERT_NE(pChannel, nullptr);
+  PasswordInfo expected = pChannel->stPasswordInfo;  // the channel's challenge, the recorder's password
+  std::memcpy(expected.pszInputPassword, kSecret, std::strlen(kSecret));
+  expected.ComputeEncryptedID();
+
+  for (const char* szAnswer : {"wrong", kSecret}) {
+    SCOPED_TRACE(szAnswer);
+    CModalAnswer answer([&](QDialog& dialog) {
+      auto& prompt = dynamic_cast<CDlgPassword&>(dialog);
+      prompt.PasswordEdit()->setText(szAnswer);
+      ButtonWithText(dialog, IDS_CTLTIP_OK)->click();
+      if (dialog.isVisible()) ButtonWithText(dialog, IDS_CTLTIP_CANCEL)->click();
+    });
+    m_notes.seen.clear();
+    list.OnItemDoubleClicked(RowOf(list, CHANNEL2_ID));
+    EXPECT_TRUE(answer.Answered());
+    const bool bRight = std::strcmp(szAnswer, kSecret) == 0;
+    EXPECT_EQ(Manager().GetSelectedDevice(), bRight ? pChannel : nullptr);
+    EXPECT_EQ(m_notes.Count(DWORD_NOTIFYID_VIDEO_START), bRight ? 1u : 0u);
+  }
+  EXPECT_EQ(std::memcmp(pChannel->stPasswordInfo.pbEncryptedID, expected.pbEncryptedID, PASSWORD_BYTES), 0);
+}
+
 TEST_F(DeviceListTest, StreamMenuOnlyOnTheSelectedCamerasRow) {
   CDlgRealplayCamList list(Manager(), m_hub);
   DiscoverFleet();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DeviceManagerTestSupport.h"
+#include "device/RtspEndpoint.h"
 
 using namespace dmtest;
 
@@ -77,33 +78,88 @@ TEST_F(DeviceManagerHandlersTest, AnswersOfAnUnselectedCameraAreStoredAndUnknown
   }
 }
 
-TEST_F(DeviceManagerHandlersTest, PortRecordWithFlagZeroRestartsTheSelectedVideo) {
+// The live view plays a known stream port only: whatever the flag, a port answer that makes the
+// selected camera's stream port (its recorder's for a channel) known starts the waiting view, one
+// that changes it restarts the video, and another camera's port or an unchanged one does nothing.
+TEST_F(DeviceManagerHandlersTest, PortAnswerStartsOrRestartsTheLiveViewWhenItsStreamPortIsNewOrChanges) {
+  constexpr uint32_t RECORDER = 0x50, CHANNEL = 0x51;
+  Discover(Recorder(RECORDER, {CHANNEL}, Now()));
+  const std::vector<uint32_t> start = {DWORD_NOTIFYID_VIDEO_START};
+  const std::vector<uint32_t> restart = {DWORD_NOTIFYID_VIDEO_STOP, DWORD_NOTIFYID_VIDEO_START};
   const struct {
     const char* pszName;
-    bool bSelect;
+    uint32_t dwSelect;  // 0: nothing selected
+    uint32_t enPlayType;
+    uint32_t dwAnswering;
     uint32_t dwFlag;
+    uint16_t usStreamPort;
     std::vector<uint32_t> expected;
-  } cases[] = {
-      {"flag 0, another camera answers", true, 0, {DWORD_NOTIFYID_VIDEO_STOP, DWORD_NOTIFYID_VIDEO_START}},
-      {"flag 1", true, 1, {}},
-      {"nothing selected", false, 0, {}},
+  } steps[] = {
+      {"another camera's port", CAMERA_B, PT_REALTIME, CAMERA_A, 0, 8554, {}},
+      {"its port arrives with flag 1", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 8554, start},
+      {"the same port again, flag 0", CAMERA_B, PT_REALTIME, CAMERA_B, 0, 8554, {}},
+      {"the port changes, flag 1", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 9554, restart},
+      {"port 0 is the RTSP default", CAMERA_B, PT_REALTIME, CAMERA_B, 1, 0, restart},
+      {"a playback plays no RTSP", CAMERA_B, PT_SD_CARD_PLAYBACK, CAMERA_B, 0, 7554, {}},
+      {"nothing selected", 0, PT_REALTIME, CAMERA_B, 0, 6554, {}},
+      {"a channel's recorder answers", CHANNEL, PT_REALTIME, RECORDER, 1, 8554, start},
+      {"the recorder's port again", CHANNEL, PT_REALTIME, RECORDER, 0, 8554, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pszName);
-    if (c.bSelect) Manager().SelectDevice(CAMERA_B, SINGLE, PT_REALTIME);
+  uint32_t dwSelected = 0, enSelectedType = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.pszName);
+    if (step.dwSelect != dwSelected || step.enPlayType != enSelectedType) {
+      Manager().CancelSelectDevice();
+      if (step.dwSelect != 0)
+        Manager().SelectDevice(step.dwSelect, step.dwSelect == CHANNEL ? CHILD : SINGLE, step.enPlayType);
+      dwSelected = step.dwSelect;
+      enSelectedType = step.enPlayType;
+    }
     m_notes.seen.clear();
     CameraPortInfo port;
-    port.dwFlag = c.dwFlag;
-    port.usPort = 8080;
-    Answer<EVT_PORT>(CAMERA_A, port);
-    EXPECT_EQ(m_notes.Ids(), c.expected);
-    if (!c.expected.empty()) {
-      EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_VIDEO_STOP)[0], m_pB);
+    port.dwFlag = step.dwFlag;
+    port.usStreamPort = step.usStreamPort;
+    Answer<EVT_PORT>(step.dwAnswering, port);
+    EXPECT_EQ(m_notes.Ids(), step.expected);
+    if (step.expected == restart) {
+      EXPECT_EQ(m_notes.DataOf(DWORD_NOTIFYID_VIDEO_STOP)[0], Manager().GetSelectedDevice());
     }
-    EXPECT_EQ(m_pA->stCameraPort.usPort, 8080);
-    EXPECT_EQ(m_pA->stQueryDone.bCmdGetCameraPort, 1);
-    Manager().CancelSelectDevice();
+    const DeviceInfo* pAnswering = Manager().GetDevice(step.dwAnswering, CAMERA_MASK_TOP_LEVEL);
+    EXPECT_EQ(pAnswering->stCameraPort.usStreamPort, step.usStreamPort);
+    EXPECT_EQ(pAnswering->stQueryDone.bCmdGetCameraPort, 1);
   }
+  const DeviceInfo* pChannel = Manager().GetDevice(CHANNEL, CHILD);
+  const DeviceInfo* pRecorder = Manager().GetDevice(RECORDER, PARENT);
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{pRecorder->dwIP, 8554}));
+  Manager().CancelSelectDevice();
+}
+
+// Where a camera's RTSP stream is: unknown until its port answer (its recorder's for a channel
+// without one of its own); a stream port of 0 is the RTSP default.
+TEST_F(DeviceManagerHandlersTest, RtspEndpointIsKnownFromThePortAnswerOfTheCameraOrItsRecorder) {
+  constexpr uint32_t RECORDER = 0x50, CHANNEL = 0x51;
+  CameraItem recorder = Recorder(RECORDER, {CHANNEL}, Now());
+  recorder.dwIP = 0x7F000030;
+  recorder.children[0].dwIP = 0x7F000031;  // a channel never reached at an address of its own
+  DeviceInfo* pRecorder = Discover(recorder);
+  DeviceInfo* pChannel = Manager().GetDevice(CHANNEL, CHILD);
+  ASSERT_NE(pChannel, nullptr);
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *m_pA), std::nullopt);
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), std::nullopt);
+
+  CameraPortInfo port;
+  port.usStreamPort = 0;
+  Answer<EVT_PORT>(CAMERA_A, port);
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *m_pA), (RtspEndpoint{m_pA->dwIP, RTSP_DEFAULT_PORT}));
+  port.usStreamPort = 8554;
+  Answer<EVT_PORT>(RECORDER, port);
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{0x7F000030, 8554}));
+
+  // A channel with a port answer of its own is reached at its own address and port.
+  pChannel->stCameraPort.usStreamPort = 9554;
+  pChannel->stQueryDone.bCmdGetCameraPort = 1;
+  EXPECT_EQ(KnownRtspEndpoint(Manager(), *pChannel), (RtspEndpoint{0x7F000031, 9554}));
+  EXPECT_EQ(pRecorder->stCameraPort.usStreamPort, 8554);
 }
 
 TEST_F(DeviceManagerHandlersTest, PatrolAcknowledgementLeavesTheStoredSchedule) {

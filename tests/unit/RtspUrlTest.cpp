@@ -19,12 +19,12 @@ class RtspUrl : public ::testing::TestWithParam<UrlCase> {};
 TEST_P(RtspUrl, BuildsTheAddress) {
   const UrlCase& c = GetParam();
   DeviceInfo device;
-  device.dwIP = 0xC0A80A32;  // 192.168.10.50
+  device.dwIP = 0xC0A80A33;  // the stream's address is the endpoint's (a recorder's for a channel)
   device.stRtspReport.byMainVideoFormat = c.byMainFormat;
   device.stRtspReport.bySubVideoFormat = c.bySubFormat;
   device.stVideoReport.bMainChannel = c.bMainChannel;
-  device.stCameraPort.usStreamPort = c.usPort;
-  const RtspAddress address = BuildRtspUrl(device, c.pszStream);
+  const RtspAddress address =
+      BuildRtspUrl(device, RtspEndpoint{0xC0A80A32, c.usPort}, c.pszStream);  // 192.168.10.50
   EXPECT_EQ(address.szUrl, c.pszUrl);
   EXPECT_EQ(address.szAddress, "192.168.10.50");
 }

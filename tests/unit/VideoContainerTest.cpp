@@ -158,10 +158,18 @@ class VideoContainerTest : public DeviceManagerTest {
     m_container.reset();
     m_media.reset();
   }
+  // Selects the camera for live view; its port answer then starts the player.
   void SelectLive(const char* pszStream = "main.") {
     std::string szStream = pszStream;
     m_hub.Notify(DWORD_NOTIFYID_CAMERA_STREAM, szStream.data());
     SelectCamera(Manager(), *m_pDevice, PT_REALTIME);
+    AnswerPort(8554);
+  }
+  void AnswerPort(uint16_t usStreamPort, uint32_t dwFlag = 1) {
+    CameraPortInfo port;
+    port.dwFlag = dwFlag;
+    port.usStreamPort = usStreamPort;
+    Answer<EVT_PORT>(CAM, port);
   }
   size_t TalkPacketsSent() {
     m_loop.RunUntil([] { return false; }, 50);
@@ -205,7 +213,6 @@ TEST_F(VideoContainerTest, LiveStartPlaysTheAddressOfTheChosenStream) {
       {"sub.", 0, 3, 0, "rtsp://127.0.0.20:8554/sub."},
       {"sub.", 2, 2, 1, "rtsp://127.0.0.20:8554/main.h264"},
   };
-  m_pDevice->stCameraPort.usStreamPort = 8554;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszUrl);
     m_pDevice->stRtspReport.byMainVideoFormat = c.byMainFormat;
@@ -219,6 +226,45 @@ TEST_F(VideoContainerTest, LiveStartPlaysTheAddressOfTheChosenStream) {
     Manager().CancelSelectDevice();
     EXPECT_FALSE(m_container->Player()->IsPlaying()) << "video stop stops the player";
     EXPECT_FALSE(m_container->Display().HasVideo());
+  }
+}
+
+// The player never tries an address it does not know: it starts once, when the port answer
+// arrives after the selection (whatever its flag), again only when the port changes, and a stream
+// port of 0 is the RTSP default.
+TEST_F(VideoContainerTest, LiveViewWaitsForTheStreamPortAndFollowsItsChanges) {
+  const struct {
+    const char* pszName;
+    uint16_t usStreamPort;
+    uint32_t dwFlag;
+    std::vector<std::string> played;  // since the step before
+  } steps[] = {
+      {"the port answer arrives, flag 1", 8554, 1, {"rtsp://127.0.0.20:8554/main.h264"}},
+      {"the same port again, flag 0", 8554, 0, {}},
+      {"the port changes, flag 1", 9554, 1, {"rtsp://127.0.0.20:9554/main.h264"}},
+      {"port 0", 0, 1, {"rtsp://127.0.0.20:554/main.h264"}},
+  };
+  std::string szStream = "main.";
+  m_hub.Notify(DWORD_NOTIFYID_CAMERA_STREAM, szStream.data());
+  SelectCamera(Manager(), *m_pDevice, PT_REALTIME);
+  EXPECT_TRUE(m_player.played.empty()) << "nothing plays before the port is known";
+  EXPECT_EQ(m_container->RtspUrl(), "");
+  EXPECT_TRUE(m_container->Display().HasVideo()) << "the view waits for the picture";
+  m_pDevice->bListenFromCam = 1;  // switched on while the view waits
+  m_hub.Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);
+  EXPECT_TRUE(m_player.volumes.empty());
+  CameraRequests();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.pszName);
+    m_player.played.clear();
+    AnswerPort(step.usStreamPort, step.dwFlag);
+    EXPECT_EQ(m_player.played, step.played);
+    EXPECT_TRUE(m_container->Player()->IsPlaying());
+    if (&step == &steps[0]) {
+      EXPECT_EQ(m_player.volumes, std::vector<int>{100}) << "the speaker switch applies once playing";
+      m_loop.RunUntil([] { return false; }, 50);
+      EXPECT_TRUE(CameraRequests().empty()) << "the first start stops nothing at the camera";
+    }
   }
 }
 

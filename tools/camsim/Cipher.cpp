@@ -51,4 +51,17 @@ Proof ComputeProof(const DesBlock& challenge, const Password& password, bool bEn
   return proof;
 }
 
+Proof ComputeMediaProof(const DesBlock& challenge, const Password& password, bool bEncryptVersion) {
+  DesBlock block = challenge;
+  const uint32_t addends[2] = {kProofAddend1, kProofAddend2};
+  for (size_t half = 0; half < 2; ++half) {
+    uint8_t* p = block.data() + half * 4;
+    uint32_t value = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    value += addends[half];
+    for (size_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  return ComputeProof(block, password, bEncryptVersion);
+}
+
 }  // namespace camsim

@@ -33,4 +33,12 @@ class CPacketCipher {
 // is shifted left by one bit first.
 Proof ComputeProof(const DesBlock& challenge, const Password& password, bool bEncryptVersion);
 
+// The two addends of the media proof, the client's defaults.
+constexpr uint32_t kProofAddend1 = 0x1F2E3D4C;
+constexpr uint32_t kProofAddend2 = 0x5B6A7988;
+
+// The proof that media requests carry: ComputeProof over the challenge whose two halves, read as
+// little-endian 32-bit numbers, are each advanced by their addend.
+Proof ComputeMediaProof(const DesBlock& challenge, const Password& password, bool bEncryptVersion);
+
 }  // namespace camsim

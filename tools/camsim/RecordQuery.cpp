@@ -34,7 +34,7 @@ std::vector<uint8_t> Packet(uint8_t byCode, uint16_t usMsVersion, CWireWriter& b
 }  // namespace
 
 std::optional<std::vector<uint8_t>> AnswerRecordQuery(std::span<const uint8_t> packet, const RecordSide& side,
-                                                      const char* pszLabel) {
+                                                      const CameraId& id, const char* pszLabel) {
   CWireReader reader(packet);
   uint8_t byMagic = reader.ReadU8();
   uint8_t byCode = reader.ReadU8();
@@ -100,7 +100,7 @@ std::optional<std::vector<uint8_t>> AnswerRecordQuery(std::span<const uint8_t> p
       LogVerbose("%s: record request 0x%02X acknowledged, not answered", pszLabel, byCode);
       return std::nullopt;
   }
-  if (dwId != BodyId(side.id)) {
+  if (dwId != BodyId(id)) {
     LogVerbose("%s: record request 0x%02X names camera id %08X, not this camera's: not answered", pszLabel,
                byCode, dwId);
     return std::nullopt;

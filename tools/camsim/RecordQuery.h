@@ -22,7 +22,14 @@ constexpr uint8_t kCodeRecordPlain = 0x44;     // a packet without transfer sequ
 struct RecordSide {
   std::vector<RecordingConfig> recordings;
   uint16_t usMsVersion;
-  CameraId id;  // whose recordings these are
+};
+
+// The other end of a record conversation: the client (its address field) and the camera id its
+// requests name, the camera's own or one of a recorder's channels' (they share the recordings).
+struct RecordPeer {
+  uint32_t dwClient = 0;
+  CameraId id{};
+  auto operator<=>(const RecordPeer&) const = default;
 };
 
 // The requests that control a record stream. Their packets are acknowledged and not answered.
@@ -53,9 +60,9 @@ std::optional<PlaybackRequest> ReadPlaybackRequest(std::span<const uint8_t> pack
 // The packet that tells the client its record stream has ended.
 std::vector<uint8_t> RecordFinishedPacket(uint16_t usMsVersion);
 
-// The answer packet to a request packet, or nothing (not a question this camera answers, a wrong
-// magic, or another camera's id). Throws CWireError when the packet is too short.
+// The answer packet to a request packet about the camera id, or nothing (not a question this camera
+// answers, a wrong magic, or another camera's id). Throws CWireError when the packet is too short.
 std::optional<std::vector<uint8_t>> AnswerRecordQuery(std::span<const uint8_t> packet, const RecordSide& side,
-                                                      const char* pszLabel);
+                                                      const CameraId& id, const char* pszLabel);
 
 }  // namespace camsim

@@ -11,10 +11,10 @@
 namespace camsim {
 
 const CSimCamera::CommandRule CSimCamera::kCommands[] = {
-    {kCodeDiscovery, kCodeDiscoveryAnswer, "discovery", &CSimCamera::AnswerDiscovery},
-    {kCodeRecordReliable, kCodeRecordAck, "record query", &CSimCamera::AnswerRecordRequest},
-    {kCodeRecordAck, kCodeRecordAck, "record acknowledgement", &CSimCamera::TakeRecordAck},
-    {kCodeRecordPlain, kCodeRecordPlain, "record data acknowledgement", &CSimCamera::TakeDownloadAck},
+    {kCodeDiscovery, kCodeDiscoveryAnswer, "discovery", &CSimCamera::AnswerDiscovery, false},
+    {kCodeRecordReliable, kCodeRecordAck, "record query", &CSimCamera::AnswerRecordRequest, true},
+    {kCodeRecordAck, kCodeRecordAck, "record acknowledgement", &CSimCamera::TakeRecordAck, true},
+    {kCodeRecordPlain, kCodeRecordPlain, "record data acknowledgement", &CSimCamera::TakeDownloadAck, true},
 };
 
 CSimCamera::CSimCamera(CameraConfig config)
@@ -58,7 +58,9 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
     return AnswerOnline(header, reader, request);  // SimCameraOnline.cpp
   const auto* rule = std::find_if(std::begin(kCommands), std::end(kCommands),
                                   [&](const CommandRule& r) { return r.byCode == header.byCode; });
-  if (header.byMagic != kCommandMagic || rule == std::end(kCommands) || !IsForThisCamera(header)) {
+  const std::optional<CameraId> target =
+      rule == std::end(kCommands) ? std::nullopt : TargetOf(header, rule->bPerChannel);
+  if (header.byMagic != kCommandMagic || !target) {
     LogVerbose("%s: ignores a %s datagram (magic 0x%02X, code 0x%02X) from %s:%u", Label(), pszVia,
                header.byMagic, header.byCode, FormatAddress(request.dwSourceAddress).c_str(),
                request.usSourcePort);
@@ -67,9 +69,9 @@ std::optional<OutgoingDatagram> CSimCamera::Answer(const ReceivedRequest& reques
   LogVerbose("%s: <- %s %s %s from %s:%u", Label(), rule->pszName, Endpoints().pszName, pszVia,
              FormatAddress(request.dwSourceAddress).c_str(), request.usSourcePort);
 
-  auto body = (this->*rule->handler)({header, reader, request});
+  auto body = (this->*rule->handler)({header, reader, request, *target});
   if (!body) return std::nullopt;
-  return Seal(rule->byAnswerCode, *body, header, request);
+  return Seal(rule->byAnswerCode, *body, header, request, &*target);
 }
 
 OutgoingDatagram CSimCamera::Seal(uint8_t byCode, std::span<const uint8_t> body, const CommandHeader& header,
@@ -93,9 +95,14 @@ std::optional<std::vector<uint8_t>> CSimCamera::AnswerDiscovery(const Context& /
   return BuildDiscoveryAnswerBody(m_config, nChildren, m_config.bReachFlag.value_or(m_config.bAnswerUnicast));
 }
 
-// Requests to all cameras carry destination 0; others the camera's id.
-bool CSimCamera::IsForThisCamera(const CommandHeader& header) const {
-  return header.byDestination == CameraId{} || header.byDestination == m_config.byId;
+// Requests to all cameras carry destination 0; others the camera's id, or a child's.
+std::optional<CameraId> CSimCamera::TargetOf(const CommandHeader& header, bool bPerChannel) const {
+  if (header.byDestination == CameraId{} || header.byDestination == m_config.byId) return m_config.byId;
+  if (bPerChannel &&
+      std::any_of(m_config.children.begin(), m_config.children.end(),
+                  [&](const ChildConfig& child) { return child.byId == header.byDestination; }))
+    return header.byDestination;
+  return std::nullopt;
 }
 
 uint32_t CSimCamera::AnswerDestination(const CommandHeader& header) const {

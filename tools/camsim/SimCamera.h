@@ -50,6 +50,7 @@ class CSimCamera {
     const CommandHeader& header;
     CWireReader& body;
     const ReceivedRequest& request;
+    const CameraId& target;  // the camera or the channel the request names
   };
   using Handler = std::optional<std::vector<uint8_t>> (CSimCamera::*)(const Context& context);
   struct CommandRule {
@@ -57,6 +58,7 @@ class CSimCamera {
     uint8_t byAnswerCode;
     const char* pszName;
     Handler handler;
+    bool bPerChannel;  // a recorder's channels take it too, under their own ids
   };
   static const CommandRule kCommands[];
 
@@ -69,7 +71,9 @@ class CSimCamera {
   std::optional<OutgoingDatagram> AnswerOnline(const CommandHeader& header, CWireReader& body,
                                                const ReceivedRequest& request);
 
-  bool IsForThisCamera(const CommandHeader& header) const;
+  // The id a request names when it is for this camera (destination 0 names the camera) or, for a
+  // per-channel request, one of its children; nothing otherwise.
+  std::optional<CameraId> TargetOf(const CommandHeader& header, bool bPerChannel) const;
   uint32_t AnswerDestination(const CommandHeader& header) const;
   OutgoingDatagram Address(std::vector<uint8_t> datagram, const ReceivedRequest& request) const;
   // Header, cipher and address of an answer with this code and body to the request; the source id

@@ -16,17 +16,20 @@ uint64_t SteadyNowMs() {
 
 // The immediate answer is the acknowledgement; the record answer follows from TakeDue.
 std::optional<std::vector<uint8_t>> CSimCamera::AnswerRecordRequest(const Context& context) {
-  RecordClientRoute route{context.header, context.request.bMulticast, context.request.dwSourceAddress,
-                          context.request.usSourcePort};
+  RecordClientRoute route{context.header,
+                          context.request.bMulticast,
+                          context.request.dwSourceAddress,
+                          context.request.usSourcePort,
+                          {context.header.dwSource, context.target}};
   uint64_t uNow_ms = SteadyNowMs();
   auto ack = m_records.OnReliable(context.body, route, uNow_ms);
   for (const PlaybackOrder& order : m_records.TakePlaybackOrders())
-    m_media.OnPlayback(order.request, order.route.header.dwSource, order.route.dwSourceAddress, uNow_ms);
+    m_media.OnPlayback(order.request, order.route.peer, order.route.dwSourceAddress, uNow_ms);
   return ack;
 }
 
 std::optional<std::vector<uint8_t>> CSimCamera::TakeRecordAck(const Context& context) {
-  m_records.OnAck(context.body, context.header.dwSource);
+  m_records.OnAck(context.body, {context.header.dwSource, context.target});
   return std::nullopt;
 }
 
@@ -46,10 +49,10 @@ std::optional<std::vector<uint8_t>> CSimCamera::TakeDownloadAck(const Context& c
 
 std::vector<OutgoingDatagram> CSimCamera::TakeDue(uint64_t uNow_ms) {
   std::vector<OutgoingDatagram> datagrams;
-  for (uint32_t dwClient : m_media.TakeFinishedPlaybacks()) m_records.QueueFinished(dwClient);
+  for (const RecordPeer& peer : m_media.TakeFinishedPlaybacks()) m_records.QueueFinished(peer);
   for (const DueRecordAnswer& due : m_records.TakeDue(uNow_ms)) {
     ReceivedRequest request{{}, due.route.bMulticast, due.route.dwSourceAddress, due.route.usSourcePort};
-    datagrams.push_back(Seal(kCodeRecordReliable, due.body, due.route.header, request));
+    datagrams.push_back(Seal(kCodeRecordReliable, due.body, due.route.header, request, &due.route.peer.id));
   }
   return datagrams;
 }

@@ -15,6 +15,8 @@ constexpr size_t kMailRecipientBytes = 64;
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultNoCard = 1;
 constexpr uint8_t kTalkMarker = 0x81;
+constexpr uint32_t kVideoStarted = 0;
+constexpr uint32_t kWrongProof = 3;
 
 std::optional<SimAnswer> Block(uint8_t byAnswerCode, const std::vector<uint8_t>& block) {
   CWireWriter w;
@@ -61,26 +63,36 @@ MailSettings ReadMail(CWireReader& body) {
 
 }  // namespace
 
-// Proof, media address, media port, 0, stream kind. Answered with status 0; the stream starts (see
-// SimMedia.h).
+// Proof, media address, media port, 0, stream kind. Answered with status 0 and the stream starts
+// (see SimMedia.h); a wrong proof is answered with status 3 and nothing starts.
 std::optional<SimAnswer> AnswerStartVideo(CSimTarget& target, CWireReader& body) {
-  body.ReadBytes(kProofBytes);
+  const bool bProofAccepted = target.AcceptsProof(body.ReadBytes(kProofBytes));
   uint32_t dwAddress = body.ReadU32();
   uint16_t usPort = body.ReadU16();
   body.ReadU8();
   uint8_t byKind = body.ReadU8();
-  LogVerbose("%s: start video kind %u to %s:%u", target.Label(), byKind, FormatAddress(dwAddress).c_str(),
-             usPort);
-  target.Media().StartVideo(target.Id(), dwAddress, usPort, byKind, SteadyNow_ms());
+  if (bProofAccepted) {
+    LogVerbose("%s: start video kind %u to %s:%u", target.Label(), byKind, FormatAddress(dwAddress).c_str(),
+               usPort);
+    target.Media().StartVideo(target.Id(), dwAddress, usPort, byKind, SteadyNow_ms());
+  } else {
+    target.Media().CountWrongProof();
+    LogVerbose("%s: start video kind %u refused: wrong proof", target.Label(), byKind);
+  }
   CWireWriter w;
-  w.WriteBytes(target.Id());  // first word, kept raw by the client
-  w.WriteU32(0);              // status
-  w.WriteU8(0);               // flag
+  w.WriteBytes(target.Id());                                 // first word, kept raw by the client
+  w.WriteU32(bProofAccepted ? kVideoStarted : kWrongProof);  // status
+  w.WriteU8(0);                                              // flag
   return MakeAnswer(0xC1, w);
 }
 
+// A stop with a wrong proof is ignored.
 std::optional<SimAnswer> TakeStopVideo(CSimTarget& target, CWireReader& body) {
-  body.ReadBytes(kProofBytes);
+  if (!target.AcceptsProof(body.ReadBytes(kProofBytes))) {
+    target.Media().CountWrongProof();
+    LogVerbose("%s: stop video refused: wrong proof", target.Label());
+    return std::nullopt;
+  }
   LogVerbose("%s: stop video", target.Label());
   target.Media().StopVideo();
   return std::nullopt;

@@ -24,7 +24,6 @@ constexpr uint8_t kKindSecondPlayback = 2;
 CSimMedia::CSimMedia(const CameraConfig& config)
     : m_szLabel(config.szLabel),
       m_config(config.media),
-      m_id(config.byId),
       m_recordings(config.recordings),
       m_content(LoadMediaContent(config.media)),
       m_dump(config.media.szDumpVideo, config.media.szDumpAudio) {
@@ -62,7 +61,7 @@ void CSimMedia::StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPo
     m_live->stream.ExtendTo(uEnd_ms);
     return;
   }
-  m_live.emplace(ActiveStream{CMediaStream(m_content, id, uNow_ms, uEnd_ms), destination, 0});
+  m_live.emplace(ActiveStream{CMediaStream(m_content, id, uNow_ms, uEnd_ms), destination, {}});
   LogVerbose("%s: live stream to %s:%u", m_szLabel.c_str(), FormatAddress(destination.dwAddress).c_str(),
              destination.usPort);
 }
@@ -79,13 +78,13 @@ void CSimMedia::OnDownloadAck(std::span<const uint32_t> sendSeqs, uint32_t dwMax
 
 // A download goes where start video named the download port, else to the client's address on the
 // first download port (or the group).
-void CSimMedia::StartDownload(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
-                              uint64_t uNow_ms) {
+void CSimMedia::StartDownload(const PlaybackRequest& request, const RecordPeer& peer,
+                              uint32_t dwClientAddress, uint64_t uNow_ms) {
   m_download.reset();
   std::vector<RecordTimeRange> stretches = RecordedStretches(m_recordings, 0, 0xFFFFFFFF);
   if (!m_content) {
     LogVerbose("%s: nothing to download", m_szLabel.c_str());
-    m_finished.push_back(dwClient);
+    m_finished.push_back(peer);
     return;
   }
   int nSlot = m_bSecondPlayback ? 1 : 0;
@@ -94,12 +93,12 @@ void CSimMedia::StartDownload(const PlaybackRequest& request, uint32_t dwClient,
   DownloadConfig config = m_config.download;
   if (m_uDownloads++ > 0) config.uSilence_s = 0;
   uint32_t uSeed = 0;
-  for (uint8_t byte : m_id) uSeed = uSeed * 31 + byte;
+  for (uint8_t byte : peer.id) uSeed = uSeed * 31 + byte;
   m_download.emplace(ActiveDownload{
-      CDownloadStream(CRecordedFrames(m_content, m_id, std::move(stretches), request.dwStart, request.dwEnd),
-                      config, uNow_ms, uSeed + m_uDownloads,
-                      m_downloadDump.is_open() ? &m_downloadDump : nullptr),
-      destination, dwClient, 0});
+      CDownloadStream(
+          CRecordedFrames(m_content, peer.id, std::move(stretches), request.dwStart, request.dwEnd), config,
+          uNow_ms, uSeed + m_uDownloads, m_downloadDump.is_open() ? &m_downloadDump : nullptr),
+      destination, peer, 0});
   LogVerbose("%s: download %u..%u to %s:%u", m_szLabel.c_str(), request.dwStart, request.dwEnd,
              FormatAddress(destination.dwAddress).c_str(), destination.usPort);
 }
@@ -114,11 +113,11 @@ void CSimMedia::PumpDownload(uint64_t uNow_ms, std::vector<OutgoingDatagram>& ou
   }
   if (!m_download->stream.IsFinished()) return;
   LogVerbose("%s: download sent and acknowledged", m_szLabel.c_str());
-  if (m_config.download.bFinish) m_finished.push_back(m_download->dwClient);
+  if (m_config.download.bFinish) m_finished.push_back(m_download->peer);
   m_download.reset();
 }
 
-void CSimMedia::OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+void CSimMedia::OnPlayback(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                            uint64_t uNow_ms) {
   switch (request.byCode) {
     case kRecordSetupA:
@@ -127,9 +126,9 @@ void CSimMedia::OnPlayback(const PlaybackRequest& request, uint32_t dwClient, ui
       return;
     case kRecordStart:
       if (request.dwValue == kRecordModeDownload)
-        StartDownload(request, dwClient, dwClientAddress, uNow_ms);
+        StartDownload(request, peer, dwClientAddress, uNow_ms);
       else
-        StartPlayback(request, dwClient, dwClientAddress, uNow_ms);
+        StartPlayback(request, peer, dwClientAddress, uNow_ms);
       return;
     case kRecordStop:
       if (m_download) LogVerbose("%s: download stopped", m_szLabel.c_str());
@@ -168,8 +167,8 @@ void CSimMedia::OnPlayback(const PlaybackRequest& request, uint32_t dwClient, ui
   }
 }
 
-void CSimMedia::StartPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
-                              uint64_t uNow_ms) {
+void CSimMedia::StartPlayback(const PlaybackRequest& request, const RecordPeer& peer,
+                              uint32_t dwClientAddress, uint64_t uNow_ms) {
   m_playback.reset();
   if (request.dwValue != kRecordModePlayback) {
     LogVerbose("%s: record stream mode %u is not simulated", m_szLabel.c_str(), request.dwValue);
@@ -178,15 +177,15 @@ void CSimMedia::StartPlayback(const PlaybackRequest& request, uint32_t dwClient,
   std::vector<RecordTimeRange> stretches = RecordedStretches(m_recordings, request.dwStart, request.dwEnd);
   if (!m_content || stretches.empty()) {
     LogVerbose("%s: nothing to play back from %u", m_szLabel.c_str(), request.dwStart);
-    m_finished.push_back(dwClient);
+    m_finished.push_back(peer);
     return;
   }
   int nSlot = m_bSecondPlayback ? 1 : 0;
   Destination destination = m_playbackTargets[nSlot].value_or(
       Route({dwClientAddress, kPlaybackPorts[nSlot]}, kPlaybackGroupPorts[nSlot]));
   const uint64_t uEnd_ms = uNow_ms + uint64_t{m_config.uStreamTime_s} * 1000;
-  m_playback.emplace(ActiveStream{CMediaStream(m_content, m_id, uNow_ms, uEnd_ms, std::move(stretches)),
-                                  destination, dwClient});
+  m_playback.emplace(ActiveStream{CMediaStream(m_content, peer.id, uNow_ms, uEnd_ms, std::move(stretches)),
+                                  destination, peer});
   m_playback->stream.SetSpeed(request.bySpeed, uNow_ms);
   LogVerbose("%s: playback from %u at speed %u to %s:%u", m_szLabel.c_str(), request.dwStart, request.bySpeed,
              FormatAddress(destination.dwAddress).c_str(), destination.usPort);
@@ -221,7 +220,7 @@ void CSimMedia::Pump(std::optional<ActiveStream>& active, uint64_t uNow_ms,
   if (!active) return;
   for (const StreamFrame& frame : active->stream.TakeDue(uNow_ms)) Send(*active, frame, out);
   if (!active->stream.IsFinished()) return;
-  if (active->stream.IsPlayback()) m_finished.push_back(active->dwClient);
+  if (active->stream.IsPlayback()) m_finished.push_back(active->peer);
   LogVerbose("%s: %s stream ended", m_szLabel.c_str(), active->stream.IsPlayback() ? "playback" : "live");
   active.reset();
 }

@@ -33,18 +33,20 @@ class CSimMedia {
   void StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPort, uint8_t byKind, uint64_t uNow_ms);
   void StopVideo();
   // A stream control of the record protocol from a client at that route.
-  void OnPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+  void OnPlayback(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                   uint64_t uNow_ms);
   // The client's acknowledgement of download sub-packets.
   void OnDownloadAck(std::span<const uint32_t> sendSeqs, uint32_t dwMaxContinuousAck);
+  // A start or stop request refused for its proof.
+  void CountWrongProof() { ++m_counters.uWrongProofs; }
   // Talk data (the codec bytes of one talk packet).
   void TakeTalk(std::span<const uint8_t> data);
 
   // The datagrams due now.
   std::vector<OutgoingDatagram> TakeDue(uint64_t uNow_ms);
   std::optional<uint64_t> NextDue_ms() const;
-  // Clients (their address fields) whose playback has ended by itself since the last call.
-  std::vector<uint32_t> TakeFinishedPlaybacks() { return std::exchange(m_finished, {}); }
+  // Clients whose playback or download has ended by itself since the last call.
+  std::vector<RecordPeer> TakeFinishedPlaybacks() { return std::exchange(m_finished, {}); }
   const MediaCounters& Counters() const { return m_counters; }
 
  private:
@@ -55,13 +57,13 @@ class CSimMedia {
   struct ActiveStream {
     CMediaStream stream;
     Destination destination;
-    uint32_t dwClient = 0;  // playback: whom to tell when it ends
+    RecordPeer peer;  // playback: whom to tell when it ends
   };
 
   Destination Route(Destination requested, uint16_t usGroupPort) const;
-  void StartPlayback(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+  void StartPlayback(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                      uint64_t uNow_ms);
-  void StartDownload(const PlaybackRequest& request, uint32_t dwClient, uint32_t dwClientAddress,
+  void StartDownload(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                      uint64_t uNow_ms);
   void PumpDownload(uint64_t uNow_ms, std::vector<OutgoingDatagram>& out);
   void Send(ActiveStream& active, const StreamFrame& frame, std::vector<OutgoingDatagram>& out);
@@ -69,7 +71,6 @@ class CSimMedia {
 
   std::string m_szLabel;
   MediaConfig m_config;
-  CameraId m_id;
   std::vector<RecordingConfig> m_recordings;
   std::shared_ptr<const MediaContent> m_content;
   CMediaDump m_dump;
@@ -82,14 +83,14 @@ class CSimMedia {
   struct ActiveDownload {
     CDownloadStream stream;
     Destination destination;
-    uint32_t dwClient = 0;
+    RecordPeer peer;
     uint16_t usSegmentSeq = 0;
   };
   std::optional<ActiveDownload> m_download;
   uint32_t m_uDownloads = 0;  // streams started: the silence acts on the first
   std::ofstream m_downloadDump;
   std::vector<OutgoingDatagram> m_pending;  // next-frame pictures
-  std::vector<uint32_t> m_finished;
+  std::vector<RecordPeer> m_finished;
   MediaCounters m_counters;
 };
 

@@ -57,6 +57,13 @@ std::string TargetLabel(const CameraConfig& camera, const ChildConfig* pChild) {
 CSimTarget::CSimTarget(CameraConfig& camera, ChildConfig* pChild, CSimMedia& media)
     : m_camera(camera), m_pChild(pChild), m_media(media), m_szLabel(TargetLabel(camera, pChild)) {}
 
+bool CSimTarget::AcceptsProof(std::span<const uint8_t> proof) const {
+  if (!m_camera.password) return true;
+  const Proof expected =
+      ComputeMediaProof(m_camera.bySequence, *m_camera.password, m_camera.byEncryptVersion != 0);
+  return std::equal(proof.begin(), proof.end(), expected.begin(), expected.end());
+}
+
 const OnlineCommand* FindOnlineCommand(uint8_t byCode) {
   const auto* it = std::find_if(std::begin(kOnlineCommands), std::end(kOnlineCommands),
                                 [&](const OnlineCommand& command) { return command.byCode == byCode; });

@@ -5,6 +5,7 @@
 // answer carries the id of the one named. Layouts follow docs/protocol/online.md.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class CSimTarget {
   NameConfig& Name() { return m_pChild ? m_pChild->name : m_camera.name; }
   uint8_t& RecordFlag() { return m_pChild ? m_pChild->byRecordFlag : m_camera.byRecordFlag; }
   CSimMedia& Media() { return m_media; }
+  // The proof of a media request, checked as the camera does: against its password (a recorder's
+  // channels share the recorder's). A camera without a password, or with a verifier but no known
+  // password, takes any proof.
+  bool AcceptsProof(std::span<const uint8_t> proof) const;
 
  private:
   CameraConfig& m_camera;

@@ -4,7 +4,7 @@
 
 namespace camsim {
 CSimRecords::CSimRecords(const CameraConfig& config)
-    : m_szLabel(config.szLabel), m_side{config.recordings, config.usMsVersion, config.byId} {}
+    : m_szLabel(config.szLabel), m_side{config.recordings, config.usMsVersion} {}
 
 std::vector<uint8_t> CSimRecords::OnReliable(CWireReader& body, const RecordClientRoute& route,
                                              uint64_t uNow_ms) {
@@ -12,7 +12,7 @@ std::vector<uint8_t> CSimRecords::OnReliable(CWireReader& body, const RecordClie
   CWireWriter ack;
   ack.WriteU32(dwSeq);
 
-  Client& client = m_clients[route.header.dwSource];
+  Client& client = m_clients[route.peer];
   client.route = route;
   bool bRepeat = client.lastRecvSeq == dwSeq && uNow_ms - client.uLastRecv_ms < kRepeatWindow_ms;
   client.lastRecvSeq = dwSeq;
@@ -23,14 +23,14 @@ std::vector<uint8_t> CSimRecords::OnReliable(CWireReader& body, const RecordClie
   }
   auto request = body.ReadBytes(body.Remaining());
   if (auto order = ReadPlaybackRequest(request)) m_orders.push_back({*order, route});
-  auto packet = AnswerRecordQuery(request, m_side, m_szLabel.c_str());
+  auto packet = AnswerRecordQuery(request, m_side, route.peer.id, m_szLabel.c_str());
   if (packet) client.queue.push_back({client.dwNextSendSeq++, std::move(*packet), 0, 0});
   return std::move(ack.Data());
 }
 
-void CSimRecords::OnAck(CWireReader& body, uint32_t dwClient) {
+void CSimRecords::OnAck(CWireReader& body, const RecordPeer& peer) {
   uint32_t dwSeq = body.ReadU32();
-  auto it = m_clients.find(dwClient);
+  auto it = m_clients.find(peer);
   if (it == m_clients.end() || it->second.queue.empty() || it->second.queue.front().dwSeq != dwSeq) {
     LogVerbose("%s: record acknowledgement %u matches no answer in flight", m_szLabel.c_str(), dwSeq);
     return;
@@ -38,8 +38,8 @@ void CSimRecords::OnAck(CWireReader& body, uint32_t dwClient) {
   it->second.queue.pop_front();
 }
 
-void CSimRecords::QueueFinished(uint32_t dwClient) {
-  auto it = m_clients.find(dwClient);
+void CSimRecords::QueueFinished(const RecordPeer& peer) {
+  auto it = m_clients.find(peer);
   if (it == m_clients.end()) return;
   Client& client = it->second;
   client.queue.push_back({client.dwNextSendSeq++, RecordFinishedPacket(m_side.usMsVersion), 0, 0});
@@ -48,7 +48,7 @@ void CSimRecords::QueueFinished(uint32_t dwClient) {
 
 std::vector<DueRecordAnswer> CSimRecords::TakeDue(uint64_t uNow_ms) {
   std::vector<DueRecordAnswer> due;
-  for (auto& [dwClient, client] : m_clients) {
+  for (auto& [peer, client] : m_clients) {
     if (client.queue.empty()) continue;
     PendingAnswer& head = client.queue.front();
     if (head.nSends > 0 && uNow_ms - head.uLastSend_ms < kResend_ms) continue;

@@ -23,6 +23,7 @@ struct RecordClientRoute {
   bool bMulticast = false;
   uint32_t dwSourceAddress = 0;
   uint16_t usSourcePort = 0;
+  RecordPeer peer;  // the client and the camera id its request named
 };
 
 // A stream control from a client, for the camera's media side.
@@ -51,13 +52,13 @@ class CSimRecords {
   // answer of a request that is not a repeat. Throws CWireError when the body is too short.
   std::vector<uint8_t> OnReliable(CWireReader& body, const RecordClientRoute& route, uint64_t uNow_ms);
   // A 0xD9 envelope body from a client: its acknowledgement of the answer in flight.
-  void OnAck(CWireReader& body, uint32_t dwClient);
+  void OnAck(CWireReader& body, const RecordPeer& peer);
   // The answers to send now, first sends and repeats.
   std::vector<DueRecordAnswer> TakeDue(uint64_t uNow_ms);
   // The stream controls received since the last call, in order.
   std::vector<PlaybackOrder> TakePlaybackOrders() { return std::exchange(m_orders, {}); }
-  // Tells the client (by its address field) that its record stream has ended.
-  void QueueFinished(uint32_t dwClient);
+  // Tells the client that its record stream has ended.
+  void QueueFinished(const RecordPeer& peer);
 
  private:
   struct PendingAnswer {
@@ -76,7 +77,7 @@ class CSimRecords {
 
   std::string m_szLabel;
   RecordSide m_side;
-  std::map<uint32_t, Client> m_clients;  // by the client's address field
+  std::map<RecordPeer, Client> m_clients;
   std::vector<PlaybackOrder> m_orders;
 };
 

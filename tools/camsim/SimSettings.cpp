@@ -86,11 +86,18 @@ std::optional<SimAnswer> SetUpnp(CSimTarget& target, CWireReader& body) {
   return std::nullopt;
 }
 
-// Operation 0 asks, 1 sets the port (3479..7997; others leave it); both answer the ports.
+// Operation 0 asks, 1 sets the port (3479..7997; others leave it); both answer the ports, with
+// the scenario's flag, once the silence after the first port query is over.
 std::optional<SimAnswer> AnswerCameraPort(CSimTarget& target, CWireReader& body) {
   CameraSettings& s = target.CameraWide();
   uint16_t usOperation = body.ReadU16();
   uint16_t usValue = body.ReadU16();
+  const uint64_t uNow_ms = SteadyNow_ms();
+  if (s.uFirstPortQuery_ms == 0) s.uFirstPortQuery_ms = uNow_ms;
+  if (uNow_ms - s.uFirstPortQuery_ms < s.uPortSilence_ms) {
+    LogVerbose("%s: camera port query left unanswered (silence)", target.Label());
+    return std::nullopt;
+  }
   if (usOperation == 1 && usValue >= kMinCameraPort && usValue <= kMaxCameraPort) {
     s.usCameraPort = usValue;
     LogVerbose("%s: camera port set to %u", target.Label(), usValue);
@@ -98,7 +105,7 @@ std::optional<SimAnswer> AnswerCameraPort(CSimTarget& target, CWireReader& body)
     LogVerbose("%s: camera port operation %u with %u refused", target.Label(), usOperation, usValue);
   }
   CWireWriter w;
-  w.WriteU32(0);
+  w.WriteU32(s.dwPortFlag);
   w.WriteU16(s.usCameraPort);
   w.WriteU16(s.usAppPort);
   w.WriteU16(s.usStreamPort);

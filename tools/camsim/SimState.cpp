@@ -108,6 +108,9 @@ const SettingsKey<CameraSettings> kCameraSettingsKeys[] = {
      [](CameraSettings& s, std::string_view v) {
        s.usCameraPort = static_cast<uint16_t>(ParseUnsigned(v, 0xFFFF));
      }},
+    {"portflag", [](CameraSettings& s, std::string_view v) { s.dwPortFlag = ParseUnsigned(v, UINT32_MAX); }},
+    {"portsilence",
+     [](CameraSettings& s, std::string_view v) { s.uPortSilence_ms = ParseUnsigned(v, 60000); }},
 };
 
 const SettingsKey<ChannelSettings> kChannelSettingsKeys[] = {

@@ -139,6 +139,8 @@ struct CameraSettings {
   uint8_t byUpnpState = 1, byUpnpMapping = 0, byUpnpNibbles = 0;
   uint16_t usUpnpExternalPort = 8080, usUpnpExternalAppPort = 8081;
   uint16_t usCameraPort = 6000, usAppPort = 6001, usStreamPort = 6002;
+  uint32_t dwPortFlag = 0;       // flag of the camera-port answer
+  uint32_t uPortSilence_ms = 0;  // port queries go unanswered this long after the first one
 
   PatrolSchedule patrol;
   std::array<uint8_t, kRtmpBlockBytes> rtmp{};
@@ -151,8 +153,9 @@ struct CameraSettings {
   ChannelSettings channel;
 
   // Run-time state.
-  int64_t llClockOffset_s = 0;   // camera clock minus (UTC + time zone)
-  uint64_t uRebootUntil_ms = 0;  // steady clock; the camera is silent until then
+  int64_t llClockOffset_s = 0;      // camera clock minus (UTC + time zone)
+  uint64_t uRebootUntil_ms = 0;     // steady clock; the camera is silent until then
+  uint64_t uFirstPortQuery_ms = 0;  // steady clock; 0 before the first port query
 };
 
 // False for a key that is not a settings key; throws CScenarioError for a bad value. A camera

@@ -23,6 +23,7 @@ struct MediaCounters {
   uint32_t uDatagrams = 0;  // their segments
   uint32_t uTalkPackets = 0;
   uint32_t uTalkBytes = 0;
+  uint32_t uWrongProofs = 0;  // start and stop requests refused for their proof
 };
 
 inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraStats& s,
@@ -30,10 +31,10 @@ inline void PrintCameraStats(std::FILE* out, const char* pszLabel, const CameraS
   std::fprintf(out,
                "camsim stats %s requests=%u ignored=%u answers=%u sent=%u senderrors=%u dropped=%u "
                "duplicated=%u reordered=%u truncated=%u garbage=%u mediaframes=%u mediadatagrams=%u "
-               "talk=%u talkbytes=%u\n",
+               "talk=%u talkbytes=%u wrongproofs=%u\n",
                pszLabel, s.uRequests, s.uIgnored, s.uAnswers, s.uSent, s.uSendErrors, s.uDropped,
                s.uDuplicated, s.uReordered, s.uTruncated, s.uGarbage, m.uFrames, m.uDatagrams, m.uTalkPackets,
-               m.uTalkBytes);
+               m.uTalkBytes, m.uWrongProofs);
 }
 
 }  // namespace camsim
