@@ -130,6 +130,7 @@ size_t CAacCodec::Decode(const uint8_t* pData, size_t nLength, uint8_t* pOut, si
       return 0;
     }
     m_bDecoderInitialised = true;
+    m_ulDecodedRate = static_cast<uint32_t>(ulRate);
   }
   NeAACDecFrameInfo info{};
   const auto* pSamples = static_cast<const int16_t*>(NeAACDecDecode(hDecoder, &info, pInput, ulLength));

@@ -17,8 +17,9 @@ struct DeviceFormat {
   uint16_t usChannels;
 };
 
-// Sound device format of each codec, for playing and for recording alike. AAC is mono both ways:
-// the talk encoder takes one channel, and of a decoded frame only the first channel is played.
+// Sound device format of each codec for recording, and for playing all but AAC. AAC is mono both
+// ways: the talk encoder takes one channel, and of a decoded frame only the first channel is
+// played, at the rate the decoder reports for the camera's stream.
 DeviceFormat DeviceFormatOf(int nCodec) {
   return nCodec == AUDIO_CODEC_AAC ? DeviceFormat{AAC_SAMPLE_RATE, AAC_TALK_CHANNELS} : DeviceFormat{8000, 1};
 }
@@ -51,30 +52,35 @@ bool CAudioEngine::PreparePlayer(int nCodec) {
       m_pAacDecoder.reset();
       return false;
     }
+    // The player opens once the first frame has told the stream's sample rate.
+    m_nListenCodec = nCodec;
+    return true;
   }
   const DeviceFormat format = DeviceFormatOf(nCodec);
-  m_pPlayer = m_devices.CreatePlayer();
-  if (!m_pPlayer->Open(m_hPlayerWnd, m_nPlayerDevice, format.ulSampleRate, PCM_BITS, format.usChannels)) {
-    StopListen();
-    return false;
-  }
+  if (!OpenPlayer(format.ulSampleRate, format.usChannels)) return false;
   m_nListenCodec = nCodec;
   return true;
+}
+
+bool CAudioEngine::OpenPlayer(uint32_t ulSampleRate, uint16_t usChannels) {
+  m_pPlayer = m_devices.CreatePlayer();
+  if (m_pPlayer->Open(m_hPlayerWnd, m_nPlayerDevice, ulSampleRate, PCM_BITS, usChannels)) return true;
+  StopListen();
+  return false;
 }
 
 bool CAudioEngine::Play(std::span<const uint8_t> data, int nCodec) {
   if (data.empty()) return false;
   if (m_nListenCodec == AUDIO_CODEC_NONE && !PreparePlayer(nCodec)) return false;
   try {
-    Decode(data, nCodec);
+    return Decode(data, nCodec);
   } catch (const std::exception& e) {
     TraceOut(0, "CAudioEngine::Play: frame dropped: %s\n", e.what());
     return false;
   }
-  return true;
 }
 
-void CAudioEngine::Decode(std::span<const uint8_t> data, int nCodec) {
+bool CAudioEngine::Decode(std::span<const uint8_t> data, int nCodec) {
   switch (m_nListenCodec) {
     case AUDIO_CODEC_GSM: {
       const size_t nFrames = std::min(data.size() / GSM_FRAME_BYTES, GSM_PLAY_FRAMES);
@@ -85,7 +91,9 @@ void CAudioEngine::Decode(std::span<const uint8_t> data, int nCodec) {
     }
     case AUDIO_CODEC_AAC: {
       const size_t nBytes = m_pAacDecoder->Decode(data.data(), data.size(), WorkBytes(), sizeof m_pcmWork);
-      if (nBytes > 0) m_pPlayer->Write({WorkBytes(), nBytes});
+      const uint32_t ulRate = m_pAacDecoder->DecodedSampleRate();
+      if (!m_pPlayer && ulRate != 0 && !OpenPlayer(ulRate, AAC_TALK_CHANNELS)) return false;
+      if (nBytes > 0 && m_pPlayer) m_pPlayer->Write({WorkBytes(), nBytes});
       break;
     }
     case AUDIO_CODEC_ULAW:
@@ -104,6 +112,7 @@ void CAudioEngine::Decode(std::span<const uint8_t> data, int nCodec) {
     default:
       break;
   }
+  return true;
 }
 
 void CAudioEngine::StopListen() {

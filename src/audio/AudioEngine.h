@@ -50,7 +50,10 @@ class CAudioEngine final : public IAudioEngine, private IRecordDataSink {
 
  private:
   bool PreparePlayer(int nCodec);
-  void Decode(std::span<const uint8_t> data, int nCodec);
+  // Opens the player of the listen device; on failure listening stops.
+  bool OpenPlayer(uint32_t ulSampleRate, uint16_t usChannels);
+  // False when the player the frame needs cannot be opened.
+  bool Decode(std::span<const uint8_t> data, int nCodec);
   void Encode(std::span<const uint8_t> pcm);
   void Send(const uint8_t* pData, size_t nLength);
   uint8_t* WorkBytes() { return reinterpret_cast<uint8_t*>(m_pcmWork); }

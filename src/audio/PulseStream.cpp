@@ -22,8 +22,10 @@ bool CPulseStream::Open(int nDevice, const PcmFormat& format, pa_stream_request_
         bPlayback ? m_pConnection->ListOutputs() : m_pConnection->ListInputs();
     std::vector<std::string> candidates;
     if (nDevice < 0) {
+      // The server's default sink or source, as the user chose it there; the listed devices only
+      // when the default cannot be opened.
+      candidates.emplace_back();
       for (const PulseDevice& device : devices) candidates.push_back(device.szName);
-      candidates.emplace_back();  // the server's default
     } else if (static_cast<size_t>(nDevice) < devices.size()) {
       candidates.push_back(devices[static_cast<size_t>(nDevice)].szName);
     }

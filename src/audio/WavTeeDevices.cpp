@@ -23,7 +23,8 @@ class CWavTeePlayer final : public ISoundPlayer {
   }
   void Write(std::span<const uint8_t> pcm) override {
     if (m_bToOutput) m_pOutput->Write(pcm);
-    if (m_bToFile) m_devices.m_wav.Write(pcm);
+    if (m_bToFile && !m_devices.m_wav.Write(pcm) && m_devices.m_wav.IsFull())
+      m_devices.NoticeOnce("the sound file is full (4 GiB): the rest is not written");
   }
   void Close() override {
     if (m_bToOutput) m_pOutput->Close();

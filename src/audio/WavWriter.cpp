@@ -1,14 +1,10 @@
 #include "audio/WavWriter.h"
 
 #include <array>
-#include <limits>
 
 #include "log/DebugLog.h"
 
 namespace {
-// RIFF sizes are 32-bit: the data stops growing just below 4 GiB.
-constexpr uint64_t MAX_DATA_BYTES = std::numeric_limits<uint32_t>::max() - CWavWriter::HEADER_BYTES;
-
 void PutLe(uint8_t* p, uint32_t dwValue, int nBytes) {
   for (int i = 0; i < nBytes; ++i) p[i] = static_cast<uint8_t>(dwValue >> (8 * i));
 }
@@ -24,6 +20,7 @@ bool CWavWriter::Open(const std::string& szPath, const PcmFormat& format) {
   }
   m_format = format;
   m_ullDataBytes = 0;
+  m_bFull = false;
   m_bFailed = !WriteHeader(0);
   return !m_bFailed;
 }
@@ -31,8 +28,14 @@ bool CWavWriter::Open(const std::string& szPath, const PcmFormat& format) {
 bool CWavWriter::Write(std::span<const uint8_t> pcm) {
   if (m_pFile == nullptr || m_bFailed) return false;
   const size_t nAlign = m_format.BlockAlign();
-  size_t nBytes = pcm.size() - pcm.size() % nAlign;
-  if (m_ullDataBytes + nBytes > MAX_DATA_BYTES) nBytes = 0;
+  const size_t nBytes = pcm.size() - pcm.size() % nAlign;
+  if (m_ullDataBytes + nBytes > m_ullMaxDataBytes) {
+    if (!m_bFull)
+      VLOG(1, "CWavWriter::Write: the file is full at %llu bytes",
+           static_cast<unsigned long long>(m_ullDataBytes));
+    m_bFull = true;
+    return false;
+  }
   if (nBytes > 0 && std::fwrite(pcm.data(), 1, nBytes, m_pFile) != nBytes) m_bFailed = true;
   m_ullDataBytes += nBytes;
   return !m_bFailed;

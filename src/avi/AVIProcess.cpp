@@ -18,13 +18,22 @@ CAVIProcess::CAVIProcess(IAVIEvents* pEvents) : m_pEvents(pEvents) {
   m_fpsStat.SetMaxDuration(m_dwMaxDuration_s);
 }
 
-CAVIProcess::~CAVIProcess() { Close(); }
+CAVIProcess::~CAVIProcess() { Finish(); }
 
-void CAVIProcess::Close() {
-  if (!m_pWriter) return;
+bool CAVIProcess::Finish() {
+  if (!m_pWriter) return true;
   m_pWriter->SetFrameRate(m_fpsStat.GetFrameRate());
+  const bool bComplete = m_pWriter->Close();
+  m_nError = m_pWriter->Error();
   m_pWriter.reset();
+  return bComplete;
 }
+
+void CAVIProcess::SetMark() {
+  if (m_pWriter) m_pWriter->SetMark();
+}
+
+bool CAVIProcess::RollBackToMark() { return m_pWriter && m_pWriter->RollBack(); }
 
 bool CAVIProcess::Create(const std::string& szPath, const std::u16string& szTitle, bool bRaw, int nMode,
                          int nWidth, int nHeight, int nFps) {
@@ -36,8 +45,11 @@ bool CAVIProcess::Create(const std::string& szPath, const std::u16string& szTitl
   m_nFps = nFps;
   auto pWriter = std::make_unique<AVIWriter>();
   if (pWriter->Open(szPath, nWidth, nHeight, float(nFps), DECLARED_CHANNELS, DECLARED_SAMPLE_RATE,
-                    CodecTypeOf(nMode, bRaw)) != 0)
+                    CodecTypeOf(nMode, bRaw)) != 0) {
+    m_nError = pWriter->Error();
     return false;
+  }
+  m_nError = 0;
   m_pWriter = std::move(pWriter);
   m_szTitle = szTitle;
   m_stAudioFormat = AudioFormat{};
@@ -110,17 +122,17 @@ bool CAVIProcess::WriteFrame(const uint8_t* pData, size_t nLength, bool bKey) {
                                     bKey);
 }
 
-void CAVIProcess::WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t /*usSeq*/) {
-  if (!m_pWriter || !pData || nLength == 0 || m_stAudioFormat.usTag != WAVE_FORMAT_PCM) return;
+bool CAVIProcess::WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t /*usSeq*/) {
+  if (!m_pWriter || !pData || nLength == 0 || m_stAudioFormat.usTag != WAVE_FORMAT_PCM) return false;
   if (!m_pAacDecoder) {
     m_pAacDecoder = std::make_unique<CAacCodec>();
     if (!m_pAacDecoder->OpenDecoder()) {
       m_pAacDecoder.reset();
-      return;
+      return false;
     }
   }
   const size_t nPcm = m_pAacDecoder->Decode(pData, nLength, m_pcmBuffer, sizeof m_pcmBuffer);
-  if (nPcm == 0) return;
+  if (nPcm == 0) return false;
   // The file declares the layout the decoder really gives, fixed at the first sound chunk.
   if (!m_bAudioFormatFromDecoder) {
     m_stAudioFormat.nChannels = CAacCodec::DECODED_CHANNELS;
@@ -128,5 +140,5 @@ void CAVIProcess::WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t 
     m_bAudioFormatFromDecoder = true;
     ResetAudioFormat();
   }
-  m_pWriter->WriteAudioChunk(m_pcmBuffer, nPcm);
+  return m_pWriter->WriteAudioChunk(m_pcmBuffer, nPcm);
 }

@@ -24,8 +24,12 @@ class CAVIProcess : public IKXOAVI {
               int nHeight, int nFps) override;
   bool ResetAudioFormat() override;
   bool WriteVideoData(const uint8_t* pData, size_t nLength, uint16_t usSeq, uint8_t ucSubSeq) override;
-  void WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t usSeq) override;
+  bool WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t usSeq) override;
   bool IsOpen() const override { return m_pWriter != nullptr; }
+  int WriteError() const override { return m_pWriter ? m_pWriter->Error() : m_nError; }
+  void SetMark() override;
+  bool RollBackToMark() override;
+  bool Finish() override;
   void SetMaxFileSize(uint32_t dwMegabytes) override;
   void SetMaxDuration(uint32_t dwSeconds) override;
 
@@ -40,9 +44,9 @@ class CAVIProcess : public IKXOAVI {
   // has been told; this object may be gone).
   bool CheckKeyFrameSize(const uint8_t* pData, size_t nLength);
   bool WriteFrame(const uint8_t* pData, size_t nLength, bool bKey);
-  void Close();
 
   IAVIEvents* m_pEvents;
+  int m_nError = 0;  // of the last file, once it is closed
   int m_nWidth = -1;
   int m_nHeight = -1;
   int m_nFps = -1;

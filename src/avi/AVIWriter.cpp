@@ -1,6 +1,10 @@
 #include "avi/AVIWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -63,8 +67,12 @@ AVIWriter::~AVIWriter() { Close(); }
 int AVIWriter::Open(const std::string& szPath, int nWidth, int nHeight, float fFps, int nChannels,
                     int nSampleRate, int nCodecType) {
   Close();
-  m_pFile = std::fopen(szPath.c_str(), "wb");
-  if (!m_pFile) return -1;
+  m_nError = 0;
+  m_hFile = ::open(szPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (m_hFile < 0) {
+    m_nError = errno;
+    return -1;
+  }
   m_nWidth = nWidth;
   m_nHeight = nHeight;
   m_fFps = fFps;
@@ -73,13 +81,53 @@ int AVIWriter::Open(const std::string& szPath, int nWidth, int nHeight, float fF
   m_nCodecType = nCodecType;
   m_index.clear();
   if (!WriteHeader(0)) {
-    std::fclose(m_pFile);
-    m_pFile = nullptr;
+    ::close(m_hFile);
+    m_hFile = -1;
     return -1;
   }
   m_ullFileSize = AVI_HEADER_BYTES;
+  m_mark = CurrentExtent();
   return 0;
 }
+
+bool AVIWriter::WriteAt(uint64_t ullOffset, const uint8_t* pData, size_t nLen) {
+  while (nLen > 0) {
+    const ssize_t nWritten = ::pwrite(m_hFile, pData, nLen, off_t(ullOffset));
+    if (nWritten < 0 && errno == EINTR) continue;
+    if (nWritten <= 0) {
+      if (m_nError == 0) m_nError = nWritten < 0 ? errno : EIO;
+      return false;
+    }
+    pData += nWritten;
+    nLen -= size_t(nWritten);
+    ullOffset += uint64_t(nWritten);
+  }
+  return true;
+}
+
+AVIWriter::Extent AVIWriter::CurrentExtent() const {
+  return {m_ullFileSize, m_dwMoviSize, m_dwVideoFrames, m_dwAudioChunks, m_ullAudioBytes, m_index.size()};
+}
+
+bool AVIWriter::CutTo(const Extent& extent) {
+  if (::ftruncate(m_hFile, off_t(extent.ullFileSize)) != 0) {
+    if (m_nError == 0) m_nError = errno;
+    return false;
+  }
+  m_ullFileSize = extent.ullFileSize;
+  m_dwMoviSize = extent.dwMoviSize;
+  m_dwVideoFrames = extent.dwVideoFrames;
+  m_dwAudioChunks = extent.dwAudioChunks;
+  m_ullAudioBytes = extent.ullAudioBytes;
+  m_index.resize(extent.nIndexEntries);
+  return true;
+}
+
+void AVIWriter::SetMark() {
+  if (IsOpen()) m_mark = CurrentExtent();
+}
+
+bool AVIWriter::RollBack() { return IsOpen() && CutTo(m_mark); }
 
 void AVIWriter::SetVideoSize(int nWidth, int nHeight) {
   m_nWidth = nWidth;
@@ -184,24 +232,37 @@ bool AVIWriter::WriteHeader(uint32_t dwRiffSize) {
   h.Code("LIST");
   h.U32(m_dwMoviSize + 4);
   h.Code("movi");
-  return std::fwrite(h.Data(), 1, h.Size(), m_pFile) == h.Size();
+  return WriteAt(0, h.Data(), h.Size());
 }
 
 bool AVIWriter::WriteChunk(uint32_t dwId, const uint8_t* pFirst, size_t nFirst, const uint8_t* pSecond,
                            size_t nSecond, uint32_t dwIndexFlags) {
-  if (!m_pFile) return false;
-  const uint64_t ullSize = uint64_t(nFirst) + nSecond;
-  if (ullSize > UINT32_MAX - 9) return false;
-  const uint32_t dwSize = uint32_t(ullSize);
+  if (!IsOpen() || m_nError != 0) return false;
   uint8_t header[9] = {};
   size_t nPad = 0;
   if (m_ullFileSize % 2 != 0) nPad = 1;  // header[0] stays 0: the pad byte
+  const size_t nHeader = nPad + 8;
+  // The file after this chunk, with its index entry and the index header, a pad byte included.
+  const uint64_t ullSize = uint64_t(nFirst) + nSecond;
+  const uint64_t ullAfter = m_ullFileSize + nHeader + ullSize + 1 + 8 + (m_index.size() + 1) * 16;
+  if (ullAfter > AVI_MAX_FILE_BYTES) {
+    m_nError = EFBIG;
+    return false;
+  }
+  const uint32_t dwSize = uint32_t(ullSize);
   PutU32(header + nPad, dwId);
   PutU32(header + nPad + 4, dwSize);
-  const size_t nHeader = nPad + 8;
-  if (std::fwrite(header, 1, nHeader, m_pFile) != nHeader) return false;
-  if (nFirst > 0 && std::fwrite(pFirst, 1, nFirst, m_pFile) != nFirst) return false;
-  if (nSecond > 0 && std::fwrite(pSecond, 1, nSecond, m_pFile) != nSecond) return false;
+  const Extent before = CurrentExtent();
+  uint64_t ullAt = m_ullFileSize;
+  bool bWritten = WriteAt(ullAt, header, nHeader);
+  ullAt += nHeader;
+  bWritten = bWritten && (nFirst == 0 || WriteAt(ullAt, pFirst, nFirst));
+  ullAt += nFirst;
+  bWritten = bWritten && (nSecond == 0 || WriteAt(ullAt, pSecond, nSecond));
+  if (!bWritten) {
+    CutTo(before);  // no part of the chunk stays
+    return false;
+  }
 
   uint32_t dwOffset = 4;
   if (!m_index.empty()) {
@@ -234,11 +295,13 @@ bool AVIWriter::WriteAudioChunk(const uint8_t* pData, size_t nLen) {
   return true;
 }
 
-void AVIWriter::Close() {
-  if (!m_pFile) return;
+bool AVIWriter::Close() {
+  if (!IsOpen()) return false;
+  bool bWritten = true;
   if (m_ullFileSize % 2 != 0) {
-    std::fputc(0, m_pFile);
-    ++m_ullFileSize;
+    const uint8_t byPad = 0;
+    bWritten = WriteAt(m_ullFileSize, &byPad, 1);
+    if (bWritten) ++m_ullFileSize;
   }
   std::vector<uint8_t> index(8 + m_index.size() * 16);
   PutU32(index.data(), FourCC("idx1"));
@@ -250,13 +313,26 @@ void AVIWriter::Close() {
     PutU32(p + 8, m_index[i].dwOffset);
     PutU32(p + 12, m_index[i].dwSize);
   }
-  std::fwrite(index.data(), 1, index.size(), m_pFile);
-  m_ullFileSize += index.size();
-  std::fflush(m_pFile);
-  std::fseek(m_pFile, 0, SEEK_SET);
-  WriteHeader(uint32_t(m_ullFileSize - 8));
-  std::fclose(m_pFile);
-  m_pFile = nullptr;
+  // A file whose index does not fit any more (a full disk) ends with its last chunk; readers find
+  // the chunks without an index.
+  const uint64_t ullMoviEnd = m_ullFileSize;
+  if (bWritten && WriteAt(m_ullFileSize, index.data(), index.size()))
+    m_ullFileSize += index.size();
+  else
+    ::ftruncate(m_hFile, off_t(ullMoviEnd));
+  bool bComplete = WriteHeader(uint32_t(m_ullFileSize - 8));
+  bComplete = ::fsync(m_hFile) == 0 && bComplete;
+  if (!bComplete && m_nError == 0) m_nError = errno;
+  if (::close(m_hFile) != 0 && bComplete) {
+    bComplete = false;
+    if (m_nError == 0) m_nError = errno;
+  }
+  m_hFile = -1;
+  Reset();
+  return bComplete;
+}
+
+void AVIWriter::Reset() {
   m_dwVideoFrames = 0;
   m_dwAudioChunks = 0;
   m_ullAudioBytes = 0;
@@ -268,4 +344,5 @@ void AVIWriter::Close() {
   m_nChannels = m_nSampleRate = 0;
   m_usFormatTag = AVI_AUDIO_TAG_UNSET;
   m_index.clear();
+  m_mark = Extent{};
 }

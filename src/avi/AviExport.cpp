@@ -1,8 +1,13 @@
 #include "avi/AviExport.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -137,6 +142,8 @@ class CMp4Output {
   bool WriteSound(const std::vector<uint8_t>& pcm);
   bool EndSound();
   bool Finish();
+  // Closes the file; false when its last bytes could not be written.
+  bool Close();
   uint32_t AudioPackets() const { return m_dwAudioPackets; }
   const std::string& Error() const { return m_szError; }
 
@@ -274,6 +281,58 @@ bool CMp4Output::Finish() {
   return nRet < 0 ? Fail("mp4 trailer", nRet) : true;
 }
 
+bool CMp4Output::Close() {
+  AVIOContext* pIo = m_pContext->pb;
+  avio_flush(pIo);
+  const int nError = pIo->error;
+  const int nRet = avio_closep(&m_pContext->pb);
+  if (nError < 0) return Fail("write", nError);
+  return nRet < 0 ? Fail("close", nRet) : true;
+}
+
+// The output is written under a temporary name beside it and takes its name only when it is
+// complete: a failed export leaves nothing behind and never touches an existing file of that name.
+class CTemporaryOutput {
+ public:
+  explicit CTemporaryOutput(const std::string& szFinal) : m_szFinal(szFinal), m_szPath(szFinal + ".XXXXXX") {
+    const int hFile = ::mkstemp(m_szPath.data());
+    if (hFile < 0) {
+      m_nError = errno;
+      m_szPath.clear();
+      return;
+    }
+    ::close(hFile);
+  }
+  ~CTemporaryOutput() {
+    if (!m_szPath.empty()) ::unlink(m_szPath.c_str());
+  }
+  CTemporaryOutput(const CTemporaryOutput&) = delete;
+  CTemporaryOutput& operator=(const CTemporaryOutput&) = delete;
+
+  // Empty when no temporary file could be made (Error tells why).
+  const std::string& Path() const { return m_szPath; }
+  int Error() const { return m_nError; }
+  // Gives the complete file its final name.
+  bool Keep() {
+    if (std::rename(m_szPath.c_str(), m_szFinal.c_str()) != 0) {
+      m_nError = errno;
+      return false;
+    }
+    m_szPath.clear();
+    return true;
+  }
+
+ private:
+  std::string m_szFinal;
+  std::string m_szPath;
+  int m_nError = 0;
+};
+
+bool IsSameFile(const std::string& szA, const std::string& szB) {
+  std::error_code error;
+  return std::filesystem::equivalent(szA, szB, error);
+}
+
 }  // namespace
 
 ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::string& szOutput) {
@@ -281,6 +340,8 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   if (inputs.empty()) return {ExportResult::Nothing, "no input file"};
   std::vector<InputFile> files;
   for (const std::string& szPath : inputs) {
+    if (IsSameFile(szPath, szOutput))
+      return {ExportResult::NotOurs, szOutput + ": it is one of the input files"};
     files.push_back({szPath, {}, std::nullopt, {}, false});
     if (!ScanInput(files.back(), report)) return report;
   }
@@ -313,8 +374,11 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   header.info.dwSampleRate = soundInfo.dwSampleRate;
   header.info.usChannels = soundInfo.usChannels;
 
+  CTemporaryOutput temporary(szOutput);
+  if (temporary.Path().empty())
+    return {ExportResult::WriteFailed, szOutput + ": " + std::strerror(temporary.Error())};
   CMp4Output output;
-  if (!output.Open(szOutput, header, extradata, bSound, report.szMessage))
+  if (!output.Open(temporary.Path(), header, extradata, bSound, report.szMessage))
     return {ExportResult::WriteFailed, report.szMessage};
   const int64_t llOriginUs = bTimed ? *files.front().llFirstUs : 0;
   int64_t llClockUs = 0;  // files without times follow each other frame by frame
@@ -349,6 +413,9 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
     if (!output.EndSound()) return {ExportResult::WriteFailed, output.Error()};
   }
   if (!output.Finish()) return {ExportResult::WriteFailed, output.Error()};
+  if (!output.Close()) return {ExportResult::WriteFailed, szOutput + ": " + output.Error()};
+  if (!temporary.Keep())
+    return {ExportResult::WriteFailed, szOutput + ": " + std::strerror(temporary.Error())};
   report.dwAudioPackets = output.AudioPackets();
   report.llDurationUs = llLastUs;
   return report;

@@ -33,9 +33,17 @@ class IKXOAVI {
   virtual bool ResetAudioFormat() = 0;
   // A video frame beginning with the camera's extension header; ucSubSeq 0 marks a key frame.
   virtual bool WriteVideoData(const uint8_t* pData, size_t nLength, uint16_t usSeq, uint8_t ucSubSeq) = 0;
-  // One AAC frame in ADTS framing; it is written as PCM.
-  virtual void WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t usSeq) = 0;
+  // One AAC frame in ADTS framing; it is written as PCM. False when nothing was written.
+  virtual bool WriteAudioData(const uint8_t* pData, size_t nLength, uint16_t usSeq) = 0;
   virtual bool IsOpen() const = 0;
+  // errno of the first failed create or write, 0 when none; a failed file takes no more chunks.
+  virtual int WriteError() const = 0;
+  // Remembers the end of the open file; RollBackToMark cuts the file back to it (to its start when
+  // no mark was set).
+  virtual void SetMark() = 0;
+  virtual bool RollBackToMark() = 0;
+  // Finishes and closes the open file: true when it is complete on the disk.
+  virtual bool Finish() = 0;
   virtual void SetMaxFileSize(uint32_t dwMegabytes) = 0;
   virtual void SetMaxDuration(uint32_t dwSeconds) = 0;
   virtual ~IKXOAVI() = default;

@@ -16,6 +16,7 @@ enum ExitCode {
   EXIT_INCOMPLETE = 5,     // the camera did not give every answer in time
   EXIT_REFUSED = 6,        // a value is invalid: nothing was sent
   EXIT_UPDATE_FAILED = 7,  // a camera's firmware update did not succeed
+  EXIT_WRITE_FAILED = 8,   // a local file could not be written
 };
 
 // A command checked and ready to run on the started context.

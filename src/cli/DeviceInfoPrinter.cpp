@@ -191,19 +191,27 @@ void PrintDevice(FILE* out, const InfoNode& device, int nDepth) {
 
 }  // namespace
 
-std::string QuotedText(std::string_view szText) {
-  std::string quoted = "\"";
+std::string TerminalText(std::string_view szText) {
+  std::string safe;
   for (unsigned char c : szText) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < ' ') {
+    if (c == '\\') {
+      safe += "\\\\";
+    } else if (c < ' ' || c == 0x7F) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      quoted += escape;
+      safe += escape;
     } else {
-      quoted += static_cast<char>(c);
+      safe += static_cast<char>(c);
     }
+  }
+  return safe;
+}
+
+std::string QuotedText(std::string_view szText) {
+  std::string quoted = "\"";
+  for (const char c : TerminalText(szText)) {
+    if (c == '"') quoted += '\\';
+    quoted += c;
   }
   return quoted + '"';
 }

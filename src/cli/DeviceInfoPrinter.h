@@ -32,6 +32,8 @@ void WriteCameraFlags(CJsonWriter& json, const CameraItem& item);
 // "single", "parent" or "child".
 const char* CameraKindName(const CameraItem& item);
 std::string CameraSerial(const CameraItem& item);
-// A text from a camera made safe for a terminal: in double quotes, with quotes and backslashes
-// escaped by a backslash and control characters as \xHH.
+// A text from a camera made safe for a terminal: control characters (DEL too) as \xHH and a
+// backslash doubled, so that no escape sequence reaches the terminal.
+std::string TerminalText(std::string_view szText);
+// TerminalText in double quotes, with quotes escaped by a backslash too.
 std::string QuotedText(std::string_view szText);

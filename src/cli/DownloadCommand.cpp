@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "cli/CliSession.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/DeviceInfoPrinter.h"
 #include "cli/JsonWriter.h"
 #include "cli/PasswordGate.h"
 #include "cli/RecordTimeText.h"
 #include "lang/LanguageTable.h"
+#include "lang/TextFormat.h"
+#include "lang/TextIds.h"
 #include "media/EngMedia.h"
 #include "platform/TextConv.h"
 #include "record/DownloadProgress.h"
@@ -59,8 +63,12 @@ const char* StateText(EState enState) {
   return "";
 }
 
+// A camera is kept by its id: the device manager may forget its record during any wait, so the
+// record is looked up again whenever it is needed.
 struct CameraJob {
-  DeviceInfo* pDevice = nullptr;
+  uint32_t dwDVIPID = 0;
+  std::string szName;    // the camera's name as it was found
+  std::string szFolder;  // its download folder
   uint32_t dwStart = 0, dwEnd = 0;
   EState enState = EState::Waiting;
   std::string szReason;
@@ -72,7 +80,18 @@ struct CameraJob {
 volatile std::sig_atomic_t g_bStop = 0;
 void OnStopSignal(int) { g_bStop = 1; }
 
-std::string Name(const DeviceInfo& device) { return Utf16ToUtf8(device.szName); }
+DeviceInfo* DeviceOf(IDeviceManager& devices, const CameraJob& job) {
+  return devices.GetDevice(job.dwDVIPID, CAMERA_MASK_VIDEO);
+}
+
+// The camera's record is gone: its download ends with the program's text.
+void EndForGoneCamera(CameraJob& job) {
+  job.enState = EState::Failed;
+  std::string szText = Utf16ToUtf8(FormatText(IDS_MSG_CAMERANOTONLINE, Utf8ToUtf16(job.szName)));
+  for (char& c : szText)
+    if (c == '\r' || c == '\n') c = ' ';
+  job.szReason = szText;
+}
 
 std::string Duration(int nSeconds) {
   if (nSeconds < 0) return "--:--";
@@ -89,11 +108,11 @@ class CProgressLines {
     m_nLines = 0;
     for (const CameraJob& job : jobs) {
       if (job.enState == EState::Running) {
-        std::printf("\033[K%s  %3u%%  %8.1f kB/s  %s left  at %s\n", Name(*job.pDevice).c_str(),
+        std::printf("\033[K%s  %3u%%  %8.1f kB/s  %s left  at %s\n", TerminalText(job.szName).c_str(),
                     job.last.Percent(), job.speed.KBPerSecond(), Duration(job.speed.SecondsLeft()).c_str(),
                     RecordTimeText(job.last.dwReceiveTime).c_str());
       } else {
-        std::printf("\033[K%s  %s\n", Name(*job.pDevice).c_str(), StateText(job.enState));
+        std::printf("\033[K%s  %s\n", TerminalText(job.szName).c_str(), StateText(job.enState));
       }
       ++m_nLines;
     }
@@ -105,10 +124,16 @@ class CProgressLines {
 };
 
 // Starts waiting cameras while a task slot is free.
-void StartWaiting(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs, uint64_t uNow_ms) {
+void StartWaiting(IDeviceManager& devices, CDownloadRecordManager& manager, std::vector<CameraJob>& jobs,
+                  uint64_t uNow_ms) {
   for (CameraJob& job : jobs) {
     if (job.enState != EState::Waiting) continue;
-    const EDownloadRefusal enRefusal = CheckDownloadRequest(manager, job.pDevice, job.dwStart, job.dwEnd);
+    DeviceInfo* pDevice = DeviceOf(devices, job);
+    if (pDevice == nullptr) {
+      EndForGoneCamera(job);
+      continue;
+    }
+    const EDownloadRefusal enRefusal = CheckDownloadRequest(manager, pDevice, job.dwStart, job.dwEnd);
     if (enRefusal == EDownloadRefusal::TooManyTasks) return;
     if (enRefusal == EDownloadRefusal::AlreadyDownloaded) {
       job.enState = EState::Present;
@@ -119,8 +144,8 @@ void StartWaiting(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs,
       job.szReason = Utf16ToUtf8(GetText(DownloadRefusalTextId(enRefusal)));
       continue;
     }
-    job.pDevice->stDownloadRecord.SetDownloadTime(job.dwStart, job.dwEnd);
-    job.enState = manager.Download(job.pDevice->dwDVIPID) ? EState::Running : EState::Present;
+    pDevice->stDownloadRecord.SetDownloadTime(job.dwStart, job.dwEnd);
+    job.enState = manager.Download(job.dwDVIPID) ? EState::Running : EState::Present;
     job.uLastMove_ms = uNow_ms;
   }
 }
@@ -130,9 +155,14 @@ void FollowRunning(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs
                    unsigned uIdle_s) {
   for (CameraJob& job : jobs) {
     if (job.enState != EState::Running) continue;
-    const uint32_t dwId = job.pDevice->dwDVIPID;
+    const uint32_t dwId = job.dwDVIPID;
     std::optional<DownloadProgress> progress = manager.GetProgress(dwId);
     if (!progress) {
+      if (const std::optional<int> nError = manager.GetWriteFailure(dwId)) {
+        job.enState = EState::Failed;
+        job.szReason = "the recording cannot be written: " + std::string(std::strerror(*nError));
+        continue;
+      }
       job.enState = EState::Done;
       job.last.dwDoneSeconds = job.last.dwTotalSeconds;
       continue;
@@ -151,15 +181,15 @@ void FollowRunning(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs
 
 bool IsOpen(const CameraJob& job) { return job.enState == EState::Waiting || job.enState == EState::Running; }
 
-void Report(const std::vector<CameraJob>& jobs, const CDownloadRecordManager& manager, bool bJson) {
+void Report(const std::vector<CameraJob>& jobs, bool bJson) {
   if (bJson) {
     CJsonWriter json;
     json.BeginObject().BeginArray("downloads");
     for (const CameraJob& job : jobs) {
       json.BeginObject()
-          .Value("camera", CameraIdHex(job.pDevice->dwDVIPID))
-          .Value("name", Name(*job.pDevice))
-          .Value("folder", manager.DownloadFolder(*job.pDevice))
+          .Value("camera", CameraIdHex(job.dwDVIPID))
+          .Value("name", job.szName)
+          .Value("folder", job.szFolder)
           .Value("from", job.dwStart)
           .Value("to", job.dwEnd)
           .Value("status", StateText(job.enState))
@@ -172,9 +202,9 @@ void Report(const std::vector<CameraJob>& jobs, const CDownloadRecordManager& ma
     return;
   }
   for (const CameraJob& job : jobs) {
-    std::printf("%s: %s %s .. %s in %s (%llu kB)%s%s\n", Name(*job.pDevice).c_str(), StateText(job.enState),
-                RecordTimeText(job.dwStart).c_str(), RecordTimeText(job.dwEnd).c_str(),
-                manager.DownloadFolder(*job.pDevice).c_str(),
+    std::printf("%s: %s %s .. %s in %s (%llu kB)%s%s\n", TerminalText(job.szName).c_str(),
+                StateText(job.enState), RecordTimeText(job.dwStart).c_str(),
+                RecordTimeText(job.dwEnd).c_str(), job.szFolder.c_str(),
                 static_cast<unsigned long long>(job.last.uReceiveKB), job.szReason.empty() ? "" : ": ",
                 job.szReason.c_str());
   }
@@ -183,29 +213,41 @@ void Report(const std::vector<CameraJob>& jobs, const CDownloadRecordManager& ma
 int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& options) {
   CCliSession session(app, loop, options.uWait_s);
   std::vector<CameraJob> jobs;
+  CDownloadRecordManager& manager = app.DownloadRecordManager();
+  if (options.szDir) manager.SetRecordFolder(*options.szDir);
+  IDeviceManager& devices = session.Devices();
   for (const CCameraTarget& target : options.targets) {
     DeviceInfo* pDevice = session.FindCamera(target);
     if (pDevice == nullptr) return EXIT_NOT_FOUND;
     CameraJob& job = jobs.emplace_back();
-    job.pDevice = pDevice;
+    job.dwDVIPID = pDevice->dwDVIPID;
+    job.szName = Utf16ToUtf8(pDevice->szName);
+    job.szFolder = manager.DownloadFolder(*pDevice);
   }
-  // Every password is tested before anything is asked of any camera.
+  // Every password is tested before anything is asked of any camera; a prompt waits for the user.
   for (CameraJob& job : jobs) {
-    const int nGate = PasswordGate(session.Devices(), *job.pDevice, options.bPasswordStdin);
+    DeviceInfo* pDevice = DeviceOf(devices, job);
+    const int nGate = pDevice ? PasswordGate(devices, *pDevice, options.bPasswordStdin) : EXIT_NOT_FOUND;
     if (nGate != EXIT_OK) return nGate;
   }
 
-  CDownloadRecordManager& manager = app.DownloadRecordManager();
-  if (options.szDir) manager.SetRecordFolder(*options.szDir);
   app.EngMedia().Init(NULL_HWND, [](MediaFrame*) {});
-  for (CameraJob& job : jobs) session.Devices().GetRecordInfo(job.pDevice);
+  for (CameraJob& job : jobs)
+    if (DeviceInfo* pDevice = DeviceOf(devices, job)) devices.GetRecordInfo(pDevice);
   session.WaitUntil([&] {
-    for (const CameraJob& job : jobs)
-      if (!job.pDevice->stDownloadRecord.IsGetRecordTime()) return false;
+    for (const CameraJob& job : jobs) {
+      const DeviceInfo* pDevice = DeviceOf(devices, job);
+      if (pDevice != nullptr && !pDevice->stDownloadRecord.IsGetRecordTime()) return false;
+    }
     return true;
   });
   for (CameraJob& job : jobs) {
-    const DownloadRecord& record = job.pDevice->stDownloadRecord;
+    const DeviceInfo* pDevice = DeviceOf(devices, job);
+    if (pDevice == nullptr) {
+      EndForGoneCamera(job);
+      continue;
+    }
+    const DownloadRecord& record = pDevice->stDownloadRecord;
     job.dwStart = options.from.value_or(record.GetRecordStartTime());
     job.dwEnd = options.to.value_or(record.GetRecordEndTime());
   }
@@ -225,7 +267,7 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
       break;
     }
     FollowRunning(manager, jobs, uNow_ms, options.uIdle_s);
-    StartWaiting(manager, jobs, uNow_ms);
+    StartWaiting(devices, manager, jobs, uNow_ms);
     if (bProgress && uNow_ms >= uNextProgress_ms) {
       lines.Print(jobs);
       uNextProgress_ms = uNow_ms + PROGRESS_PERIOD_MS;
@@ -238,7 +280,7 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   if (bProgress) lines.Print(jobs);
-  Report(jobs, manager, options.bJson);
+  Report(jobs, options.bJson);
 
   bool bRefused = false, bFailed = false;
   for (const CameraJob& job : jobs) {

@@ -19,7 +19,7 @@ int ExitCodeOf(ExportResult enResult) {
     case ExportResult::WriteFailed:
       break;
   }
-  return EXIT_STARTUP_FAILED;
+  return EXIT_WRITE_FAILED;
 }
 
 int RunExport(const std::vector<std::string>& inputs, const std::string& szOutput) {

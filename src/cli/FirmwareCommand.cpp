@@ -9,6 +9,7 @@
 #include "cli/CliSession.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/DeviceInfoPrinter.h"
 #include "cli/JsonWriter.h"
 #include "config/ConfigFileManager.h"
 #include "device/CameraSelection.h"
@@ -60,7 +61,7 @@ void PrintResult(const FirmwareRequest& request, const CFirmwareUpdate& update) 
     return;
   }
   for (const UpdateTask& task : update.ToUpdate())
-    std::printf("%s %s\n", CameraIdHex(task.dwDVIPID).c_str(), Utf16ToUtf8(task.szRow).c_str());
+    std::printf("%s %s\n", CameraIdHex(task.dwDVIPID).c_str(), TerminalText(Utf16ToUtf8(task.szRow)).c_str());
 }
 
 int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& request) {
@@ -127,12 +128,13 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
     const std::u16string szVersion = update.ImageVersion().empty() ? GetText(IDS_ST_NOTFINDVERSIONINDIR)
                                                                    : GetText(IDS_ST_VERSIONINDIR) + u" " +
                                                                          Utf8ToUtf16(update.ImageVersion());
-    std::printf("%s\n", Utf16ToUtf8(szVersion).c_str());
+    std::printf("%s\n", TerminalText(Utf16ToUtf8(szVersion)).c_str());
   }
   const bool bTerminal = !request.bJson && isatty(STDOUT_FILENO) == 1;
   update.SetObserver([&](UpdateChange enChange, const UpdateTask* pTask) {
     if (bTerminal && enChange == UpdateChange::Row) {
-      std::printf("%s %s\n", CameraIdHex(pTask->dwDVIPID).c_str(), Utf16ToUtf8(pTask->szRow).c_str());
+      std::printf("%s %s\n", CameraIdHex(pTask->dwDVIPID).c_str(),
+                  TerminalText(Utf16ToUtf8(pTask->szRow)).c_str());
       std::fflush(stdout);
     }
   });

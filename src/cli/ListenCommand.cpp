@@ -50,7 +50,7 @@ int RunListen(CAppContext& app, CPollEventLoop& loop, const ListenRequest& reque
     const PcmFormat format = devices.Wav().Format();
     if (!devices.Finish()) {
       std::fprintf(stderr, "velmoractl: listen: cannot write %s\n", request.szWav.c_str());
-      return EXIT_REFUSED;
+      return EXIT_WRITE_FAILED;
     }
     std::printf("wrote %s: %.2f s of %u Hz sound\n", request.szWav.c_str(),
                 double(ullBytes) / format.BytesPerSecond(), unsigned(format.ulSampleRate));

@@ -105,7 +105,7 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   CElementaryStreamWriter video;
   if (!request.szVideo.empty() && !video.Open(request.szVideo)) {
     std::fprintf(stderr, "velmoractl: playback: cannot write %s\n", request.szVideo.c_str());
-    return EXIT_REFUSED;
+    return EXIT_WRITE_FAILED;
   }
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
@@ -156,7 +156,7 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   PrintReport(request, device, stream, dwPictures, video, positions, bCompleted);
   if (!bWritten) {
     std::fprintf(stderr, "velmoractl: playback: %s could not be written\n", request.szVideo.c_str());
-    return EXIT_REFUSED;
+    return EXIT_WRITE_FAILED;
   }
   return stream && positions.Count() > 0 ? EXIT_OK : EXIT_INCOMPLETE;
 }

@@ -45,7 +45,7 @@ int RunSnapshot(CAppContext& app, CPollEventLoop& loop, const SnapshotRequest& r
   }
   if (!bSaved) {
     std::fprintf(stderr, "velmoractl: snapshot: cannot write %s\n", szPath.c_str());
-    return EXIT_REFUSED;
+    return EXIT_WRITE_FAILED;
   }
   std::printf("wrote %s: %ux%u from %s\n", szPath.c_str(), unsigned(live.Pictures().Width()),
               unsigned(live.Pictures().Height()), container.RtspUrl().c_str());

@@ -11,7 +11,7 @@ namespace {
 // JSON keys of the loss causes, in the order of MediaDrop.
 constexpr const char* kLossKeys[size_t(MediaDrop::Count)] = {
     "shortDatagram",   "oversizeSegment", "noSlot",          "purged",
-    "discardedOldest", "oversizeFrame",   "refusedByFilter",
+    "discardedOldest", "oversizeFrame",   "refusedByFilter", "overBudget",
 };
 }  // namespace
 

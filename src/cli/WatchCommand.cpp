@@ -61,7 +61,7 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
   CElementaryStreamWriter video;
   if (!request.szVideo.empty() && !video.Open(request.szVideo)) {
     std::fprintf(stderr, "velmoractl: watch: cannot write %s\n", request.szVideo.c_str());
-    return EXIT_REFUSED;
+    return EXIT_WRITE_FAILED;
   }
 
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
@@ -107,7 +107,7 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
   PrintReport(request, device, stream, dwPictures, video, dAudioSeconds);
   if (!bWritten) {
     std::fprintf(stderr, "velmoractl: watch: a file could not be written\n");
-    return EXIT_REFUSED;
+    return EXIT_WRITE_FAILED;
   }
   return stream ? EXIT_OK : EXIT_INCOMPLETE;
 }

@@ -1,5 +1,6 @@
 // velmoractl: the headless front end of Velmora.
 #include <cstdio>
+#include <exception>
 #include <map>
 
 #include "cli/Commands.h"
@@ -24,6 +25,20 @@ const std::map<std::string, LocalCommandParser>& LocalCommandTable() {
   static const std::map<std::string, LocalCommandParser> table = {{"export", ParseExport}};
   return table;
 }
+
+// Runs a command so that an exception that leaves it unwinds the stack: the files it writes are
+// finished by their owners on the way out.
+template <typename Run>
+int Guarded(const Run& run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmoractl: stopped by an internal error (%s)\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "velmoractl: stopped by an internal error\n");
+  }
+  return EXIT_STARTUP_FAILED;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +51,7 @@ int main(int argc, char** argv) {
   }
   if (auto local = LocalCommandTable().find(options->szCommand); local != LocalCommandTable().end()) {
     std::optional<LocalCommandRun> run = local->second(options->args);
-    return run ? (*run)() : EXIT_USAGE;
+    return run ? Guarded(*run) : EXIT_USAGE;
   }
   auto command = CommandTable().find(options->szCommand);
   if (command == CommandTable().end()) {
@@ -58,5 +73,5 @@ int main(int argc, char** argv) {
     case StartupResult::Started:
       break;
   }
-  return (*run)(app, loop);
+  return Guarded([&] { return (*run)(app, loop); });
 }

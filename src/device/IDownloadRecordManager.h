@@ -18,7 +18,8 @@ class IDownloadRecordManager {
   virtual size_t GetDownloadCount() const = 0;
   virtual void CheckTask() = 0;
   // One downloaded frame with the send sequence of its sub-packet; valid only during the call.
-  virtual void FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) = 0;
+  // True when the frame was taken or is already written: it may be acknowledged.
+  virtual bool FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) = 0;
 
  protected:
   ~IDownloadRecordManager() = default;

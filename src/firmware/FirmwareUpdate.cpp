@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "device/CameraSelection.h"
@@ -161,36 +162,54 @@ ssize_t CFirmwareUpdate::ReadBlock(const UpdateTask& task, uint32_t uBlock) {
   std::memcpy(m_byBlock, task.szSerial, FIRMWARE_SERIAL_BYTES);
   CPacket out(m_byBlock + FIRMWARE_SERIAL_BYTES, 4);
   out.WriteU32(uBlock);
-  if (m_hImage < 0) return -1;
-  return pread(m_hImage, m_byBlock + FIRMWARE_SERIAL_BYTES + 4, FIRMWARE_BLOCK_BYTES,
-               static_cast<off_t>(uBlock) * static_cast<off_t>(FIRMWARE_BLOCK_BYTES));
+  if (!m_image) return -1;
+  const uint64_t ullOffset = uint64_t{uBlock} * FIRMWARE_BLOCK_BYTES;
+  if (ullOffset >= m_image->size()) return 0;
+  const size_t nBytes = std::min<size_t>(FIRMWARE_BLOCK_BYTES, m_image->size() - size_t(ullOffset));
+  std::memcpy(m_byBlock + FIRMWARE_SERIAL_BYTES + 4, m_image->data() + ullOffset, nBytes);
+  return static_cast<ssize_t>(nBytes);
+}
+
+std::optional<std::vector<uint8_t>> CFirmwareUpdate::ReadImage(const std::string& szPath) {
+  const int hFile = open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (hFile < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::vector<uint8_t>> image;
+  if (fstat(hFile, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= MAX_IMAGE_BYTES) {
+    image.emplace(size_t(info.st_size));
+    size_t nDone = 0;
+    while (nDone < image->size()) {
+      const ssize_t nRead = read(hFile, image->data() + nDone, image->size() - nDone);
+      if (nRead < 0 && errno == EINTR) continue;
+      if (nRead <= 0) break;
+      nDone += size_t(nRead);
+    }
+    // A file that changed its length while it was read is no image to send.
+    uint8_t byMore = 0;
+    if (nDone != image->size() || read(hFile, &byMore, 1) != 0) image.reset();
+  }
+  close(hFile);
+  return image;
 }
 
 void CFirmwareUpdate::SendBlock(const UpdateTask& task, size_t nBytes) {
   m_engOffCmd.Cmd_FirmSendReq(task.szSerial, m_byBlock, FIRMWARE_SERIAL_BYTES + 4 + nBytes);
 }
 
-void CFirmwareUpdate::CloseImage() {
-  if (m_hImage < 0) return;
-  close(m_hImage);
-  m_hImage = -1;
-}
+void CFirmwareUpdate::CloseImage() { m_image.reset(); }
 
 // --- update -------------------------------------------------------------------------------------
 
 void CFirmwareUpdate::Update() {
   if (m_toUpdate.empty() || !IsIdle()) return;
-  CloseImage();
-  uint32_t uLength = 0;
-  m_hImage = open(m_szImagePath.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (m_hImage >= 0 && (fstat(m_hImage, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > UINT32_MAX))
-    CloseImage();
-  if (m_hImage >= 0) uLength = static_cast<uint32_t>(info.st_size);
+  // The image is read once: every camera gets the same bytes, of the length announced, whatever
+  // happens to the file meanwhile.
+  m_image = ReadImage(m_szImagePath);
+  const uint32_t uLength = m_image ? static_cast<uint32_t>(m_image->size()) : 0;
   for (UpdateTask& task : m_toUpdate) {
     if (task.bFinished) continue;
     task.bSucceeded = false;
-    if (m_hImage < 0) {
+    if (!m_image) {
       ShowStatus(task, IDS_UPDATE_ERROPENFILE);
       continue;
     }
@@ -347,7 +366,9 @@ void CFirmwareUpdate::OnWriteFirmwareRes(const uint8_t* pBody, size_t nLength) {
   StopTimer(task);
   if (byStatus == kWriteStatusFinished) {
     task.nState = UPDATE_IDLE;
-    task.bFinished = true;
+    // Only a camera that wrote the image is done with: after a failed write it is listed with its
+    // version and the next Update sends the image again.
+    task.bFinished = byResult == kWriteResultSuccess;
     RefreshControls();
     if (byResult == kWriteResultSuccess) {
       task.bSucceeded = true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class CFirmwareUpdate final : private IMessageTarget {
   static constexpr uint32_t WRITE_RETRY_MS = 20000;
   static constexpr uint32_t WRITING_WAIT_MS = 4000;
   static constexpr uint32_t NO_PROGRESS_LIMIT_MS = 180000;  // unless SetNoProgressLimit says otherwise
+  // Largest image sent; a larger file counts as one that cannot be opened.
+  static constexpr uint64_t MAX_IMAGE_BYTES = 64 * 1024 * 1024;
   static constexpr uint32_t REFUSAL_BLOCK = 160;  // acknowledged instead of block 0: the camera refuses
 
   // pDownloads may be null: then no camera is downloading.
@@ -122,9 +125,11 @@ class CFirmwareUpdate final : private IMessageTarget {
   UpdateTask MakeTask(const DeviceInfo& device) const;
   bool IsDownloading(uint32_t dwDVIPID) const;
 
-  // Reads block k of the image into the block buffer behind the serial and block number; the
-  // number of image bytes read, 0 at the end of the file, -1 on a read error.
+  // Copies block k of the image into the block buffer behind the serial and block number; the
+  // number of image bytes copied, 0 past the end of the image, -1 when no image is loaded.
   ssize_t ReadBlock(const UpdateTask& task, uint32_t uBlock);
+  // The whole file when it is a regular file of at most MAX_IMAGE_BYTES read in one piece.
+  static std::optional<std::vector<uint8_t>> ReadImage(const std::string& szPath);
   void SendBlock(const UpdateTask& task, size_t nBytes);
   void StartTimer(const UpdateTask& task, uint32_t uElapse_ms);
   void StopTimer(const UpdateTask& task);
@@ -150,6 +155,6 @@ class CFirmwareUpdate final : private IMessageTarget {
   std::vector<UpdateTask> m_toUpdate;
   std::string m_szImagePath;
   std::string m_szImageVersion;
-  int m_hImage = -1;  // opened read-only while an update runs
+  std::optional<std::vector<uint8_t>> m_image;  // read when an update starts, kept while it runs
   uint8_t m_byBlock[FIRMWARE_SERIAL_BYTES + 4 + FIRMWARE_BLOCK_BYTES] = {};
 };

@@ -189,6 +189,13 @@ void CEngMedia::ReceivePlayback(uint8_t* pData, int nLength, const Arrival& arri
     m_notify.Notify(DWORD_NOTIFYID_PLAYBACK_POSITION, dwPosition);
 }
 
+bool CEngMedia::IsFromCamera(const DeviceInfo& device, uint32_t dwFromIP) const {
+  if (dwFromIP == device.dwIP) return true;
+  // A recorder's channel is sent by its recorder.
+  const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID);
+  return pParent != nullptr && dwFromIP == pParent->dwIP;
+}
+
 void CEngMedia::ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arrival) {
   VLOG(5, "CEngMedia::ReceiveData: SDDownload");
   if (nLength < kMinDownloadLength) {
@@ -204,15 +211,30 @@ void CEngMedia::ReceiveDownload(uint8_t* pData, int nLength, const Arrival& arri
     return;
   }
   const DeviceInfo* pDevice = m_devices.GetDevice(ulCameraID, CAMERA_MASK_VIDEO);
-  if (pDevice == nullptr)
-    ASSERT_REPORT("CEngMedia::ReceiveData: SDDownload no camera record id:%d", ulCameraID);
+  if (pDevice == nullptr) {
+    VLOG(2, "CEngMedia::ReceiveData: end } SDDownload no camera record id:%d", ulCameraID);
+    CountMalformed(MalformedReason::BadSubPacket);
+    return;
+  }
+  if (!IsFromCamera(*pDevice, arrival.dwFromIP)) {
+    VLOG(2, "CEngMedia::ReceiveData: end } SDDownload id:%d from another address", ulCameraID);
+    CountMalformed(MalformedReason::BadSubPacket);
+    return;
+  }
   m_vecSendSeq.clear();
+  // Each sub-packet must belong to the camera the datagram was accepted for; the download task
+  // takes a frame or refuses it (then it stays unacknowledged and the camera sends it again).
   auto feed = [&](DownloadFrame& frame, uint32_t uSendSeq) {
+    if (frame.ulCameraID != ulCameraID) {
+      VLOG(2, "CEngMedia::ReceiveData: SDDownload sub-packet of id:%d in a datagram of id:%d",
+           frame.ulCameraID, ulCameraID);
+      CountMalformed(MalformedReason::BadSubPacket);
+      return;
+    }
     frame.uLastDatagramTick = arrival.uLastDatagramTick;
     m_health.OnFrameDelivered(arrival.dwFromIP, arrival.usFromPort, StreamRole::Download, frame,
                               frame.ulRawLen, m_loop.GetTickCount());
-    m_pDownloads->FeedMediaData(frame, uSendSeq);
-    m_vecSendSeq.push_back(uSendSeq);
+    if (m_pDownloads->FeedMediaData(frame, uSendSeq)) m_vecSendSeq.push_back(uSendSeq);
   };
   if (!ForEachDownloadFrame(pData, uint32_t(nLength), pDevice->usMsVersion, feed)) {
     CountMalformed(MalformedReason::BadSubPacket);

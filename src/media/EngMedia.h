@@ -24,6 +24,7 @@ class CNotifyManager;
 class IDeviceManager;
 class IDownloadRecordManager;
 class IMediaFilter;
+struct DeviceInfo;
 
 // Called on the loop thread with each live or playback frame; the frame is valid during the call.
 // A std::function, so that a decode session can be reached without global state.
@@ -73,6 +74,8 @@ class CEngMedia final : public ISocketReceiver, private IMediaDropSink {
   // The reassembly's drops go to the stream health; the malformed ones are counted too.
   void OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort, MediaDrop enCause,
                       uint32_t nFrames) override;
+  // The datagram comes from the camera's address, or for a recorder's channel from its recorder's.
+  bool IsFromCamera(const DeviceInfo& device, uint32_t dwFromIP) const;
   void CountMalformed(MalformedReason enReason) { m_malformed.Add(enReason, m_loop.GetTickCount()); }
 
   void ReceiveLive(uint8_t* pData, int nLength, const Arrival& arrival);

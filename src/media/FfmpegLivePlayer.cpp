@@ -59,6 +59,9 @@ class CFfmpegLivePlayer::CStream {
     m_pFormat->interrupt_callback = {&CStream::Interrupted, this};
     AVDictionary* pOptions = nullptr;
     av_dict_set(&pOptions, "rtsp_transport", pszTransport, 0);
+    // Only the protocols of an RTSP session: a server's answer cannot redirect the player to files
+    // or other protocols.
+    av_dict_set(&pOptions, "protocol_whitelist", "rtsp,rtp,udp,tcp", 0);
     av_dict_set_int(&pOptions, "max_delay", BUFFER_US, 0);
     av_dict_set_int(&pOptions, "timeout", 5000000, 0);
     av_dict_set_int(&pOptions, "buffer_size", 2 << 20, 0);

@@ -81,8 +81,10 @@ VideoSample COwnStreamDisplay::PrepareSample(const MediaFrame& frame) {
 void COwnStreamDisplay::InsertCameraName(const MediaFrame& frame, VideoSample& sample) {
   const size_t nHeader = frame.ulLen ? frame.pData[0] : 0;
   if (nHeader == 0 || nHeader > frame.ulLen) return;  // malformed: the session refuses it
+  // The header's length byte must still hold header, name length and name: a header of 255 bytes
+  // has no room for a name's length byte and goes on unchanged.
+  if (nHeader + 1 > 255) return;
   std::string szName = m_flags.bSuppressName ? std::string() : Utf16ToUtf8(m_pItem->szName);
-  // The header's length byte must still hold header, name length and name.
   size_t nName = std::min(szName.size(), 255 - nHeader - 1);
   while (nName > 0 && nName < szName.size() && (uint8_t(szName[nName]) & 0xC0) == 0x80) --nName;
   m_workBuffer.clear();

@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "log/DebugLog.h"
+
 namespace {
 
 // The full-range ("J") formats as their plain twins; the range goes to the colour details.
@@ -83,6 +85,11 @@ bool CPictureConverter::Prepare(const AVFrame& frame, const PictureAdjust& adjus
 
 bool CPictureConverter::Convert(const AVFrame& frame, ConvertedPicture& out) {
   if (frame.width <= 0 || frame.height <= 0) return false;
+  if (uint32_t(frame.width) > MAX_WIDTH || uint32_t(frame.height) > MAX_HEIGHT) {
+    VLOG(2, "CPictureConverter::Convert: a %dx%d picture is larger than %ux%u: refused", frame.width,
+         frame.height, MAX_WIDTH, MAX_HEIGHT);
+    return false;
+  }
   const PictureAdjust adjust = GetAdjust();
   if (!Prepare(frame, adjust)) return false;
   const uint8_t* pSource[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};

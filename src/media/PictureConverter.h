@@ -24,6 +24,10 @@ struct ConvertedPicture {
 // Convert is used by one thread at a time; SetAdjust may be called from any thread.
 class CPictureConverter {
  public:
+  // The largest picture shown: a stream that announces more (a hostile server can announce any
+  // size) is refused before any buffer of its size is made.
+  static constexpr uint32_t MAX_WIDTH = 2560, MAX_HEIGHT = 2000;
+
   explicit CPictureConverter(AVPixelFormat enTarget);
   ~CPictureConverter();
   CPictureConverter(const CPictureConverter&) = delete;
@@ -31,7 +35,7 @@ class CPictureConverter {
 
   void SetAdjust(const PictureAdjust& adjust) { m_dwAdjust.store(adjust.Pack()); }
   PictureAdjust GetAdjust() const { return PictureAdjust::Unpack(m_dwAdjust.load()); }
-  // False when the frame's format cannot be converted.
+  // False when the frame's format cannot be converted or the picture is larger than the maximum.
   bool Convert(const AVFrame& frame, ConvertedPicture& out);
 
  private:

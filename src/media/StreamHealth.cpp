@@ -1,5 +1,7 @@
 #include "media/StreamHealth.h"
 
+#include <algorithm>
+
 const char* StreamRoleName(StreamRole enRole) {
   switch (enRole) {
     case StreamRole::Live:
@@ -16,24 +18,42 @@ const char* StreamRoleName(StreamRole enRole) {
   return "unknown";
 }
 
+CStreamHealthTable::Entry* CStreamHealthTable::FindEntry(uint64_t ulKey) {
+  auto it = m_index.find(ulKey);
+  if (it == m_index.end()) return nullptr;
+  Entry& entry = m_entries[it->second];
+  entry.ulLastUse = ++m_ulUses;
+  return &entry;
+}
+
 CStreamHealthTable::Entry& CStreamHealthTable::EntryOf(uint32_t dwSenderIp, uint16_t usSenderPort,
                                                        StreamRole enRole) {
-  auto matches = [&](const Entry& e) {
-    return e.stHealth.dwSenderIp == dwSenderIp && e.stHealth.usSenderPort == usSenderPort &&
-           e.stHealth.enRole == enRole;
-  };
-  if (m_nLast < m_entries.size() && matches(m_entries[m_nLast])) return m_entries[m_nLast];
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (!matches(m_entries[i])) continue;
-    m_nLast = i;
-    return m_entries[i];
-  }
+  const uint64_t ulKey = KeyOf(dwSenderIp, usSenderPort, enRole);
+  if (Entry* pEntry = FindEntry(ulKey)) return *pEntry;
+  if (m_entries.size() >= kMaxStreams) ForgetLeastRecent();
+  m_index.emplace(ulKey, m_entries.size());
   Entry& entry = m_entries.emplace_back();
   entry.stHealth.dwSenderIp = dwSenderIp;
   entry.stHealth.usSenderPort = usSenderPort;
   entry.stHealth.enRole = enRole;
-  m_nLast = m_entries.size() - 1;
+  entry.ulLastUse = ++m_ulUses;
   return entry;
+}
+
+void CStreamHealthTable::ForgetLeastRecent() {
+  const auto itOldest =
+      std::min_element(m_entries.begin(), m_entries.end(),
+                       [](const Entry& a, const Entry& b) { return a.ulLastUse < b.ulLastUse; });
+  const size_t nOldest = size_t(itOldest - m_entries.begin());
+  const StreamHealth& h = itOldest->stHealth;
+  m_index.erase(KeyOf(h.dwSenderIp, h.usSenderPort, h.enRole));
+  // The last record moves into the freed place.
+  if (nOldest + 1 != m_entries.size()) {
+    m_entries[nOldest] = std::move(m_entries.back());
+    const StreamHealth& moved = m_entries[nOldest].stHealth;
+    m_index[KeyOf(moved.dwSenderIp, moved.usSenderPort, moved.enRole)] = nOldest;
+  }
+  m_entries.pop_back();
 }
 
 void CStreamHealthTable::CountSequence(bool& bHave, uint16_t& usLast, uint16_t usSeq, uint64_t& ulGaps) {
@@ -79,8 +99,16 @@ void CStreamHealthTable::OnFrameDelivered(uint32_t dwSenderIp, uint16_t usSender
 
 void CStreamHealthTable::OnMediaDropped(uint32_t dwSenderIp, uint16_t usSenderPort, uint16_t usLocalPort,
                                         MediaDrop enCause, uint32_t nFrames) {
-  EntryOf(dwSenderIp, usSenderPort, StreamRoleOfPort(usLocalPort)).stHealth.ulFramesLost[size_t(enCause)] +=
-      nFrames;
+  const StreamRole enRole = StreamRoleOfPort(usLocalPort);
+  if (enCause == MediaDrop::ShortDatagram) {
+    Entry* pEntry = FindEntry(KeyOf(dwSenderIp, usSenderPort, enRole));
+    if (pEntry == nullptr)
+      m_ulUnattributedShort += nFrames;
+    else
+      pEntry->stHealth.ulFramesLost[size_t(enCause)] += nFrames;
+    return;
+  }
+  EntryOf(dwSenderIp, usSenderPort, enRole).stHealth.ulFramesLost[size_t(enCause)] += nFrames;
 }
 
 void CStreamHealthTable::OnDecodeError(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole) {

@@ -4,9 +4,14 @@
 // key-frame interval, and the decode errors and delay that a decode session reports. Fed by the
 // media reassembly (drops) and the media engine (delivered frames); everything runs on the loop
 // thread. Recording a frame allocates nothing once the stream has its record.
+//
+// The table holds at most kMaxStreams records, found by hashing; a new stream beyond that takes
+// the place of the one heard from least recently. A datagram too short to be a segment gets no
+// record of its own: it is counted on its sender's record when there is one, else in a total.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "media/MediaFrame.h"
@@ -33,6 +38,7 @@ class CStreamHealthTable final : public IMediaDropSink {
  public:
   static constexpr uint32_t kWindow_ms = 1000;
   static constexpr uint32_t kBucket_ms = 100;
+  static constexpr size_t kMaxStreams = 256;
 
   void OnFrameDelivered(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole,
                         const MediaFrame& frame, uint32_t uFrameBytes, uint32_t uNow);
@@ -44,6 +50,9 @@ class CStreamHealthTable final : public IMediaDropSink {
 
   // Every stream's record, its rates taken over the second before uNow.
   std::vector<StreamHealth> Snapshot(uint32_t uNow) const;
+  size_t StreamCount() const { return m_entries.size(); }
+  // Short datagrams of senders that have no record.
+  uint64_t UnattributedShortDatagrams() const { return m_ulUnattributedShort; }
 
  private:
   static constexpr size_t kBuckets = kWindow_ms / kBucket_ms;
@@ -59,10 +68,20 @@ class CStreamHealthTable final : public IMediaDropSink {
     uint16_t usLastAudioSeq = 0;
     bool bSeenKeyFrame = false;
     uint32_t uFramesSinceKey = 0;
+    uint64_t ulLastUse = 0;  // m_ulUses when the record was last touched
   };
+  static uint64_t KeyOf(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole) {
+    return uint64_t(dwSenderIp) << 24 | uint64_t(usSenderPort) << 8 | uint64_t(enRole);
+  }
+  // The stream's record, made when there is none.
   Entry& EntryOf(uint32_t dwSenderIp, uint16_t usSenderPort, StreamRole enRole);
+  // The record of the key, marked as used; nullptr when there is none.
+  Entry* FindEntry(uint64_t ulKey);
+  void ForgetLeastRecent();
   static void CountSequence(bool& bHave, uint16_t& usLast, uint16_t usSeq, uint64_t& ulGaps);
 
   std::vector<Entry> m_entries;
-  size_t m_nLast = 0;  // the entry found last: consecutive frames mostly belong to one stream
+  std::unordered_map<uint64_t, size_t> m_index;  // stream key -> its record in m_entries
+  uint64_t m_ulUses = 0;
+  uint64_t m_ulUnattributedShort = 0;
 };

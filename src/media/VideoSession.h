@@ -54,8 +54,8 @@ constexpr int ADD_BUFFER_RESTARTED = 2;  // fed after the decoder was (re)starte
 
 class CVideoSession {
  public:
-  static constexpr uint32_t MIN_WIDTH = 40, MAX_WIDTH = 2560;
-  static constexpr uint32_t MIN_HEIGHT = 30, MAX_HEIGHT = 2000;
+  static constexpr uint32_t MIN_WIDTH = 40, MAX_WIDTH = CPictureConverter::MAX_WIDTH;
+  static constexpr uint32_t MIN_HEIGHT = 30, MAX_HEIGHT = CPictureConverter::MAX_HEIGHT;
   // Frames waiting for the decoder; a frame that finds the queue full is dropped with the rest of
   // its group.
   static constexpr size_t MAX_QUEUED_FRAMES = 100;

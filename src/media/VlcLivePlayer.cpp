@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log/DebugLog.h"
+#include "media/PictureConverter.h"
 
 const std::vector<const char*>& CVlcLivePlayer::LiveOptions() {
   static const std::vector<const char*> s_options = {"--network-caching=300", "--no-rtsp-tcp"};
@@ -71,6 +72,11 @@ unsigned CVlcLivePlayer::VideoSetup(void** ppOpaque, char* pszChroma, unsigned* 
   std::memcpy(pszChroma, "RV32", 4);  // 0x00RRGGBB words; the top byte is set before handing over
   // libvlc offers the decoder's buffer size; ask for the stream's visible size instead.
   pThis->VisibleSize(*pWidth, *pHeight);
+  if (*pWidth > CPictureConverter::MAX_WIDTH || *pHeight > CPictureConverter::MAX_HEIGHT) {
+    VLOG(2, "CVlcLivePlayer: a %ux%u picture is larger than %ux%u: refused", *pWidth, *pHeight,
+         CPictureConverter::MAX_WIDTH, CPictureConverter::MAX_HEIGHT);
+    return 0;
+  }
   std::lock_guard lock(pThis->m_mutex);
   pThis->m_nWidth = *pWidth;
   pThis->m_nHeight = *pHeight;

@@ -23,6 +23,7 @@ enum class MediaDrop : uint8_t {
   DiscardedOldest,  // displaced by a newer frame
   OversizeFrame,    // complete but above 1,024,000 bytes, or more segments than such a frame has
   RefusedByFilter,  // refused by IsValidMediaData, with every frame of its sender then held
+  OverBudget,       // incomplete, displaced to keep the sender or the socket in its memory budget
   Count
 };
 
@@ -40,7 +41,4 @@ class IMediaDropSink {
 struct MediaSocketHooks {
   IMediaFilter* pFilter = nullptr;  // none: every frame is wanted and valid
   IMediaDropSink* pDrops = nullptr;
-  // Set once the media sockets' tables were emptied because no media is wanted; cleared when media
-  // is wanted again.
-  bool bMediaDropped = false;
 };

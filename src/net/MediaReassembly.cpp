@@ -14,15 +14,36 @@ void Count(MediaDropTally& tally, MediaDrop enCause, uint32_t n = 1) { tally[siz
 
 // ---- LINKITEM ----
 
-void LINKITEM::MarkBusy(int nSlot) { nUsedEnd = std::max(nUsedEnd, nSlot + 1); }
+void LINKITEM::Touch(int nSlot, uint32_t uNow) {
+  LinkSlot& slot = frameSlots[size_t(nSlot)];
+  slot.uTick = uNow;
+  uLastTick = uNow;
+  pAges->splice(pAges->end(), *pAges, slot.agePos);
+}
+
+int LINKITEM::OldestSlotExcept(int nKeep) const {
+  int nOldest = -1;
+  for (int i = 0; i < nUsedEnd; ++i) {
+    if (i == nKeep || frameSlots[size_t(i)].IsFree()) continue;
+    if (nOldest < 0 || int32_t(frameSlots[size_t(i)].uTick - frameSlots[size_t(nOldest)].uTick) < 0)
+      nOldest = i;
+  }
+  return nOldest;
+}
 
 void LINKITEM::ReleaseSlot(int nSlot) {
   LinkSlot& slot = frameSlots[size_t(nSlot)];
+  if (slot.IsFree()) return;
   for (const LinkSlot::Segment& segment : slot.segments) pPool->ReleaseSpace(segment.pBlock);
+  nBlocks -= slot.segments.size();
+  if (slot.bComplete) --nComplete;
+  slot.bComplete = false;
+  pAges->erase(slot.agePos);
   slot.segments.clear();
   slot.uSequence = 0;
   slot.uTick = 0;
   slot.uFinalLength = 0;
+  slot.uFinalOffset = 0;
   slot.bAligned = true;
   while (nUsedEnd > 0 && frameSlots[size_t(nUsedEnd - 1)].IsFree()) --nUsedEnd;
 }
@@ -87,9 +108,10 @@ uint32_t LINKITEM::GetFrameLength(int nSlot) const {
   const LinkSlot& slot = frameSlots[size_t(nSlot)];
   if (slot.uFinalLength == 0 || !slot.bAligned) return 0;
   // Distinct offsets, all multiples of 1280 and sorted: gap-free exactly when the last one is the
-  // (n-1)-th multiple.
+  // (n-1)-th multiple; the final segment must be that last one.
   const uint32_t uLastOffset = slot.segments.back().uOffset;
-  if (uLastOffset != kSegmentBytes * uint32_t(slot.segments.size() - 1)) return 0;
+  if (uLastOffset != kSegmentBytes * uint32_t(slot.segments.size() - 1) || uLastOffset != slot.uFinalOffset)
+    return 0;
   return uLastOffset + slot.uFinalLength;
 }
 
@@ -110,12 +132,12 @@ int LINKITEM::FindReadyIndex(uint32_t nMaxLength, MediaDropTally& tally) {
 
 void LINKITEM::CopyFrame(int nSlot, uint8_t* pOut, uint32_t nLength) const {
   for (const LinkSlot::Segment& segment : frameSlots[size_t(nSlot)].segments) {
-    const uint32_t nCopy = std::min(kSegmentBytes, nLength - segment.uOffset);
+    const uint32_t nCopy = std::min(segment.uLength, nLength - segment.uOffset);
     std::memcpy(pOut + segment.uOffset, segment.pBlock, nCopy);
   }
 }
 
-bool LINKITEM::FileSegment(int nSlot, uint32_t uOffset, uint8_t* pBlock) {
+bool LINKITEM::FileSegment(int nSlot, uint32_t uOffset, uint8_t* pBlock, uint32_t uLength) {
   LinkSlot& slot = frameSlots[size_t(nSlot)];
   auto it = std::lower_bound(slot.segments.begin(), slot.segments.end(), uOffset,
                              [](const LinkSlot::Segment& s, uint32_t u) { return s.uOffset < u; });
@@ -123,9 +145,11 @@ bool LINKITEM::FileSegment(int nSlot, uint32_t uOffset, uint8_t* pBlock) {
     pPool->ReleaseSpace(pBlock);
     return false;
   }
-  slot.segments.insert(it, LinkSlot::Segment{uOffset, pBlock});
+  if (slot.IsFree()) slot.agePos = pAges->insert(pAges->end(), SlotAge{this, nSlot});
+  slot.segments.insert(it, LinkSlot::Segment{uOffset, pBlock, uLength});
+  ++nBlocks;
   if (uOffset % kSegmentBytes != 0) slot.bAligned = false;
-  MarkBusy(nSlot);
+  nUsedEnd = std::max(nUsedEnd, nSlot + 1);
   return true;
 }
 
@@ -159,13 +183,66 @@ void CMediaReassembly::Report(uint64_t ulKey, const MediaDropTally& tally) const
 }
 
 LINKITEM& CMediaReassembly::ItemOf(uint64_t ulKey) {
-  std::unique_ptr<LINKITEM>& pItem = m_items[ulKey];
-  if (!pItem) pItem = std::make_unique<LINKITEM>(m_pool);
-  return *pItem;
+  auto it = m_items.find(ulKey);
+  if (it != m_items.end()) return *it->second;
+  if (m_items.size() >= kMaxSenders) ForgetLeastRecentSender();
+  return *m_items.emplace(ulKey, std::make_unique<LINKITEM>(ulKey, m_pool, m_ages)).first->second;
+}
+
+void CMediaReassembly::ForgetLeastRecentSender() {
+  auto itOldest = m_items.end();
+  for (const bool bSpareWaiting : {true, false}) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+      if (bSpareWaiting && it->second->nComplete > 0) continue;
+      if (itOldest == m_items.end() || it->second->ulLastSerial < itOldest->second->ulLastSerial)
+        itOldest = it;
+    }
+    if (itOldest != m_items.end()) break;
+  }
+  LINKITEM& item = *itOldest->second;
+  item.bCleared = false;
+  Report(itOldest->first, MediaDrop::OverBudget, item.ReleaseAll());
+  m_items.erase(itOldest);
+}
+
+void CMediaReassembly::KeepInBudget(LINKITEM& item, int nKeep) {
+  while (item.nBlocks >= kSenderBudgetBlocks) {
+    const int nOldest = item.OldestSlotExcept(nKeep);
+    if (nOldest < 0) break;
+    item.ReleaseSlot(nOldest);
+    Report(item.ulKey, MediaDrop::OverBudget, 1);
+  }
+  for (const bool bSpareWaiting : {true, false}) {
+    for (auto it = m_ages.begin(); it != m_ages.end() && m_pool.UsedCount() >= kSocketBudgetBlocks;) {
+      const SlotAge age = *it++;
+      const bool bWaiting = age.pItem->frameSlots[size_t(age.nSlot)].bComplete;
+      if ((age.pItem == &item && age.nSlot == nKeep) || (bSpareWaiting && bWaiting)) continue;
+      age.pItem->ReleaseSlot(age.nSlot);
+      Report(age.pItem->ulKey, MediaDrop::OverBudget, 1);
+    }
+  }
+}
+
+void CMediaReassembly::PurgeIdle(uint32_t uNow) {
+  while (!m_ages.empty()) {
+    const SlotAge age = m_ages.front();
+    LinkSlot& slot = age.pItem->frameSlots[size_t(age.nSlot)];
+    if (uNow - slot.uTick <= LINKITEM::kPurgeAfter_ms) break;
+    age.pItem->ReleaseSlot(age.nSlot);
+    Report(age.pItem->ulKey, MediaDrop::Purged, 1);
+  }
+  for (auto& [ulKey, pItem] : m_items)
+    for (LinkSlot& slot : pItem->frameSlots)
+      if (slot.IsFree()) slot.segments.shrink_to_fit();
+  std::erase_if(m_items, [uNow](const auto& entry) {
+    return entry.second->nBlocks == 0 && uNow - entry.second->uLastTick > kForgetSenderAfter_ms;
+  });
+  m_pool.ReleaseUnusedChunks();
 }
 
 void CMediaReassembly::DropAllForUnneededMedia() {
   for (auto& [ulKey, pItem] : m_items) pItem->ReleaseAll();
+  m_pool.ReleaseUnusedChunks();
 }
 
 int CMediaReassembly::Receive(const DatagramReader& read, uint32_t uNow, uint8_t* pBuffer, int nSize,
@@ -180,20 +257,22 @@ int CMediaReassembly::Receive(const DatagramReader& read, uint32_t uNow, uint8_t
         VLOG(5, "CSocketUdp::ReceiveMediaPacket: break while");
         break;
       }
+      // A short or unwanted datagram is dropped and the drain goes on, so frames completed
+      // meanwhile are delivered now.
       if (nLength <= kHeaderSize) {
         VLOG(2, "CSocketUdp::ReceiveMediaPacket: end } nLen < 9 return 0");
         Report(uint64_t(dwIp) << 16 | usPort, MediaDrop::ShortDatagram, 1);
-        return 0;
+        continue;
       }
       if (!IsNeedMediaData()) {
-        if (m_pHooks != nullptr && !m_pHooks->bMediaDropped) {
+        if (!m_bMediaDropped) {
           DropAllForUnneededMedia();
           VLOG(5, "CSocketUdp::ReceiveMediaPacket: !GetMediaDataValid().IsNeedMediaData()");
-          m_pHooks->bMediaDropped = true;
+          m_bMediaDropped = true;
         }
-        return 0;
+        continue;
       }
-      if (m_pHooks != nullptr) m_pHooks->bMediaDropped = false;
+      m_bMediaDropped = false;
       Insert(m_pWork.get(), nLength, dwIp, usPort, uNow);
     }
     return Deliver(pBuffer, nSize, pdwIp, pusPort);
@@ -247,19 +326,33 @@ void CMediaReassembly::Insert(const uint8_t* pDatagram, int nLength, uint32_t dw
     Report(ulKey, MediaDrop::OversizeFrame, 1);
     return;
   }
+  KeepInBudget(item, nSlot);
 
   item.bCleared = false;
   uint8_t* pBlock = item.pPool->GetSpace();
   std::memcpy(pBlock, pDatagram + kHeaderSize, usSegLen);
   slot.uSequence = usSequence;
-  slot.uTick = uNow;
   if (bSegment == 0) {
-    item.FileSegment(nSlot, 0, pBlock);
+    item.FileSegment(nSlot, 0, pBlock, usSegLen);
     slot.uFinalLength = usSegLen;
+    slot.uFinalOffset = 0;
   } else {
-    if (!item.FileSegment(nSlot, uint32_t(ulOffsetFact), pBlock))
+    const bool bFiled = item.FileSegment(nSlot, uint32_t(ulOffsetFact), pBlock, usSegLen);
+    if (!bFiled)
       VLOG(2, "CSocketUdp::LINKITEM::Insert: Receive repeat packet! uOffsetFact:%d", uint32_t(ulOffsetFact));
-    if (bSegment == 1) slot.uFinalLength = usSegLen;
+    if (bSegment == 1) {
+      slot.uFinalLength = usSegLen;
+      slot.uFinalOffset = uint32_t(ulOffsetFact);
+    } else if (bFiled && usSegLen != kSegmentBytes) {
+      slot.bAligned = false;  // a short piece inside the frame: the bytes after it are unknown
+    }
+  }
+  item.Touch(nSlot, uNow);
+  item.ulLastSerial = ++m_ulSerial;
+  const bool bComplete = item.GetFrameLength(nSlot) > 0;
+  if (bComplete != slot.bComplete) {
+    slot.bComplete = bComplete;
+    item.nComplete += bComplete ? 1 : -1;
   }
   VLOG(5, "CSocketUdp::ReceiveMediaPacket: bSegment:%d, usSequence:%d, uOffset:%d, segmentlen:%d", bSegment,
        usSequence, uOffset, usSegLen);

@@ -23,6 +23,24 @@ void SegmentPool::ReleaseSpace(uint8_t* pBlock) {
   DisabledTrace("ReleaseSpace:Not an valid memory handle");
 }
 
+void SegmentPool::ReleaseUnusedChunks() {
+  if (m_freeBlocks.size() < kChunkBlocks) return;
+  std::map<uintptr_t, size_t> freeInChunk;
+  for (uint8_t* pBlock : m_freeBlocks) ++freeInChunk[ChunkOf(pBlock)];
+  std::vector<uint8_t*> kept;
+  for (uint8_t* pBlock : m_freeBlocks)
+    if (freeInChunk[ChunkOf(pBlock)] != kChunkBlocks) kept.push_back(pBlock);
+  for (const auto& [uChunk, nFree] : freeInChunk)
+    if (nFree == kChunkBlocks) m_chunks.erase(uChunk);
+  kept.reserve(m_chunks.size() * kChunkBlocks);  // releases never allocate
+  m_freeBlocks.swap(kept);
+}
+
+uintptr_t SegmentPool::ChunkOf(const uint8_t* pBlock) const {
+  auto it = m_chunks.upper_bound(reinterpret_cast<uintptr_t>(pBlock));
+  return (--it)->first;
+}
+
 void SegmentPool::AddChunk() {
   auto pChunk = std::make_unique<uint8_t[]>(kBlockSize * kChunkBlocks);
   uint8_t* pStart = pChunk.get();

@@ -1,6 +1,6 @@
 #pragma once
 // Fixed-size blocks for the payloads of media segments. The pool grows by chunks of 100 blocks
-// when no block is free and keeps every chunk until it is destroyed, so a steady stream allocates
+// when no block is free and keeps its chunks until ReleaseUnusedChunks, so a steady stream allocates
 // nothing. Freed blocks are handed out again last in, first out.
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +22,17 @@ class SegmentPool {
   // Takes back a block of this pool; anything else is ignored.
   void ReleaseSpace(uint8_t* pBlock);
 
+  // Frees every chunk none of whose blocks is in use.
+  void ReleaseUnusedChunks();
+
   size_t ChunkCount() const { return m_chunks.size(); }
   size_t FreeCount() const { return m_freeBlocks.size(); }
+  size_t UsedCount() const { return m_chunks.size() * kChunkBlocks - m_freeBlocks.size(); }
 
  private:
   void AddChunk();
+  // Start of the chunk holding a block of this pool.
+  uintptr_t ChunkOf(const uint8_t* pBlock) const;
 
   // Chunk start address -> the chunk, ordered by address to find a block's chunk quickly.
   std::map<uintptr_t, std::unique_ptr<uint8_t[]>> m_chunks;

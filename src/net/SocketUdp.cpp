@@ -132,6 +132,11 @@ int CSocketUdp::ReceiveMediaPacket(uint8_t* pBuffer, int nSize, uint32_t* pdwAdd
   return m_reassembly.Receive(read, m_loop.GetTickCount(), pBuffer, nSize, pdwAddress, pusPort);
 }
 
+void CSocketUdp::SetMediaHooks(MediaSocketHooks* pHooks) {
+  m_reassembly.SetHooks(pHooks, m_usPort);
+  m_loop.SetTimer(m_hOwnWnd, kMediaPurgeTimerId, CMediaReassembly::kPurgeInterval_ms);
+}
+
 int CSocketUdp::SendTo(const uint8_t* pData, int nLength, uint32_t dwAddress, uint16_t usPort) {
   return SendToSocket(m_hSocket, pData, nLength, dwAddress, usPort);
 }
@@ -154,6 +159,7 @@ int CSocketUdp::SendToSocket(int hSocket, const uint8_t* pData, int nLength, uin
 LRESULT CSocketUdp::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_TIMER) {
     if (wParam == kReceivePathTimerId) OnReceivePathTimer();
+    if (wParam == kMediaPurgeTimerId) m_reassembly.PurgeIdle(m_loop.GetTickCount());
   } else if (uMsg == m_uMsg) {
     if ((lParam & 0xFFFF) == FD_READ)
       OnOwnReadNotification(wParam);

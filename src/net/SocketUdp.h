@@ -11,6 +11,7 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
  public:
   enum { RECV_UNDECIDED = 0, RECV_SOCKET = 1, RECV_CAPTURE = 2 };
   static constexpr uintptr_t kReceivePathTimerId = 0;
+  static constexpr uintptr_t kMediaPurgeTimerId = 1;
   static constexpr uint32_t kReceivePathDelay_ms = 5000;
   // Asked for every socket; a burst of camera datagrams must not overflow the kernel queue.
   static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
@@ -36,8 +37,10 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   // Read operation of media sockets: drains the socket into the reassembly tables and returns one
   // complete frame (its length; 0 when none is ready) with its sender.
   int ReceiveMediaPacket(uint8_t* pBuffer, int nSize, uint32_t* pdwAddress, uint16_t* pusPort);
-  // The media filter and drop counters shared by the manager's media sockets.
-  void SetMediaHooks(MediaSocketHooks* pHooks) { m_reassembly.SetHooks(pHooks, m_usPort); }
+  // Makes this a media socket, with the filter and drop counters shared by the manager's media
+  // sockets; its reassembly tables are purged on a timer from then on.
+  void SetMediaHooks(MediaSocketHooks* pHooks);
+  const CMediaReassembly& Reassembly() const { return m_reassembly; }
   // Tick of the last datagram of the frame ReceiveMediaPacket returned last.
   uint32_t LastMediaFrameTick() const { return m_reassembly.LastFrameTick(); }
   // Bytes sent or -1.

@@ -9,6 +9,9 @@ class CAviPartWriter final : public IRecordPartWriter {
       : m_avi(dwStartTimeSec, dwEndTimeSec, szFileDir) {}
   bool FeedMediaData(const DownloadFrame& frame) override { return m_avi.FeedMediaData(frame); }
   uint32_t GetEndTime() const override { return m_avi.GetEndTime(); }
+  void SetMark() override { m_avi.SetMark(); }
+  void Close() override { m_avi.Close(); }
+  int WriteError() const override { return m_avi.WriteError(); }
 
  private:
   CDownloadRecordAVI m_avi;

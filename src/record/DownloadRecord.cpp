@@ -61,6 +61,8 @@ void CDownloadRecord::Download() {
   const auto [dwStart, dwEnd] = *NeedTimeMap.begin();
   m_dwResumeTime = dwStart;
   m_bSkipWritten = false;
+  m_bSpilled = false;
+  BeginStream();
   m_msCmd.SendStartRecordStream(m_pDevice->dwDVIPID, RECORD_MODE_DOWNLOAD, SPEED_AS_FAST_AS_POSSIBLE, dwStart,
                                 dwEnd);
   VLOG(3, "CDownloadRecord::Download: dwStarttimeSec:%d, dwEndtimeSec:%d", int(dwStart), int(dwEnd));
@@ -69,15 +71,27 @@ void CDownloadRecord::Download() {
   VLOG(3, "CDownloadRecord::Download: end } szFileDir:%s", m_szFileDir.c_str());
 }
 
-void CDownloadRecord::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) {
+bool CDownloadRecord::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) {
   VLOG(5, "CDownloadRecord::FeedMediaData: beg { id:%d, Seq:%d, SubSeq:%d, sendseq:%d", int(frame.ulCameraID),
        int(frame.usSeq), int(frame.ucSubSeq), int(uSendSeq));
+  if (m_nWriteError != 0 || !m_pWriter) return false;
   DownloadRecord& counters = m_pDevice->stDownloadRecord;
   uint32_t next = counters.GetMaxContinuousAck();
   if (uSendSeq < next) {
     VLOG(2, "CDownloadRecord::FeedMediaData: end } GetMaxContinuousAck() > uSendSeq MaxContinuousAckdseq:%d",
          int(next));
-    return;
+    return true;
+  }
+  if (uSendSeq - next >= kReorderWindow ||
+      (uSendSeq != next && m_nPendingBytes + frame.ulRawLen > kMaxPendingBytes)) {
+    VLOG(2, "CDownloadRecord::FeedMediaData: end } uSendSeq:%d beyond the reorder room, next:%d",
+         int(uSendSeq), int(next));
+    return false;
+  }
+  if (IsFromEarlierStream(frame.dwRecordTime)) {
+    VLOG(2, "CDownloadRecord::FeedMediaData: end } uSendSeq:%d of the stream before the restart",
+         int(uSendSeq));
+    return false;
   }
   uint32_t t = counters.GetReceiveTime();
   if (uSendSeq == next) {
@@ -86,37 +100,100 @@ void CDownloadRecord::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSe
     ++next;
   } else {
     VLOG(4, "CDownloadRecord::FeedMediaData: uSendSeq:%d, MaxContinuousAckdseq:%d", int(uSendSeq), int(next));
-    PendingFrames.try_emplace(uSendSeq, frame);
+    if (!Park(frame, uSendSeq)) return false;
   }
-  for (auto it = PendingFrames.begin(); it != PendingFrames.end() && it->first == next;
-       it = PendingFrames.erase(it)) {
-    t = it->second.Frame().dwRecordTime;
-    TakeInOrder(std::move(it->second));
+  while (!PendingFrames.empty() && PendingFrames.begin()->first == next) {
+    CHeldFrame held = std::move(PendingFrames.begin()->second);
+    PendingFrames.erase(PendingFrames.begin());
+    m_nPendingBytes -= held.Bytes();
+    const uint32_t dwTime = held.Frame().dwRecordTime;
+    if (IsFromEarlierStream(dwTime)) break;  // the new stream's frame is still to come
+    TakeInOrder(std::move(held));
+    t = dwTime;
     ++next;
+  }
+  if (m_pWriter->WriteError() != 0) {
+    FailOnWriteError();
+    return false;
   }
   counters.SetReceiveTime(t);
   counters.AddReceiveData(frame.ulRawLen);
   counters.SetMaxContinuousAck(next);
   VLOG(5, "CDownloadRecord::FeedMediaData: end } dwReceiveTime:%d, ulRawLen:%d, dwMaxContinuousAck:%d",
        int(t), int(frame.ulRawLen), int(next));
+  return true;
+}
+
+bool CDownloadRecord::IsFromEarlierStream(uint32_t dwRecordTime) const {
+  return m_nStreams > 1 && dwRecordTime < m_dwLastTakenTime;
+}
+
+bool CDownloadRecord::Park(const DownloadFrame& frame, uint32_t uSendSeq) {
+  auto [it, bNew] = PendingFrames.try_emplace(uSendSeq, frame);
+  if (bNew) {
+    m_nPendingBytes += frame.ulRawLen;
+    return true;
+  }
+  // A sequence number met twice. After an earlier stream, the frame of the later record time is the
+  // current stream's.
+  const uint32_t dwHeldTime = it->second.Frame().dwRecordTime;
+  if (frame.dwRecordTime == dwHeldTime || m_nStreams <= 1) return true;  // a repeat
+  if (frame.dwRecordTime < dwHeldTime) return false;
+  m_nPendingBytes = m_nPendingBytes - it->second.Bytes() + frame.ulRawLen;
+  it->second = CHeldFrame(frame);
+  return true;
+}
+
+void CDownloadRecord::BeginStream() {
+  ++m_nStreams;
+  m_dwLastTakenTime = 0;
 }
 
 void CDownloadRecord::TakeInOrder(CHeldFrame held) {
   const uint32_t dwTime = held.Frame().dwRecordTime;
+  m_dwLastTakenTime = dwTime;
   if (m_bSkipWritten) {
     if (dwTime < m_dwResumeTime) return;  // written before the restart
     m_bSkipWritten = false;
   }
-  if (m_heldSecond.empty() || dwTime > m_dwResumeTime) {
-    WriteHeld();
+  if ((m_heldSecond.empty() && !m_bSpilled) || dwTime > m_dwResumeTime) {
+    WriteHeld(true);
     m_dwResumeTime = dwTime;
+    m_bSpilled = false;
   }
+  if (m_bSpilled) {
+    m_pWriter->FeedMediaData(held.Frame());
+    return;
+  }
+  m_nHeldBytes += held.Bytes();
   m_heldSecond.push_back(std::move(held));
+  // A second beyond any camera's rate is written before it ends, and the rest of it as it comes;
+  // a restart then goes on from the next second.
+  if (m_nHeldBytes > kMaxHeldSecondBytes) {
+    WriteHeld(false);
+    m_bSpilled = true;
+  }
 }
 
-void CDownloadRecord::WriteHeld() {
-  for (CHeldFrame& held : m_heldSecond) m_pWriter->FeedMediaData(held.Frame());
+void CDownloadRecord::WriteHeld(bool bSecondEnds) {
+  for (CHeldFrame& held : m_heldSecond)
+    if (!m_pWriter->FeedMediaData(held.Frame()) && m_pWriter->WriteError() != 0) break;
   m_heldSecond.clear();
+  m_nHeldBytes = 0;
+  if (bSecondEnds) m_pWriter->SetMark();
+}
+
+void CDownloadRecord::FailOnWriteError() {
+  m_nWriteError = m_pWriter->WriteError();
+  VLOG(1, "CDownloadRecord: id:%d stops: the recording cannot be written (%d)", int(m_pDevice->dwDVIPID),
+       m_nWriteError);
+  m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
+  NeedTimeMap.clear();
+  PendingFrames.clear();
+  m_nPendingBytes = 0;
+  m_heldSecond.clear();
+  m_nHeldBytes = 0;
+  m_pWriter.reset();
 }
 
 bool CDownloadRecord::DownloadNext() {
@@ -125,8 +202,16 @@ bool CDownloadRecord::DownloadNext() {
   m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
   // The part is complete: its last second is written too. Frames still waiting behind a gap
   // belong to this part's numbering and cannot be placed any more.
-  if (m_pWriter) WriteHeld();
+  if (m_pWriter) {
+    WriteHeld(true);
+    m_pWriter->Close();
+    if (m_pWriter->WriteError() != 0) {
+      FailOnWriteError();
+      return false;
+    }
+  }
   PendingFrames.clear();
+  m_nPendingBytes = 0;
   m_pWriter.reset();
   if (!NeedTimeMap.empty()) {
     const auto [dwStart, dwEnd] = *NeedTimeMap.begin();
@@ -146,9 +231,11 @@ void CDownloadRecord::CancelDownload() {
   m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
   NeedTimeMap.clear();
   PendingFrames.clear();
+  m_nPendingBytes = 0;
   // An unfinished second is left out, so the file ends on a whole second and a later download
   // fetches that second in full.
   m_heldSecond.clear();
+  m_nHeldBytes = 0;
   m_pWriter.reset();
   VLOG(3, "CDownloadRecord::CancelDownload: end }");
 }
@@ -169,8 +256,13 @@ void CDownloadRecord::CheckTask() {
     // Asked again from the first second not written completely; what the camera sends again
     // before it is dropped.
     PendingFrames.clear();
+    m_nPendingBytes = 0;
     m_heldSecond.clear();
+    m_nHeldBytes = 0;
     m_bSkipWritten = true;
+    if (m_bSpilled) ++m_dwResumeTime;
+    m_bSpilled = false;
+    BeginStream();
     m_msCmd.SendStartRecordStream(m_pDevice->dwDVIPID, RECORD_MODE_DOWNLOAD, SPEED_AS_FAST_AS_POSSIBLE,
                                   m_dwResumeTime, m_pWriter->GetEndTime());
     counters.SetMaxContinuousAck(0);  // the camera numbers the new stream from 0

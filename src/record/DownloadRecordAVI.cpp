@@ -1,6 +1,8 @@
 #include "record/DownloadRecordAVI.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -45,6 +47,7 @@ CDownloadRecordAVI::~CDownloadRecordAVI() {
 bool CDownloadRecordAVI::FeedMediaData(const DownloadFrame& frame) {
   VLOG(5, "CDownloadRecordAVI::FeedMediaData: beg { id:%d, time:%d, ulFormat:%d", int(frame.ulCameraID),
        int(frame.dwRecordTime), int(frame.byMediaType));
+  if (m_nWriteError != 0) return false;
   if (frame.dwRecordTime < m_dwStartTimeSec || frame.dwRecordTime > m_dwEndTimeSec) {
     VLOG(2,
          "CDownloadRecordAVI::FeedMediaData end } error time m_dwStartTimeSec:%d, m_dwEndTimeSec:%d, "
@@ -56,14 +59,41 @@ bool CDownloadRecordAVI::FeedMediaData(const DownloadFrame& frame) {
     VLOG(1, "CDownloadRecordAVI::FeedMediaData !CreateAviFile(mediaData)");
     return false;
   }
+  bool bWritten;
   switch (frame.byMediaType) {
     case DOWNLOAD_MEDIA_ULAW:
       return true;
     case DOWNLOAD_MEDIA_AUDIO:
-      return WriteAudioData(frame);
+      bWritten = WriteAudioData(frame);
+      break;
     default:
-      return WriteVideoData(frame);
+      bWritten = WriteVideoData(frame);
+      break;
   }
+  if (!bWritten) CheckWriteError();
+  return bWritten && m_nWriteError == 0;
+}
+
+void CDownloadRecordAVI::Close() {
+  if (m_pIAvi) CloseAviFile();
+}
+
+void CDownloadRecordAVI::SetMark() {
+  if (!m_pIAvi) return;
+  m_pIAvi->SetMark();
+  m_dwMarkVideoTime = m_dwLastVideoTime;
+}
+
+void CDownloadRecordAVI::CheckWriteError() {
+  if (m_nWriteError == 0 && m_pIAvi && m_pIAvi->WriteError() != 0) Fail(m_pIAvi->WriteError());
+}
+
+void CDownloadRecordAVI::Fail(int nError) {
+  VLOG(1, "CDownloadRecordAVI: cannot write in %s: %s", m_szFileDir.c_str(), std::strerror(nError));
+  m_nWriteError = nError;
+  if (!m_pIAvi) return;
+  if (m_pIAvi->RollBackToMark()) m_dwLastVideoTime = m_dwMarkVideoTime;
+  CloseAviFile();
 }
 
 bool CDownloadRecordAVI::WriteVideoData(const DownloadFrame& frame) {
@@ -79,11 +109,11 @@ bool CDownloadRecordAVI::WriteVideoData(const DownloadFrame& frame) {
     VLOG(3, "CDownloadRecordAVI::WriteVideoData: video mode %d, file mode %d", VideoModeOf(frame),
          m_nFileMode);
     CloseAviFile();
-    if (!CreateAviFile(frame)) return false;
+    if (m_nWriteError != 0 || !CreateAviFile(frame)) return false;
   }
   bool bWritten = m_pIAvi->WriteVideoData(frame.pData, frame.ulLen, frame.usSeq, frame.ucSubSeq);
   // The AVI layer ended the file before this frame (size, frame rate or duration): it opens the next one.
-  if (!bWritten && !m_pIAvi && CreateAviFile(frame))
+  if (!bWritten && !m_pIAvi && m_nWriteError == 0 && CreateAviFile(frame))
     bWritten = m_pIAvi->WriteVideoData(frame.pData, frame.ulLen, frame.usSeq, frame.ucSubSeq);
   if (bWritten) {
     m_dwLastVideoTime = frame.dwRecordTime;
@@ -98,15 +128,19 @@ bool CDownloadRecordAVI::WriteVideoData(const DownloadFrame& frame) {
 bool CDownloadRecordAVI::WriteAudioData(const DownloadFrame& frame) {
   if (!m_pIAvi) ASSERT_REPORT("m_pIAvi == NULL");
   VLOG(5, "CDownloadRecordAVI::WriteAudioData: beg {");
-  m_pIAvi->WriteAudioData(frame.pData, frame.ulLen, frame.usSeq);
+  // Sound that does not decode is left out; only a failed write counts.
+  const bool bWritten = m_pIAvi->WriteAudioData(frame.pData, frame.ulLen, frame.usSeq);
   VLOG(5, "CDownloadRecordAVI::WriteAudioData: end }");
-  return true;
+  return bWritten || m_pIAvi->WriteError() == 0;
 }
 
 bool CDownloadRecordAVI::CreateAviFile(const DownloadFrame& frame) {
   if (m_pIAvi) ASSERT_REPORT("m_pIAvi != NULL");
   VLOG(3, "CDownloadRecordAVI::CreateAviFile: beg {");
-  MakeSureDirectoryPathExists(m_szFileDir);
+  if (!MakeSureDirectoryPathExists(m_szFileDir)) {
+    Fail(errno != 0 ? errno : EIO);
+    return false;
+  }
   const std::optional<std::string> szBaseName = TimeName(frame.dwRecordTime);
   if (!szBaseName) {
     VLOG(1, "CDownloadRecordAVI::CreateAviFile: end } !pTm");
@@ -118,14 +152,17 @@ bool CDownloadRecordAVI::CreateAviFile(const DownloadFrame& frame) {
   pAvi->SetMaxFileSize(MAX_FILE_MB);
   pAvi->SetMaxDuration(MAX_DURATION_S);
   const int nMode = frame.byMediaType == DOWNLOAD_MEDIA_VIDEO ? VideoModeOf(frame) : AVI_MODE_H264;
-  if (!pAvi->Create(szPath, Utf8ToUtf16(szPath), false, nMode, -1, -1, -1)) {
+  // The frame headers carry the file's name as its title, never the folders above it.
+  if (!pAvi->Create(szPath, Utf8ToUtf16(*szBaseName + ".avi"), false, nMode, -1, -1, -1)) {
     VLOG(1, "CDownloadRecordAVI::CreateAviFile: !CreateAVIFile szDesFile:%s", szPath.c_str());
+    Fail(pAvi->WriteError() != 0 ? pAvi->WriteError() : EIO);
     return false;
   }
   m_pIAvi = std::move(pAvi);
   m_nFileMode = nMode;
   m_dwFirstTime = frame.dwRecordTime;
   m_dwLastVideoTime = frame.dwRecordTime;
+  m_dwMarkVideoTime = frame.dwRecordTime;
   VLOG(3, "CDownloadRecordAVI::CreateAviFile: end }");
   return true;
 }
@@ -133,7 +170,15 @@ bool CDownloadRecordAVI::CreateAviFile(const DownloadFrame& frame) {
 void CDownloadRecordAVI::CloseAviFile() {
   VLOG(3, "CDownloadRecordAVI::CloseAviFile: beg {");
   if (!m_pIAvi) ASSERT_REPORT("m_pIAvi == NULL");
+  const bool bComplete = m_pIAvi->Finish();
+  const int nError = m_pIAvi->WriteError();
   m_pIAvi.reset();
+  if (!bComplete) {
+    // Not known to be on the disk: the file keeps the name a later download does not count.
+    VLOG(1, "CDownloadRecordAVI::CloseAviFile: end } not finished: %s", std::strerror(nError));
+    if (m_nWriteError == 0) m_nWriteError = nError != 0 ? nError : EIO;
+    return;
+  }
   const std::optional<std::string> szStartName = TimeName(m_dwFirstTime);
   if (!szStartName) {
     VLOG(1, "CDownloadRecordAVI::CloseAviFile: end } !pTmStart");

@@ -33,6 +33,7 @@ bool CDownloadRecordManager::Download(uint32_t dwDVIPID) {
   DeviceInfo* pDevice = Device(dwDVIPID);
   if (IsDownloading(dwDVIPID))
     ASSERT_REPORT("CDownloadRecordManager::Download: task exists id:%d", int(dwDVIPID));
+  m_mapWriteFailures.erase(dwDVIPID);
   auto pTask = std::make_unique<CDownloadRecord>(pDevice, m_msCmd, DownloadFolder(*pDevice), m_makeWriter);
   if (pTask->IsRecordAlreadyDownload()) {
     VLOG(4, "CDownloadRecordManager::Download: IsRecordAlreadyDownload()");
@@ -51,6 +52,10 @@ void CDownloadRecordManager::DownloadNext(uint32_t dwDVIPID) {
     ASSERT_REPORT("CDownloadRecordManager::DownloadNext: no task id:%d", int(dwDVIPID));
   if (!it->second->DownloadNext()) {
     VLOG(4, "CDownloadRecordManager::DownloadNext: !pDownload->DownloadNext()");
+    if (it->second->WriteError() != 0) {
+      EndFailedTask(it);
+      return;
+    }
     m_mapTasks.erase(it);
     DeviceInfo* pDevice = Device(dwDVIPID);
     if (m_notify.IsRegistered(DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH)) {
@@ -89,14 +94,31 @@ void CDownloadRecordManager::CheckTask() {
   VLOG(4, "CDownloadRecordManager::CheckTask: end }");
 }
 
-void CDownloadRecordManager::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) {
+bool CDownloadRecordManager::FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) {
   VLOG(5, "CDownloadRecordManager::FeedMediaData: beg { id:%d, sendseq:%d", int(frame.ulCameraID),
        int(uSendSeq));
   auto it = m_mapTasks.find(frame.ulCameraID);
-  if (it == m_mapTasks.end())
-    ASSERT_REPORT("CDownloadRecordManager::FeedMediaData: no task id:%d", int(frame.ulCameraID));
-  it->second->FeedMediaData(frame, uSendSeq);
+  if (it == m_mapTasks.end()) {
+    VLOG(2, "CDownloadRecordManager::FeedMediaData: no task id:%d", int(frame.ulCameraID));
+    return false;
+  }
+  const bool bTaken = it->second->FeedMediaData(frame, uSendSeq);
+  if (it->second->WriteError() != 0) EndFailedTask(it);
   VLOG(5, "CDownloadRecordManager::FeedMediaData: end }");
+  return bTaken;
+}
+
+void CDownloadRecordManager::EndFailedTask(
+    std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it) {
+  VLOG(1, "CDownloadRecordManager: id:%d ends: its recording cannot be written", int(it->first));
+  m_mapWriteFailures[it->first] = it->second->WriteError();
+  m_mapTasks.erase(it);
+}
+
+std::optional<int> CDownloadRecordManager::GetWriteFailure(uint32_t dwDVIPID) const {
+  auto it = m_mapWriteFailures.find(dwDVIPID);
+  if (it == m_mapWriteFailures.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<DownloadProgress> CDownloadRecordManager::GetProgress(uint32_t dwDVIPID) const {

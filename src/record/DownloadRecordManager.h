@@ -41,7 +41,7 @@ class CDownloadRecordManager final : public IDownloadRecordManager {
   bool HasDownloading() const override { return !m_mapTasks.empty(); }
   size_t GetDownloadCount() const override { return m_mapTasks.size(); }
   void CheckTask() override;
-  void FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override;
+  bool FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override;
 
   // The camera's download folder, ending in '/'.
   std::string DownloadFolder(const DeviceInfo& device) const;
@@ -49,9 +49,14 @@ class CDownloadRecordManager final : public IDownloadRecordManager {
   void SetRecordFolder(std::filesystem::path recordFolder) { m_recordFolder = std::move(recordFolder); }
   // The progress of the camera's task; nothing without a task.
   std::optional<DownloadProgress> GetProgress(uint32_t dwDVIPID) const;
+  // errno of the write failure that ended the camera's last task; nothing when it did not fail
+  // that way. A new task of the camera forgets it.
+  std::optional<int> GetWriteFailure(uint32_t dwDVIPID) const;
 
  private:
   DeviceInfo* Device(uint32_t dwDVIPID) const;
+  // The task's file could not be written: the task ends without the finish notification.
+  void EndFailedTask(std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it);
 
   DeviceFinder m_findDevice;
   CMSCmd& m_msCmd;
@@ -59,6 +64,7 @@ class CDownloadRecordManager final : public IDownloadRecordManager {
   std::filesystem::path m_recordFolder;
   RecordPartWriterFactory m_makeWriter;
   std::map<uint32_t, std::unique_ptr<CDownloadRecord>> m_mapTasks;
+  std::map<uint32_t, int> m_mapWriteFailures;
 };
 
 // The manager of the current application context.

@@ -15,6 +15,13 @@ class IRecordPartWriter {
   virtual bool FeedMediaData(const DownloadFrame& frame) = 0;
   // The end of the part (record time).
   virtual uint32_t GetEndTime() const = 0;
+  // The frames fed so far end a whole second: a later write failure keeps exactly these.
+  virtual void SetMark() = 0;
+  // Closes and names the open file; WriteError then tells whether it reached the disk.
+  virtual void Close() = 0;
+  // errno of the write failure that stopped the writer, 0 while it writes. A stopped writer has
+  // closed and named its file with the frames up to the mark and refuses every later frame.
+  virtual int WriteError() const = 0;
 };
 
 // Makes the writer of the part [dwStartTimeSec, dwEndTimeSec] in the folder (ending in '/').

@@ -55,7 +55,8 @@ bool AddMapTime(TimeMap& mapHave, std::string_view szFile) {
   }
   const uint64_t uStart = ReadDigits(szFile, 0);
   const uint64_t uEnd = ReadDigits(szFile, END_POSITION);
-  if (uStart == 0 || uEnd == 0 || uStart >= uEnd) {
+  // "T-T.avi" holds the frames of second T.
+  if (uStart == 0 || uEnd == 0 || uStart > uEnd) {
     VLOG(4, "CDownloadRecord::AddMapTime: szFile timename is not in right format, start:%d, end:%d",
          int(uStart), int(uEnd));
     return false;

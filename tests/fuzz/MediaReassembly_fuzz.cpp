@@ -1,6 +1,7 @@
 // Media reassembly: the input is cut into datagrams, each preceded by a 3-byte record: length
-// (u16, big-endian), then a byte whose low 2 bits pick the sender and whose upper bits move the
-// clock forward. Every frame delivered must lie within the receive buffer.
+// (u16, big-endian), then a byte whose low 2 bits pick the sender's address, the next 3 its port,
+// and whose upper 3 bits move the clock forward (and run the timer's purge). Every frame delivered
+// must lie within the receive buffer, and the tables must stay within their budgets.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ class CFuzzFilter final : public IMediaFilter {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   static std::vector<uint8_t> buffer(CMediaReassembly::kMaxFrameLength);
   CFuzzFilter filter;
-  MediaSocketHooks hooks{&filter, nullptr, false};
+  MediaSocketHooks hooks{&filter, nullptr};
   CMediaReassembly reassembly;
   reassembly.SetHooks(&hooks, 8103);
   size_t nPos = 0;
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::memcpy(pOut, pData + nPos, nCopy);
     nPos += nLength;
     *pdwIp = 0x7F000001 + (byControl & 3);
-    *pusPort = 4000;
-    uNow += uint32_t(byControl >> 2) * 100;
+    *pusPort = uint16_t(4000 + ((byControl >> 2) & 7));
+    uNow += uint32_t(byControl >> 5) * 700;
     return int(nCopy);
   };
   for (int nCalls = 0; nCalls < 10000; ++nCalls) {
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     uint16_t usPort = 0;
     const int n = reassembly.Receive(read, uNow, buffer.data(), int(buffer.size()), &dwIp, &usPort);
     if (n > int(buffer.size())) __builtin_trap();
+    if (reassembly.Pool().UsedCount() > CMediaReassembly::kSocketBudgetBlocks) __builtin_trap();
+    if (reassembly.SenderCount() > CMediaReassembly::kMaxSenders) __builtin_trap();
+    reassembly.PurgeIdle(uNow);
     if (n <= 0 && nPos + 3 > nSize) break;
   }
   return 0;

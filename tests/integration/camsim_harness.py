@@ -4,6 +4,7 @@ command line (an implementation independent of ours)."""
 import json
 import os
 import re
+import resource
 import select
 import signal
 import socket
@@ -128,14 +129,22 @@ def velmoractl_binary():
     return os.path.join(os.environ["VELMORA_BUILD"], "src", "velmoractl")
 
 
+def _limit_file_size(limit):
+    """In the child before exec: files stop growing at limit bytes; the write fails instead of the
+    process being killed by SIGXFSZ (an ignored signal stays ignored across exec)."""
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+
+
 class Velmoractl:
     """velmoractl started in the background with a config folder (holding Velmora.ini when ini is
     given, CameraType.ini when camera_types is) and an XDG_RUNTIME_DIR of its own, so runs do not
     share the single-instance lock unless they are given the same runtime_dir. interfaces=None leaves
-    out --interface. stdin is a text written to its standard input."""
+    out --interface. stdin is a text written to its standard input. file_size_limit stands for a disk
+    that fills up: no file of the process grows past that many bytes (writes past it fail)."""
 
     def __init__(self, *args, interfaces=("127.0.0.1",), ini=None, camera_types=None, runtime_dir=None,
-                 stdin=None):
+                 stdin=None, file_size_limit=None):
         self._dir = tempfile.TemporaryDirectory()
         config_dir = os.path.join(self._dir.name, "config")
         os.mkdir(config_dir)
@@ -155,7 +164,9 @@ class Velmoractl:
         self._input = stdin.encode() if stdin is not None else None
         stdin_pipe = subprocess.DEVNULL if stdin is None else subprocess.PIPE
         self.process = subprocess.Popen(command, stdin=stdin_pipe, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=env)
+                                        stderr=subprocess.PIPE, env=env,
+                                        preexec_fn=None if file_size_limit is None
+                                        else lambda: _limit_file_size(file_size_limit))
 
     def finish(self, timeout_s=60.0):
         """Waits for the end (killing it after timeout_s) and returns (exit code, stdout, stderr)."""

@@ -189,6 +189,30 @@ class DownloadTest(unittest.TestCase):
         sent = [t for kind, t, _ in dumped(self.dump("halfway")) if kind == "v"]
         self.assertLessEqual(len(sent) - SECONDS * FRAMES_PER_SECOND, FRAMES_PER_SECOND)
 
+    def test_full_disk_fails_and_the_next_run_fetches_exactly_the_rest(self):
+        self.start_camsim(camera("full", "127.0.0.20", self.dump("full")))
+        code, out, err = h.run_velmoractl("download", "127.0.0.20", "--all", "--dir", self.rec, "--json",
+                                          file_size_limit=1_000_000)
+        self.assertEqual(code, 5, err)
+        result = json.loads(out)["downloads"][0]
+        self.assertEqual(result["status"], "failed")
+        self.assertIn("the recording cannot be written: File too large", result["reason"])
+        files = self.files("full")
+        self.assertEqual(len(files), 1)
+        self.assertRegex(os.path.basename(files[0]), r"^\d{12}-\d{12}\.avi$")
+        pictures, _ = avi_pictures(files[0])
+        self.assertGreater(len(pictures), 0)
+        self.assertEqual(len(pictures) % FRAMES_PER_SECOND, 0, "the file keeps whole seconds")
+        self.assertTrue(pictures == expected_pictures(self.dump("full"))[:len(pictures)])
+        last = os.path.basename(files[0])[13:25]
+        self.assertEqual(len(pictures) // FRAMES_PER_SECOND - 1, int(last[-2:]),
+                         "named by its last frame's second")
+
+        code, result, err = self.download("127.0.0.20")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(result["downloads"][0]["status"], "done")
+        self.assert_holds_every_picture_once("full")
+
     def test_silent_camera_is_restarted_by_the_watchdog(self):
         sim = self.start_camsim(camera("silent", "127.0.0.20", self.dump("silent"),
                                        "downloadsilence = 100\ndownloadsilenceafter = 150"))

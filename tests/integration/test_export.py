@@ -108,7 +108,8 @@ class ExportTest(unittest.TestCase):
                 ((wav, "--out", out), 6, "not an AVI file of a camera download"),
                 (("--out", out), 2, "FILE.avi... --out FILE.mp4"),
                 ((self.first,), 2, "FILE.avi... --out FILE.mp4"),
-                ((self.first, "--out", os.path.join(self.dir.name, "no", "out.mp4")), 1, "out.mp4")]:
+                ((self.first, "--out", os.path.join(self.dir.name, "no", "out.mp4")), 8, "out.mp4"),
+                ((self.first, "--out", self.first), 6, "it is one of the input files")]:
             code, _, stderr = velmoractl("export", *args)
             self.assertEqual(code, expected_code, (args, stderr))
             self.assertIn(message, stderr)

@@ -55,7 +55,7 @@ class CFakeDownloads final : public IDownloadRecordManager {
   bool HasDownloading() const override { return !downloading.empty(); }
   size_t GetDownloadCount() const override { return downloading.size(); }
   void CheckTask() override {}
-  void FeedMediaData(const DownloadFrame&, uint32_t) override {}
+  bool FeedMediaData(const DownloadFrame&, uint32_t) override { return false; }
 
   std::vector<uint32_t> downloading;
   std::vector<uint32_t> cancelled;

@@ -124,7 +124,7 @@ std::vector<std::vector<uint8_t>> AacFrames() {
   return frames;
 }
 
-std::vector<std::vector<uint8_t>> RawAacFrames(const std::vector<uint8_t>& pcm) {
+std::vector<std::vector<uint8_t>> RawAacFrames(const std::vector<uint8_t>& pcm, int nSampleRate = 16000) {
   VO_AUDIO_CODECAPI api{};
   voGetAACEncAPI(&api);
   VO_MEM_OPERATOR memory{};
@@ -138,7 +138,7 @@ std::vector<std::vector<uint8_t>> RawAacFrames(const std::vector<uint8_t>& pcm) 
   userData.memData = &memory;
   VO_HANDLE hCodec = nullptr;
   api.Init(&hCodec, VO_AUDIO_CodingAAC, &userData);
-  AACENC_PARAM param{16000, 256000, 1, 1};
+  AACENC_PARAM param{nSampleRate, 256000, 1, 1};
   api.SetParam(hCodec, VO_PID_AAC_ENCPARAM, &param);
   std::vector<std::vector<uint8_t>> frames;
   std::vector<uint8_t> block(960);
@@ -219,6 +219,21 @@ TEST_F(AudioEngineTest, PlayerFormatFollowsTheFirstFrame) {
   EXPECT_EQ(m_engine.GetListenCodec(), AUDIO_CODEC_NONE);
   EXPECT_FALSE(m_engine.Play(GsmFrames(33), 3));
   EXPECT_FALSE(m_engine.Play({}, AUDIO_CODEC_GSM));
+}
+
+// A camera's AAC plays at the rate its stream has, not at the talk rate.
+TEST_F(AudioEngineTest, AacPlaysAtTheStreamsSampleRate) {
+  for (const int nRate : {8000, 16000, 32000}) {
+    SCOPED_TRACE(nRate);
+    m_devices.log.playerOpens.clear();
+    m_engine.StartListen(7, SOUND_DEVICE_AUTO);
+    const auto frames = RawAacFrames(ToBytes(Tone(nRate, 440, nRate)), nRate);
+    ASSERT_GE(frames.size(), 2u);
+    for (const auto& frame : frames) EXPECT_TRUE(m_engine.Play(frame, AUDIO_CODEC_AAC));
+    ASSERT_EQ(m_devices.log.playerOpens.size(), 1u);
+    EXPECT_EQ(m_devices.log.playerOpens[0].ulRate, uint32_t(nRate));
+    EXPECT_EQ(m_devices.log.playerOpens[0].usChannels, 1);
+  }
 }
 
 TEST_F(AudioEngineTest, ListenCodecSticksUntilStop) {

@@ -3,7 +3,10 @@
 // is AAC with the tone's pitch, and inputs that are missing, foreign or empty are refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AviTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ScratchDir.h"
 #include "avi/AviExport.h"
 #include "record/DownloadRecordAVI.h"
@@ -171,6 +174,31 @@ TEST(AviExportTest, Refusals) {
     EXPECT_EQ(report.enResult, c.enResult) << c.pszName << ": " << report.szMessage;
     EXPECT_FALSE(report.szMessage.empty()) << c.pszName;
   }
+}
+
+// A failed export leaves no file behind, neither a partial MP4 nor its temporary, and keeps an
+// existing file of that name; an output that is one of the inputs is refused before it is touched.
+TEST(AviExportTest, AFailedExportLeavesNothingBehind) {
+  CScratchDir dir;
+  const std::string szDir = dir.Path("cam/");
+  DownloadedFile(szDir, 0);
+  const std::string szInput = szDir + FileNames(szDir).at(0);
+  const std::string szOut = dir.Path("out/film.mp4");
+  std::filesystem::create_directories(dir.Path("out"));
+  std::ofstream(szOut) << "an older film";
+  {
+    CFileSizeLimit limit(20000);  // the disk fills during the export
+    ASSERT_TRUE(limit.IsSet());
+    const ExportReport report = ExportAviToMp4({szInput}, szOut);
+    EXPECT_EQ(report.enResult, ExportResult::WriteFailed) << report.szMessage;
+  }
+  EXPECT_EQ(FileNames(dir.Path("out")), std::vector<std::string>{"film.mp4"});
+  EXPECT_EQ(ReadFile(szOut).size(), std::string("an older film").size());
+
+  const uintmax_t nInputBytes = std::filesystem::file_size(szInput);
+  const ExportReport report = ExportAviToMp4({szInput}, szDir + "./" + FileNames(szDir).at(0));
+  EXPECT_EQ(report.enResult, ExportResult::NotOurs) << report.szMessage;
+  EXPECT_EQ(std::filesystem::file_size(szInput), nInputBytes);
 }
 
 // An AVI file of another program (ffmpeg's) is refused.

@@ -3,15 +3,21 @@
 // the file is closed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "AviTestSupport.h"
+#include "FileSizeLimit.h"
 #include "MediaTestSupport.h"
 #include "ScratchDir.h"
 #include "VideoTestSupport.h"
 #include "avi/AVIWriter.h"
 
 using namespace mediatest;
+using avitest::FileChunk;
+using avitest::ReadChunks;
+using avitest::U32At;
 
 namespace {
 
@@ -232,10 +238,75 @@ TEST(AviWriterTest, UnclosedFileKeepsZeroCountHeader) {
   EXPECT_EQ(u32(48), 1u);
 }
 
+// The disk fills while a chunk is written: the chunk is cut off again, every later chunk is refused,
+// and the file closes with the chunks written before, with its index while that still fits and
+// without it when not.
+TEST(AviWriterTest, AChunkThatDoesNotFitLeavesTheFileWithTheChunksBefore) {
+  const std::vector<uint8_t> data(1000, 0x5A);
+  for (const bool bIndexFits : {true, false}) {
+    SCOPED_TRACE(bIndexFits ? "index fits" : "no room for the index");
+    CScratchDir dir;
+    const std::string szPath = dir.Path("full.avi");
+    AVIWriter writer;
+    ASSERT_EQ(writer.Open(szPath, 640, 360, 25.0f, 2, 16000, AVI_CODEC_TSHD), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.WriteVideoFrame(data.data(), data.size(), i == 0));
+    const uint64_t ullWritten = writer.GetFileSize();
+    {
+      CFileSizeLimit limit(ullWritten + (bIndexFits ? 500 : 40));
+      ASSERT_TRUE(limit.IsSet());
+      EXPECT_FALSE(writer.WriteVideoFrame(data.data(), data.size(), false));
+      EXPECT_EQ(writer.Error(), EFBIG);
+      EXPECT_EQ(writer.GetFileSize(), ullWritten);
+      EXPECT_FALSE(writer.WriteAudioChunk(data.data(), 10)) << "a failed file takes no more chunks";
+      EXPECT_TRUE(writer.Close());
+    }
+    const std::vector<uint8_t> file = ReadFile(szPath);
+    EXPECT_EQ(U32At(file, 4), uint32_t(file.size() - 8));
+    EXPECT_EQ(U32At(file, 48), 3u);
+    EXPECT_EQ(ReadChunks(file).size(), 3u);
+    EXPECT_EQ(file.size(), ullWritten + (bIndexFits ? 8 + 3 * 16 : 0));
+  }
+}
+
+TEST(AviWriterTest, RollBackCutsTheFileToTheMark) {
+  CScratchDir dir;
+  const std::string szPath = dir.Path("marked.avi");
+  const std::vector<uint8_t> data(100, 0x33);
+  AVIWriter writer;
+  ASSERT_EQ(writer.Open(szPath, 640, 360, 25.0f, 2, 16000, AVI_CODEC_TSHD), 0);
+  ASSERT_TRUE(writer.WriteVideoFrame(data.data(), 7, true));  // odd: the next chunk gets a pad byte
+  writer.SetMark();
+  ASSERT_TRUE(writer.WriteVideoFrame(data.data(), data.size(), false));
+  ASSERT_TRUE(writer.WriteAudioChunk(data.data(), data.size()));
+  ASSERT_TRUE(writer.RollBack());
+  ASSERT_TRUE(writer.WriteVideoFrame(data.data(), 50, false));
+  ASSERT_TRUE(writer.Close());
+  const std::vector<uint8_t> file = ReadFile(szPath);
+  const std::vector<FileChunk> chunks = ReadChunks(file);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[1].data.size(), 50u);
+  EXPECT_EQ(U32At(file, 48), 2u);
+  EXPECT_EQ(U32At(file, 4), uint32_t(file.size() - 8));
+}
+
+// No chunk takes the file to the 32-bit limit of RIFF sizes and index offsets.
+TEST(AviWriterTest, NoChunkTakesTheFileToTwoGigabytes) {
+  CScratchDir dir;
+  AVIWriter writer;
+  ASSERT_EQ(writer.Open(dir.Path("big.avi"), 640, 360, 25.0f, 2, 16000, AVI_CODEC_TSHD), 0);
+  const uint8_t byData = 1;
+  // Sizes are checked before any byte is written: a chunk claiming 2 GiB is refused outright.
+  EXPECT_FALSE(writer.WriteVideoFrame(&byData, size_t(AVI_MAX_FILE_BYTES), true));
+  EXPECT_EQ(writer.Error(), EFBIG);
+  EXPECT_EQ(writer.GetFileSize(), AVI_HEADER_BYTES);
+  EXPECT_TRUE(writer.Close());
+}
+
 TEST(AviWriterTest, OpenFailsForMissingFolder) {
   AVIWriter writer;
   EXPECT_EQ(writer.Open("/nonexistent-velmora/x.avi", 1, 1, 25.0f, 2, 16000, AVI_CODEC_TSHD), -1);
   EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(writer.Error(), ENOENT);
   const uint8_t byData = 0;
   EXPECT_FALSE(writer.WriteAudioChunk(&byData, 1));
 }

@@ -323,3 +323,23 @@ TEST(DeviceInfoPrinterTest, ChildrenNestedWithTheirMissingQueries) {
 }
 
 }  // namespace
+
+// A camera's name or version reaches the terminal without any control character: a name cannot
+// move the cursor, recolour the screen or fake a progress line.
+TEST(TerminalTextTest, CameraTextsCannotControlTheTerminal) {
+  const struct {
+    std::string szText;
+    std::string szShown;
+    std::string szQuoted;
+  } cases[] = {
+      {"Porch", "Porch", "\"Porch\""},
+      {"\x1b[2J\x1b[1;1Hdone", "\\x1B[2J\\x1B[1;1Hdone", "\"\\x1B[2J\\x1B[1;1Hdone\""},
+      {"a\rb\nc\x7f", "a\\x0Db\\x0Ac\\x7F", "\"a\\x0Db\\x0Ac\\x7F\""},
+      {"back\\slash \"quoted\"", "back\\\\slash \"quoted\"", "\"back\\\\slash \\\"quoted\\\"\""},
+      {"Gar\xc3\xa7on", "Gar\xc3\xa7on", "\"Gar\xc3\xa7on\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalText(c.szText), c.szShown) << c.szText;
+    EXPECT_EQ(QuotedText(c.szText), c.szQuoted) << c.szText;
+  }
+}

@@ -92,9 +92,11 @@ class CFakeDownloads final : public IDownloadRecordManager {
   void CancelAllDownload() override {}
   void DownloadNext(uint32_t dwDVIPID) override { next.push_back(dwDVIPID); }
   void CheckTask() override { ++nChecks; }
-  void FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override {
+  bool FeedMediaData(const DownloadFrame& frame, uint32_t uSendSeq) override {
     fed.push_back({frame.ulCameraID, uSendSeq, frame.dwRecordTime, frame.ulRawLen, frame.byMediaType});
+    return uSendSeq != uRefusedSeq;
   }
+  uint32_t uRefusedSeq = 0xFFFFFFFF;  // FeedMediaData refuses this sequence
   std::vector<uint32_t> downloading;
   std::vector<uint32_t> next;
   int nChecks = 0;

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
 #include "AviTestSupport.h"
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "record/DownloadRecordAVI.h"
+#include "record/RecordTimeMap.h"
 
 using namespace avitest;
 using namespace mediatest;
@@ -47,6 +53,23 @@ TEST(DownloadRecordAviTest, FileNamedFromFirstFrameToLastVideoFrame) {
     ASSERT_TRUE(record.FeedMediaData(sound.Frame()));
   }
   EXPECT_EQ(FileNames(szDir), std::vector<std::string>{"140101000005-140101005958.avi"});
+}
+
+// The title in each picture's header names the file only: a shared file tells nothing of the
+// folders of the computer that downloaded it.
+TEST(DownloadRecordAviTest, PictureHeadersNameTheFileOnly) {
+  CScratchDir dir;
+  const std::string szDir = dir.Path("home of someone/cam/");
+  {
+    CDownloadRecordAVI record(kRecordTime2014, kRecordTime2014 + 10, szDir);
+    FeedAll(record, VideoStream("h264_320x240.h264", AV_CODEC_ID_H264));
+  }
+  const std::vector<FileChunk> chunks = ReadChunks(ReadFile(szDir + FileNames(szDir).at(0)));
+  ASSERT_FALSE(chunks.empty());
+  const std::vector<uint8_t>& header = chunks[0].data;
+  std::string szTitle;
+  for (size_t i = 11; i + 1 < header[0] && header[i] != 0; i += 2) szTitle += char(header[i]);
+  EXPECT_EQ(szTitle, "140101000000.avi");
 }
 
 TEST(DownloadRecordAviTest, ExistingDestinationReplaced) {
@@ -169,6 +192,53 @@ TEST(DownloadRecordAviTest, Mpeg4FramesGetMpeg4File) {
   EXPECT_EQ(U32At(file, 64), 352u);
   EXPECT_EQ(U32At(file, 68), 288u);
   EXPECT_EQ(U32At(file, 48), 50u);
+}
+
+// The disk fills during the fourth second: the file keeps the three whole seconds before, named by
+// its last frame, readable to the end; nothing more is taken, and the folder then asks for exactly
+// the fourth second.
+TEST(DownloadRecordAviTest, AFullDiskLeavesTheWholeSecondsWrittenUnderTheirName) {
+  CScratchDir dir;
+  const std::string szDir = dir.Path("cam/");
+  std::vector<TestFrame> frames = VideoStream("h264_320x240.h264", AV_CODEC_ID_H264);
+  const std::vector<TestFrame> later = VideoStream("h264_320x240.h264", AV_CODEC_ID_H264, 2 * kSecondUs, 150);
+  frames.insert(frames.end(), later.begin(), later.end());
+  CDownloadRecordAVI record(kRecordTime2014, kRecordTime2014 + 3, szDir);
+  std::optional<CFileSizeLimit> limit;
+  uint32_t dwSecond = kRecordTime2014;
+  size_t nTaken = 0;
+  for (const TestFrame& frame : frames) {
+    if (frame.dwRecordTime != dwSecond) {
+      record.SetMark();  // the task marks each whole second
+      dwSecond = frame.dwRecordTime;
+    }
+    if (!record.FeedMediaData(frame.Frame())) break;
+    ++nTaken;
+    if (dwSecond == kRecordTime2014 + 3 && !limit) {  // the disk fills after the fourth second's first frame
+      limit.emplace(std::filesystem::file_size(szDir + "140101000000.avi") + 100);
+      ASSERT_TRUE(limit->IsSet());
+    }
+  }
+  EXPECT_EQ(nTaken, 76u);  // a frame of the fourth second went in before the disk was full
+  EXPECT_EQ(record.WriteError(), EFBIG);
+  EXPECT_FALSE(record.FeedMediaData(frames.back().Frame()));
+  limit.reset();
+  EXPECT_EQ(FileNames(szDir), std::vector<std::string>{"140101000000-140101000002.avi"});
+  const std::map<std::string, std::string> probe =
+      ProbeStreams(szDir + "140101000000-140101000002.avi", "-count_frames");
+  EXPECT_EQ(probe.at("video:nb_frames"), "75");
+  EXPECT_EQ(probe.at("video:nb_read_frames"), "75");
+  EXPECT_EQ(CalcNeedTime(CalcHaveTime(szDir), kRecordTime2014, kRecordTime2014 + 10),
+            (TimeMap{{kRecordTime2014 + 3, kRecordTime2014 + 10}}));
+}
+
+// A folder that cannot be made stops the writer with the reason; no file is named.
+TEST(DownloadRecordAviTest, AFolderThatCannotBeMadeStopsTheWriter) {
+  CScratchDir dir;
+  std::ofstream(dir.Path("plain-file")) << "in the way";
+  CDownloadRecordAVI record(kRecordTime2014, kRecordTime2014 + 10, dir.Path("plain-file/cam/"));
+  EXPECT_FALSE(record.FeedMediaData(VideoStream("h264_320x240.h264", AV_CODEC_ID_H264)[0].Frame()));
+  EXPECT_EQ(record.WriteError(), ENOTDIR);
 }
 
 TEST(DownloadRecordAviTest, VideoWithoutExtensionHeaderLogged) {

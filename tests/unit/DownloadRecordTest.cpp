@@ -2,9 +2,11 @@
 // in which frames reach the writer, the watchdog restart and the task lifecycle of the manager.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "MSCmdTestSupport.h"
@@ -88,6 +90,12 @@ TEST(DownloadTimeMaps, FolderListingsGiveHaveAndNeed) {
        At(1),
        {{At(0), At(1)}}},
       {"empty folder: the whole range", {}, {}, At(5), At(6), {{At(5), At(6)}}},
+      {"a file of one second holds that second",
+       {"140101000000-140101005959.avi", "140101010000-140101010000.avi"},
+       {{At(0), At(1, 0, 1)}},
+       At(0),
+       At(1, 0, 2),
+       {{At(1, 0, 1), At(1, 0, 2)}}},
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -132,22 +140,35 @@ TEST(DownloadFolder, CameraNamesStayInsideTheRecordFolder) {
 struct WrittenLog {
   std::vector<uint32_t> frames;  // the frame numbers, in writing order
   std::vector<std::pair<uint32_t, uint32_t>> parts;
+  uint32_t dwFailFrom = UINT32_MAX;  // frames numbered from here on find the disk full
+  bool bCloseFails = false;
 };
 
 class CLoggingWriter final : public IRecordPartWriter {
  public:
   CLoggingWriter(WrittenLog& log, uint32_t dwEnd) : m_log(log), m_dwEnd(dwEnd) {}
   bool FeedMediaData(const DownloadFrame& frame) override {
+    if (m_nError != 0) return false;
     uint32_t dwNumber = 0;
     std::memcpy(&dwNumber, frame.pData, sizeof dwNumber);
+    if (dwNumber >= m_log.dwFailFrom) {
+      m_nError = ENOSPC;
+      return false;
+    }
     m_log.frames.push_back(dwNumber);
     return true;
   }
   uint32_t GetEndTime() const override { return m_dwEnd; }
+  void SetMark() override {}
+  void Close() override {
+    if (m_log.bCloseFails && m_nError == 0) m_nError = EIO;
+  }
+  int WriteError() const override { return m_nError; }
 
  private:
   WrittenLog& m_log;
   uint32_t m_dwEnd;
+  int m_nError = 0;
 };
 
 constexpr uint32_t CAMERA_ID = 0x14000A0A;
@@ -158,20 +179,21 @@ constexpr uint32_t FIRST_SECOND = 1388534400;  // 2014-01-01 00:00:00
 // A recording of numbered frames, three per second from FIRST_SECOND on.
 class CRecording {
  public:
-  DownloadFrame Frame(uint32_t dwNumber) {
+  // nBytes long, at its own record time unless dwTime names one.
+  DownloadFrame Frame(uint32_t dwNumber, size_t nBytes = FRAME_BYTES, uint32_t dwTime = 0) {
     auto& raw = m_raw[dwNumber];
     raw.assign(8, 0);
     raw[0] = 0x61;
     for (int i = 0; i < 4; ++i) raw.push_back(static_cast<uint8_t>(dwNumber >> (8 * i)));
-    raw.resize(FRAME_BYTES);  // the watchdog counts kilobytes
+    raw.resize(nBytes);  // the watchdog counts kilobytes
     DownloadFrame frame;
     frame.ulCameraID = CAMERA_ID;
     frame.pRawData = raw.data();
     frame.ulRawLen = static_cast<uint32_t>(raw.size());
     frame.pData = raw.data() + 8;
-    frame.ulLen = FRAME_BYTES - 8;
+    frame.ulLen = uint32_t(nBytes - 8);
     frame.byMediaType = DOWNLOAD_MEDIA_VIDEO;
-    frame.dwRecordTime = TimeOf(dwNumber);
+    frame.dwRecordTime = dwTime != 0 ? dwTime : TimeOf(dwNumber);
     return frame;
   }
   static uint32_t TimeOf(uint32_t dwNumber) { return FIRST_SECOND + dwNumber / FRAMES_PER_SECOND; }
@@ -303,6 +325,136 @@ TEST_F(DownloadTaskTest, WatchdogRestartNeitherRepeatsNorLosesFrames) {
   for (uint32_t uSeq : {0u, 2u, 1u, 3u, 3u, 4u, 6u, 5u, 7u, 8u}) Feed(6 + uSeq, uSeq);
   m_manager.DownloadNext(CAMERA_ID);
   EXPECT_EQ(m_log.frames, Numbers(0, 15));
+}
+
+// Frames after a gap take room until the gap is filled: only a window of send sequences ahead, and
+// a bounded number of bytes. A refused frame is not acknowledged, so the camera sends it again.
+TEST_F(DownloadTaskTest, FramesAfterAGapAreKeptOnlyWithinTheReorderRoom) {
+  constexpr uint32_t kWindow = CDownloadRecord::kReorderWindow;
+  constexpr size_t kBig = 64 * 1024;
+  Start(FIRST_SECOND, FIRST_SECOND + 100000);
+  auto feed = [&](uint32_t uSeq, size_t nBytes = FRAME_BYTES) {
+    return m_manager.FeedMediaData(m_recording.Frame(uSeq, nBytes), uSeq);
+  };
+  EXPECT_TRUE(feed(0));
+  EXPECT_FALSE(feed(1 + kWindow));  // frame 1 is missing: one past the window
+  EXPECT_FALSE(feed(0xFFFFFFF0u));
+  EXPECT_TRUE(feed(kWindow));  // the window's last sequence
+  // Large frames fill the byte room long before the window.
+  uint32_t uSeq = 2;
+  while (uSeq < kWindow && feed(uSeq, kBig)) ++uSeq;
+  const uint32_t uFirstRefused = uSeq;
+  EXPECT_LT(uFirstRefused, kWindow);
+  EXPECT_LE(size_t(uFirstRefused - 2) * kBig, CDownloadRecord::kMaxPendingBytes);
+  EXPECT_GE(size_t(uFirstRefused - 1) * kBig, CDownloadRecord::kMaxPendingBytes - kBig);
+  EXPECT_EQ(m_device.stDownloadRecord.GetMaxContinuousAck(), 1u);
+  // The gap is filled: the room empties, and what the camera sends again is taken.
+  EXPECT_TRUE(feed(1));
+  EXPECT_EQ(m_device.stDownloadRecord.GetMaxContinuousAck(), uFirstRefused);
+  for (uint32_t u = uFirstRefused; u <= kWindow + 1; ++u) EXPECT_TRUE(feed(u)) << u;
+  m_manager.DownloadNext(CAMERA_ID);
+  EXPECT_EQ(m_log.frames, Numbers(0, kWindow + 2));
+}
+
+// A second larger than any camera sends is written before it ends; a restart then asks from the
+// next second, so nothing of it is written twice.
+TEST_F(DownloadTaskTest, AnOversizedSecondIsWrittenBeforeItEnds) {
+  constexpr size_t kBig = 256 * 1024;
+  constexpr uint32_t kFrames = uint32_t(CDownloadRecord::kMaxHeldSecondBytes / kBig) + 8;
+  Start(FIRST_SECOND, FIRST_SECOND + 20);
+  DeliverRequests();
+  for (uint32_t n = 0; n < kFrames; ++n)
+    ASSERT_TRUE(m_manager.FeedMediaData(m_recording.Frame(n, kBig, FIRST_SECOND), n));
+  EXPECT_EQ(m_log.frames, Numbers(0, kFrames));
+  m_manager.CheckTask();
+  m_manager.CheckTask();  // nothing moved: restart
+  const std::vector<StartRequest> starts = DeliverRequests();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].dwStart, FIRST_SECOND + 1);
+  // The camera sends that second again first: dropped, then the next second is held as usual.
+  ASSERT_TRUE(m_manager.FeedMediaData(m_recording.Frame(kFrames, FRAME_BYTES, FIRST_SECOND), 0));
+  ASSERT_TRUE(m_manager.FeedMediaData(m_recording.Frame(kFrames + 1, FRAME_BYTES, FIRST_SECOND + 1), 1));
+  m_manager.DownloadNext(CAMERA_ID);
+  std::vector<uint32_t> want = Numbers(0, kFrames);
+  want.push_back(kFrames + 1);
+  EXPECT_EQ(m_log.frames, want);
+}
+
+// A write failure ends the task with its reason instead of the finish notification; the frame
+// that found the disk full and every later one is refused (not acknowledged), and the camera's
+// stream is stopped.
+TEST_F(DownloadTaskTest, AWriteFailureEndsTheTaskWithItsReason) {
+  const struct {
+    const char* pszName;
+    uint32_t dwFailFrom;
+    bool bCloseFails;
+    int nError;
+  } cases[] = {
+      {"a frame cannot be written", 4, false, ENOSPC},
+      {"the file cannot be finished", UINT32_MAX, true, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    m_log = WrittenLog{};
+    m_log.dwFailFrom = c.dwFailFrom;
+    m_log.bCloseFails = c.bCloseFails;
+    m_finished.clear();
+    Start(FIRST_SECOND, FIRST_SECOND + 2);
+    DeliverRequests();
+    uint32_t n = 0;
+    while (n < 9 && m_manager.FeedMediaData(m_recording.Frame(n), n)) ++n;
+    if (c.bCloseFails) {
+      EXPECT_EQ(n, 9u);
+      m_manager.DownloadNext(CAMERA_ID);
+    } else {
+      EXPECT_EQ(n, 6u) << "frame 6 ends the second that holds frame 4";
+      EXPECT_FALSE(m_manager.FeedMediaData(m_recording.Frame(7), 7));
+    }
+    EXPECT_FALSE(m_manager.IsDownloading(CAMERA_ID));
+    EXPECT_EQ(m_manager.GetWriteFailure(CAMERA_ID), std::optional<int>(c.nError));
+    EXPECT_TRUE(m_finished.empty()) << "a failed download is never reported finished";
+    EXPECT_GT(m_msCmd.PendingCount(CAMERA_ID), 0u) << "the stream is stopped";
+    DeliverRequests();
+  }
+  // A new task forgets the failure.
+  m_log = WrittenLog{};
+  Start(FIRST_SECOND, FIRST_SECOND + 2);
+  EXPECT_EQ(m_manager.GetWriteFailure(CAMERA_ID), std::nullopt);
+}
+
+// Datagrams of the stream before a restart still arrive after it, numbered like the new stream's:
+// they are told apart by their record time (within a stream it never goes back) and dropped, never
+// written in place of the new stream's frames, and the next restart asks from the right second.
+TEST_F(DownloadTaskTest, DatagramsOfTheStreamBeforeARestartAreDropped) {
+  const uint32_t dwEnd = FIRST_SECOND + 20;
+  Start(FIRST_SECOND, dwEnd);
+  DeliverRequests();
+  for (uint32_t n = 0; n < 8; ++n) Feed(n, n);
+  Feed(9, 9);  // 8 was lost
+  m_manager.CheckTask();
+  m_manager.CheckTask();  // restart from frame 6's second: seq s of the new stream carries frame 6 + s
+  ASSERT_EQ(DeliverRequests().size(), 1u);
+  auto feedNew = [&](uint32_t uSeq) {
+    EXPECT_TRUE(m_manager.FeedMediaData(m_recording.Frame(6 + uSeq), uSeq));
+  };
+  auto feedOld = [&](uint32_t uSeq) { return m_manager.FeedMediaData(m_recording.Frame(uSeq), uSeq); };
+  feedOld(5);  // waits behind the gap, before the new stream has begun
+  feedOld(10);
+  for (uint32_t u = 0; u <= 4; ++u) feedNew(u);  // seq 5 is due: the old frame waiting there goes
+  EXPECT_FALSE(feedOld(6)) << "older than the frames taken: refused, not acknowledged";
+  for (uint32_t u = 5; u <= 9; ++u) feedNew(u);  // seq 10 is due: the old frame waiting there goes
+  EXPECT_TRUE(feedOld(15));                      // not older than the frames taken: it waits...
+  feedNew(15);                                   // ...and gives way to the new stream's frame of a later time
+  for (uint32_t u = 10; u <= 14; ++u) feedNew(u);
+  EXPECT_EQ(m_device.stDownloadRecord.GetMaxContinuousAck(), 16u);
+  m_manager.CheckTask();
+  m_manager.CheckTask();  // stalled again: asked from the second being held, frame 21's
+  const std::vector<StartRequest> starts = DeliverRequests();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].dwStart, CRecording::TimeOf(21));
+  for (uint32_t u = 0; u < 3; ++u) EXPECT_TRUE(m_manager.FeedMediaData(m_recording.Frame(21 + u), u));
+  m_manager.DownloadNext(CAMERA_ID);
+  EXPECT_EQ(m_log.frames, Numbers(0, 24));
 }
 
 TEST_F(DownloadTaskTest, RestartAfterASilentStartAsksFromThePartStart) {

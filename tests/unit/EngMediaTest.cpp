@@ -94,10 +94,10 @@ class EngMediaTest : public DeviceManagerTest {
     m_engine.reset();
     m_filter.reset();
   }
-  void Feed(size_t nRow, std::vector<uint8_t> data) {
+  void Feed(size_t nRow, std::vector<uint8_t> data, uint32_t dwFromIP = CAMERA_IP) {
     SocketGroup* pGroup = m_engine->Group(nRow);
     ASSERT_NE(pGroup, nullptr);
-    m_engine->ReceiveData(data.data(), int(data.size()), CAMERA_IP, 9000, pGroup, pGroup->uBaseMsg);
+    m_engine->ReceiveData(data.data(), int(data.size()), dwFromIP, 9000, pGroup, pGroup->uBaseMsg);
   }
   // Acknowledgements sent (envelopes 0x44): the sequences and the continuous acknowledgement.
   std::vector<std::pair<std::vector<uint32_t>, uint32_t>> Acks() const {
@@ -270,6 +270,70 @@ TEST_F(EngMediaTest, DownloadDatagramsAreFedAndAcknowledged) {
   m_downloads.fed.clear();
   Feed(ROW_DOWNLOAD, SubPacket(22, media));
   EXPECT_TRUE(m_downloads.fed.empty());
+}
+
+// What the network may send during a download that must neither reach a task nor be acknowledged,
+// nor switch the log off: each is counted as malformed and dropped.
+TEST_F(EngMediaTest, DownloadDatagramsAreCheckedAgainstTheirCamera) {
+  DeviceInfo* pDevice = Manager().GetDevice(CAM_A, CAMERA_MASK_VIDEO);
+  ASSERT_NE(pDevice, nullptr);
+  ASSERT_EQ(pDevice->dwIP, CAMERA_IP);
+  pDevice->stDownloadRecord.SetMaxContinuousAck(12);
+  const std::vector<uint8_t> mediaA = VideoFrame(CAM_A, 3, 100), mediaB = VideoFrame(CAM_B, 3, 100);
+  const struct {
+    const char* pszName;
+    std::vector<uint32_t> downloading;
+    uint32_t dwFromIP;
+    std::vector<uint8_t> datagram;
+    std::vector<uint32_t> fed;
+    std::vector<uint32_t> acked;
+    uint64_t nMalformed;
+  } cases[] = {
+      {"from the camera", {CAM_A}, CAMERA_IP, SubPacket(10, mediaA), {10}, {10}, 0},
+      {"from another address", {CAM_A}, CAMERA_IP + 1, SubPacket(10, mediaA), {}, {}, 1},
+      {"a sub-packet of another camera in the datagram",
+       {CAM_A, CAM_B},
+       CAMERA_IP,
+       Cat({SubPacket(10, mediaA), SubPacket(11, mediaB), SubPacket(12, mediaA)}),
+       {10, 12},
+       {10, 12},
+       1},
+      {"a downloading id with no camera record",
+       {CAM_UNKNOWN},
+       CAMERA_IP,
+       SubPacket(10, VideoFrame(CAM_UNKNOWN, 3, 100)),
+       {},
+       {},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    m_downloads.downloading = c.downloading;
+    m_downloads.fed.clear();
+    m_envelopes.sent.clear();
+    const uint64_t nBefore = m_engine->Malformed().Total();
+    CLogCapture log(5);
+    Feed(ROW_DOWNLOAD, c.datagram, c.dwFromIP);
+    std::vector<uint32_t> fed;
+    for (const auto& f : m_downloads.fed) fed.push_back(f.uSendSeq);
+    EXPECT_EQ(fed, c.fed);
+    if (c.acked.empty()) {
+      EXPECT_TRUE(Acks().empty());
+    } else {
+      ASSERT_EQ(Acks().size(), 1u);
+      EXPECT_EQ(Acks()[0].first, c.acked);
+    }
+    EXPECT_EQ(m_engine->Malformed().Total() - nBefore, c.nMalformed);
+    VLOG(1, "still logging");
+    EXPECT_TRUE(log.Contains("still logging")) << "the log stays on";
+  }
+  // A frame the task refuses is not acknowledged: the camera sends it again.
+  m_downloads.downloading = {CAM_A};
+  m_downloads.uRefusedSeq = 11;
+  m_envelopes.sent.clear();
+  Feed(ROW_DOWNLOAD, Cat({SubPacket(10, mediaA), SubPacket(11, mediaA)}));
+  ASSERT_EQ(Acks().size(), 1u);
+  EXPECT_EQ(Acks()[0].first, std::vector<uint32_t>{10});
 }
 
 TEST_F(EngMediaTest, ASecondInitChangesNothing) {

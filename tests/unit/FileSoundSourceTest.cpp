@@ -123,6 +123,23 @@ TEST(FileSoundSourceTest, WavWriterFilesReadBackInFfmpeg) {
   EXPECT_FALSE(unwritable.Open((dir.Path("no") / "such.wav").string(), PcmFormat{8000, 16, 1}));
 }
 
+// A full file says so instead of dropping the sound silently, and stays a valid WAV file.
+TEST(FileSoundSourceTest, AFullWavFileSaysSoAndStaysValid) {
+  CScratchDir dir;
+  const auto path = dir.Path("full.wav");
+  const std::vector<uint8_t> bytes = ToBytes(Tone(8000, 1000, 8000));
+  {
+    CWavWriter wav(12000);  // a file that fills after 0.75 s of 8000 Hz mono
+    ASSERT_TRUE(wav.Open(path.string(), PcmFormat{8000, 16, 1}));
+    EXPECT_TRUE(wav.Write(std::span(bytes).first(8000)));
+    EXPECT_FALSE(wav.IsFull());
+    EXPECT_FALSE(wav.Write(std::span(bytes).subspan(8000)));
+    EXPECT_TRUE(wav.IsFull());
+    EXPECT_TRUE(wav.Close());
+  }
+  EXPECT_EQ(Probe(path, "duration"), "0.500000");
+}
+
 // With no sound server the players of the WAV tee still write the file, and say so once.
 TEST(FileSoundSourceTest, WavTeeWritesTheFileWithoutASoundServer) {
   CScratchDir dir;

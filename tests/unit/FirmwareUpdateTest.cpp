@@ -286,6 +286,23 @@ TEST_F(FirmwareUpdateTest, TheImageArrivesWholeInNumberedBlocksWhateverItsLength
   }
 }
 
+// The image is read once when the update starts: a file changed meanwhile changes nothing that the
+// cameras get, and every camera gets the same bytes, of the length announced.
+TEST_F(FirmwareUpdateTest, AnImageChangedDuringTheUpdateIsNotSentTorn) {
+  Prepare({ID_A, ID_C}, 5 * 1024 + 1);
+  const Bytes original = m_image;
+  m_model->Update();
+  std::ofstream(m_dir.Path("image" + std::to_string(m_nImages - 1) + ".img"),
+                std::ios::binary | std::ios::trunc)
+      << std::string(3000, '\xEE');
+  Serve();
+  for (const uint32_t dwDVIPID : {ID_A, ID_C}) {
+    EXPECT_EQ(m_received[dwDVIPID].uAnnouncedLength, original.size()) << dwDVIPID;
+    EXPECT_EQ(m_received[dwDVIPID].Joined(), original) << dwDVIPID;
+    EXPECT_TRUE(Task(dwDVIPID).bSucceeded) << dwDVIPID;
+  }
+}
+
 TEST_F(FirmwareUpdateTest, EveryFailureEndsWithItsStatusText) {
   const auto writeFails = [](uint8_t byStage, uint8_t byResult) {
     CameraScript s;
@@ -310,12 +327,12 @@ TEST_F(FirmwareUpdateTest, EveryFailureEndsWithItsStatusText) {
       {"no memory", answers(2), "Alpha (Failed to allocate memory)", false},
       {"status 3 accepted", answers(3), "Alpha (Write finished, reboot.)", true},
       {"refusal", refuses, "Alpha (Camera doesn't response)", false},
-      {"transmission error", writeFails(3, 4), "Alpha (Transmition error, reboot.)", true},
-      {"initialising", writeFails(0, 1), "Alpha (Initializing failed, reboot.)", true},
-      {"checking", writeFails(1, 1), "Alpha (Checking image failed, reboot.)", true},
-      {"erasing", writeFails(2, 1), "Alpha (Erasing failed, reboot.)", true},
-      {"writing", writeFails(3, 1), "Alpha (Writing failed, reboot.)", true},
-      {"unknown stage", writeFails(9, 1), "Alpha (Writing 10%)", true},
+      {"transmission error", writeFails(3, 4), "Alpha (Transmition error, reboot.)", false},
+      {"initialising", writeFails(0, 1), "Alpha (Initializing failed, reboot.)", false},
+      {"checking", writeFails(1, 1), "Alpha (Checking image failed, reboot.)", false},
+      {"erasing", writeFails(2, 1), "Alpha (Erasing failed, reboot.)", false},
+      {"writing", writeFails(3, 1), "Alpha (Writing failed, reboot.)", false},
+      {"unknown stage", writeFails(9, 1), "Alpha (Writing 10%)", false},
   };
   for (Case& c : cases) {
     m_rows.clear();
@@ -328,6 +345,13 @@ TEST_F(FirmwareUpdateTest, EveryFailureEndsWithItsStatusText) {
     EXPECT_EQ(Task(ID_A).bFinished, c.bFinished) << c.pszName;
     EXPECT_EQ(Task(ID_A).bSucceeded, std::string(c.pszName) == "status 3 accepted") << c.pszName;
     EXPECT_TRUE(m_model->IsIdle()) << c.pszName;
+    // A camera that did not write the image is never shown finished, and is asked again.
+    m_received.clear();
+    m_model->Update();
+    Serve();
+    EXPECT_EQ(m_received[ID_A].nRequests, c.bFinished ? 0 : 1) << c.pszName;
+    m_model->MoveAllBack();
+    EXPECT_EQ(Row(Task(ID_A)) == "Alpha (Finished)", c.bFinished) << c.pszName;
   }
 }
 

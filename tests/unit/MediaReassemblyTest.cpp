@@ -62,7 +62,7 @@ class MediaReassemblyTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   // Empty tables and counters.
   void Reset() {
-    hooks = MediaSocketHooks{&filter, &drops, false};
+    hooks = MediaSocketHooks{&filter, &drops};
     drops.counts = {};
     pReassembly = std::make_unique<CMediaReassembly>();
     pReassembly->SetHooks(&hooks, kLocalPort);
@@ -160,6 +160,16 @@ TEST_F(MediaReassemblyTest, SegmentsBecomeFrames) {
        MediaDrop::Count,
        "CSocketUdp::LINKITEM::Insert: Receive repeat packet! uOffsetFact:0"},
       {"a gap is never delivered", {Segment(2, 7, 0, a), Segment(1, 7, 10, c)}, {}, MediaDrop::Count, ""},
+      {"a short piece before the final one is never delivered",
+       {Segment(2, 7, 0, c), Segment(1, 7, 5, c)},
+       {},
+       MediaDrop::Count,
+       ""},
+      {"a final segment before the last offset is never delivered",
+       {Segment(1, 7, 0, c), Segment(2, 7, 5, b)},
+       {},
+       MediaDrop::Count,
+       ""},
       {"a segment kind 0 ignores its offset", {Segment(0, 7, 99, c)}, {c}, MediaDrop::Count, ""},
       {"frames of one sender, interleaved",
        {Segment(2, 8, 0, a), Segment(2, 9, 0, b), Segment(1, 9, 5, c), Segment(1, 8, 5, c)},
@@ -287,12 +297,146 @@ TEST_F(MediaReassemblyTest, UnwantedMediaEmptiesTheTablesOnce) {
   EXPECT_TRUE(Run(From({Segment(2, 5, 0, a)})).empty());
   filter.bNeed = false;
   EXPECT_TRUE(Run(From({Segment(1, 5, 5, "x"), Segment(1, 5, 5, "y")})).empty());
-  EXPECT_TRUE(hooks.bMediaDropped);
+  EXPECT_TRUE(pReassembly->IsMediaDropped());
   EXPECT_TRUE(log.Contains("CSocketUdp::ReceiveMediaPacket: !GetMediaDataValid().IsNeedMediaData()"));
   // Wanted again: the flag goes, and the frame begun before is gone.
   filter.bNeed = true;
   EXPECT_TRUE(Run(From({Segment(1, 5, 5, "z")})).empty());
-  EXPECT_FALSE(hooks.bMediaDropped);
+  EXPECT_FALSE(pReassembly->IsMediaDropped());
+}
+
+TEST_F(MediaReassemblyTest, EverySocketEmptiesItsOwnTablesWhenMediaIsNoLongerWanted) {
+  // A second socket sharing the hooks holds a frame begun before media stopped being wanted.
+  CMediaReassembly other;
+  other.SetHooks(&hooks, kLocalPort);
+  const std::string begun = Segment(2, 5, 0, Payload(1280, 1));
+  for (CMediaReassembly* p : {pReassembly.get(), &other})
+    p->Insert(reinterpret_cast<const uint8_t*>(begun.data()), int(begun.size()), kCamA, 4000, uNow);
+  filter.bNeed = false;
+  EXPECT_TRUE(Run(From({Segment(1, 5, 5, "x")})).empty());
+  EXPECT_EQ(pReassembly->Pool().UsedCount(), 0u);
+  // The other socket reads later: its own frame goes too, not spared by the first socket's flag.
+  const std::string tail = Segment(1, 5, 5, "y");
+  auto readTail = [&, bDone = false](uint8_t* pBuffer, int, uint32_t* pdwIp, uint16_t* pusPort) mutable {
+    if (bDone) return 0;
+    bDone = true;
+    std::copy(tail.begin(), tail.end(), pBuffer);
+    *pdwIp = kCamA;
+    *pusPort = 4000;
+    return int(tail.size());
+  };
+  EXPECT_EQ(other.Receive(readTail, uNow, buffer.data(), int(buffer.size()), nullptr, nullptr), 0);
+  EXPECT_EQ(other.Pool().UsedCount(), 0u);
+  EXPECT_TRUE(other.IsMediaDropped());
+}
+
+// One receive reads every datagram waiting: a short one is counted and the frames completed around
+// it are delivered at once; once media is not wanted the rest is read and dropped in the same turn.
+TEST_F(MediaReassemblyTest, AShortOrUnwantedDatagramDoesNotEndTheDrain) {
+  const std::string whole = Payload(40, 3);
+  for (const bool bWanted : {true, false}) {
+    SCOPED_TRACE(bWanted ? "short datagram" : "unwanted datagram");
+    Reset();
+    queue = {{std::string(3, 'z')}, {Segment(0, 1, 0, whole)}, {Segment(0, 2, 0, whole)}};
+    // Media stops being wanted after the first datagram in the second case.
+    auto read = [this, bWanted](uint8_t* pBuffer, int, uint32_t* pdwIp, uint16_t* pusPort) {
+      if (queue.empty()) return 0;
+      const Input in = queue.front();
+      queue.pop_front();
+      filter.bNeed = bWanted;
+      std::copy(in.szDatagram.begin(), in.szDatagram.end(), pBuffer);
+      *pdwIp = in.dwIp;
+      *pusPort = in.usPort;
+      return int(in.szDatagram.size());
+    };
+    EXPECT_EQ(pReassembly->Receive(read, uNow, buffer.data(), int(buffer.size()), nullptr, nullptr),
+              bWanted ? int(whole.size()) : 0);
+    EXPECT_TRUE(queue.empty()) << "the whole queue is read in one turn";
+    EXPECT_EQ(drops.Of(MediaDrop::ShortDatagram), 1u);
+    filter.bNeed = true;
+  }
+}
+
+TEST_F(MediaReassemblyTest, AFloodOfUnfinishableFramesStaysInBudgetAndAWatchedSenderStaysIntact) {
+  constexpr int kFloodPorts = 256;
+  constexpr int kRounds = 20;
+  const std::string watched = Payload(30 * 1280 + 77, 9);
+  const std::vector<std::string> watchedSegments = Segments(0, watched);
+  std::vector<std::string> delivered;
+  size_t nPeakBlocks = 0, nPeakSenders = 0;
+  for (int nRound = 0; nRound < kRounds; ++nRound) {
+    // Every flood port begins a new frame of four segments that never gets its final one; the
+    // watched camera's frame comes in between, a segment about every 34 flood datagrams.
+    std::vector<Input> inputs;
+    size_t nNext = 0;
+    for (int nPort = 0; nPort < kFloodPorts; ++nPort) {
+      for (uint32_t k = 0; k < 4; ++k)
+        inputs.push_back({Segment(2, uint16_t(nRound), k * 5, Payload(1280, uint8_t(nPort))), kCamB,
+                          uint16_t(20000 + nPort)});
+      if (nPort % 8 == 0 && nNext < watchedSegments.size()) {
+        std::string segment = watchedSegments[nNext++];
+        segment[2] = char(nRound >> 8);
+        segment[3] = char(nRound & 0xFF);
+        inputs.push_back({segment, kCamA, 4000});
+      }
+    }
+    ASSERT_EQ(nNext, watchedSegments.size());
+    for (const Frame& f : Run(inputs)) {
+      EXPECT_EQ(f.dwIp, kCamA);
+      delivered.push_back(f.szData);
+    }
+    nPeakBlocks = std::max(nPeakBlocks, pReassembly->Pool().UsedCount());
+    nPeakSenders = std::max(nPeakSenders, pReassembly->SenderCount());
+    uNow += 50;
+  }
+  EXPECT_EQ(delivered, std::vector<std::string>(kRounds, watched));
+  EXPECT_LE(nPeakBlocks, CMediaReassembly::kSocketBudgetBlocks);
+  EXPECT_LE(pReassembly->Pool().ChunkCount() * SegmentPool::kChunkBlocks,
+            CMediaReassembly::kSocketBudgetBlocks + SegmentPool::kChunkBlocks);
+  EXPECT_LE(nPeakSenders, CMediaReassembly::kMaxSenders);
+  EXPECT_GT(drops.Of(MediaDrop::OverBudget), 0u);
+  // Idle for the purge time: every frame goes and the pool gives its memory back; later the
+  // senders are forgotten.
+  uNow += LINKITEM::kPurgeAfter_ms + 1;
+  pReassembly->PurgeIdle(uNow);
+  EXPECT_EQ(pReassembly->Pool().ChunkCount(), 0u);
+  EXPECT_GT(pReassembly->SenderCount(), 0u);
+  uNow += CMediaReassembly::kForgetSenderAfter_ms;
+  pReassembly->PurgeIdle(uNow);
+  EXPECT_EQ(pReassembly->SenderCount(), 0u);
+}
+
+TEST_F(MediaReassemblyTest, OneSenderHoldsAtMostItsBudget) {
+  // Frames of 700 segments without their final one: the third displaces the first.
+  for (uint16_t usSeq = 1; usSeq <= 3; ++usSeq) {
+    std::vector<std::string> datagrams;
+    for (uint32_t i = 0; i < 700; ++i) datagrams.push_back(Segment(2, usSeq, i * 5, Payload(1280, 1)));
+    EXPECT_TRUE(Run(From(datagrams)).empty());
+    EXPECT_LE(pReassembly->Pool().UsedCount(), CMediaReassembly::kSenderBudgetBlocks);
+  }
+  EXPECT_EQ(drops.Of(MediaDrop::OverBudget), 1u);
+  // The frame displaced is the oldest: frame 3 and frame 2 still complete.
+  for (const uint16_t usSeq : {uint16_t(3), uint16_t(2)})
+    EXPECT_EQ(Run(From({Segment(1, usSeq, 700 * 5, "end")})).size(), 1u) << usSeq;
+  EXPECT_TRUE(Run(From({Segment(1, 1, 700 * 5, "end")})).empty());
+}
+
+TEST_F(MediaReassemblyTest, PoolGivesBackChunksNoBlockOfWhichIsInUse) {
+  SegmentPool pool;
+  std::vector<uint8_t*> blocks;
+  for (size_t i = 0; i < 3 * SegmentPool::kChunkBlocks; ++i) blocks.push_back(pool.GetSpace());
+  EXPECT_EQ(pool.ChunkCount(), 3u);
+  // Every block but one of the first chunk back: two chunks are unused.
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) pool.ReleaseSpace(blocks[i]);
+  pool.ReleaseUnusedChunks();
+  EXPECT_EQ(pool.ChunkCount(), 1u);
+  EXPECT_EQ(pool.UsedCount(), 1u);
+  EXPECT_EQ(pool.FreeCount(), SegmentPool::kChunkBlocks - 1);
+  // The blocks handed out now are the remaining chunk's.
+  for (size_t i = 0; i + 1 < SegmentPool::kChunkBlocks; ++i) pool.GetSpace();
+  EXPECT_EQ(pool.ChunkCount(), 1u);
+  pool.ReleaseSpace(blocks.back());
+  EXPECT_EQ(pool.UsedCount(), SegmentPool::kChunkBlocks - 1);
 }
 
 TEST_F(MediaReassemblyTest, PoolBlocksComeBackLastInFirstOut) {
@@ -347,6 +491,17 @@ TEST_F(MediaSocketTest, SegmentsOnLoopbackArriveAsFrames) {
   std::sort(want.begin(), want.end());
   EXPECT_TRUE(got == want);
   EXPECT_EQ(receiver.received[0].usPort, 18502);
+}
+
+TEST_F(MediaSocketTest, IncompleteFramesArePurgedOnATimer) {
+  CSocketUdp& socket = *pGroup->pSockets[0];
+  const std::string begun = Segment(2, 4, 0, Payload(1280, 7));
+  socket.QueueCapturedPacket(reinterpret_cast<const uint8_t*>(begun.data()), int(begun.size()),
+                             htonl(Ip(127, 0, 0, 9)), htons(6000));
+  ASSERT_TRUE(loop.RunUntil([&] { return socket.Reassembly().Pool().UsedCount() == 1; }, 5000));
+  // No datagram follows; the timer alone purges the frame and gives the memory back.
+  loop.Advance(LINKITEM::kPurgeAfter_ms + CMediaReassembly::kPurgeInterval_ms);
+  EXPECT_EQ(socket.Reassembly().Pool().ChunkCount(), 0u);
 }
 
 TEST_F(MediaSocketTest, CapturedSegmentsArriveAsFrames) {

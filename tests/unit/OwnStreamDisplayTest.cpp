@@ -170,6 +170,13 @@ TEST_F(OwnStreamDisplayTest, LongNameKeepsTheHeaderLengthInOneByte) {
   EXPECT_EQ(nName % 2, 0);  // whole characters only
   EXPECT_LE(200 + nName + 1, 255);
   EXPECT_EQ(sample.nLen, 300u + nName + 1);
+  // Headers of 254 and 255 bytes: room for an empty name, or none at all (the frame goes as it came).
+  for (const uint8_t byHeader : {uint8_t(254), uint8_t(255)}) {
+    payload[0] = byHeader;
+    const VideoSample full = m_display.PrepareSample(Frame(3, 0, payload, MEDIA_VIDEO_H264, 1));
+    EXPECT_EQ(full.pBuffer[0], 255) << int(byHeader);
+    EXPECT_EQ(full.nLen, byHeader == 254 ? 301u : 300u) << int(byHeader);
+  }
 }
 
 TEST_F(OwnStreamDisplayTest, CodecFlagFollowsKindAndExtension) {

@@ -107,6 +107,22 @@ TEST_F(SoundDeviceTest, PlayerPlaysSilenceWhenNothingIsQueued) {
   }
 }
 
+// Device -1 is the sound server's default output and input, whichever card the user made the
+// default, not the one listed first.
+TEST_F(SoundDeviceTest, TheAutomaticDeviceIsTheServersDefault) {
+  ASSERT_TRUE(Shell("pactl load-module module-null-sink sink_name=velmora_second >/dev/null"));
+  ASSERT_TRUE(Shell("pactl set-default-sink velmora_second"));
+  ASSERT_TRUE(Shell("pactl load-module module-null-source source_name=velmora_second_mic >/dev/null"));
+  ASSERT_TRUE(Shell("pactl set-default-source velmora_second_mic"));
+  CSoundPlayer player;
+  ASSERT_TRUE(player.Open(NULL_HWND, SOUND_DEVICE_AUTO, 8000, 16, 1));
+  EXPECT_EQ(player.DeviceName(), "velmora_second");
+  CBlockSink sink(m_loop);
+  CSoundRecorder recorder(m_loop, sink);
+  ASSERT_TRUE(recorder.Open(SOUND_DEVICE_AUTO, 16000, 16, 1));
+  EXPECT_EQ(recorder.DeviceName(), "velmora_second_mic");
+}
+
 TEST_F(SoundDeviceTest, PlayerOpensOnlyListedDevices) {
   CSoundPlayer player;
   EXPECT_TRUE(player.Open(NULL_HWND, 0, 8000, 16, 1));
