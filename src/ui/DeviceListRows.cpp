@@ -52,46 +52,56 @@ void CDeviceListRows::Rebuild(DeviceSortKey enKey, bool bAscending) {
   }
   if (!bAscending) std::reverse(sorted.begin(), sorted.end());
   m_rows.clear();
-  for (const DeviceInfo* pDevice : sorted) InsertWithChildren(m_rows.size(), *pDevice);
+  for (const DeviceInfo* pDevice : sorted) {
+    const std::vector<DeviceListRow> block = BlockFor(*pDevice);
+    m_rows.insert(m_rows.end(), block.begin(), block.end());
+  }
   Renumber();
   MarkDuplicateAddresses();
 }
 
-void CDeviceListRows::InsertCam(const DeviceInfo& device) {
-  if (RowOf(device.dwDVIPID) >= 0) {
-    UpdateInfo(device);
-    return;
-  }
+DeviceRowSpan CDeviceListRows::InsertCam(const DeviceInfo& device) {
+  if (RowOf(device.dwDVIPID) >= 0) return UpdateInfo(device);
   if (device.enCameraType == CHILD) {  // a new channel of a listed recorder
-    if (const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID)) UpdateInfo(*pParent);
-    return;
+    if (const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID)) return UpdateInfo(*pParent);
+    return {};
   }
-  InsertWithChildren(m_rows.size(), device);
+  const std::vector<DeviceListRow> block = BlockFor(device);
+  const DeviceRowSpan span{m_rows.size(), 0, block.size()};
+  m_rows.insert(m_rows.end(), block.begin(), block.end());
   Renumber();
+  return span;
 }
 
-void CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
+DeviceRowSpan CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
   const int nRow = RowOf(dwDVIPID);
-  if (nRow < 0) return;
-  const size_t nAt = size_t(nRow);
-  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
+  if (nRow < 0) return {};
+  const DeviceRowSpan span{size_t(nRow), BlockSize(size_t(nRow)), 0};
+  m_rows.erase(m_rows.begin() + ptrdiff_t(span.nAt), m_rows.begin() + ptrdiff_t(span.nAt + span.nBefore));
   Renumber();
+  return span;
 }
 
-void CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
+DeviceRowSpan CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
   const int nRow = RowOf(device.dwDVIPID);
-  if (nRow < 0) return;
+  if (nRow < 0) return {};
   const size_t nAt = size_t(nRow);
+  const std::u16string szNumber = m_rows[nAt].szNumber;
   if (device.enCameraType == CHILD) {
-    const std::u16string szNumber = m_rows[nAt].szNumber;
     m_rows[nAt] = RowFor(device);
     m_rows[nAt].szNumber = szNumber;
-    return;
+    return {nAt, 1, 1};
   }
-  const std::u16string szNumber = m_rows[nAt].szNumber;
-  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
-  InsertWithChildren(nAt, device);
-  m_rows[nAt].szNumber = szNumber;
+  std::vector<DeviceListRow> block = BlockFor(device);
+  block.front().szNumber = szNumber;
+  const DeviceRowSpan span{nAt, BlockSize(nAt), block.size()};
+  if (span.nBefore == span.nAfter) {
+    std::move(block.begin(), block.end(), m_rows.begin() + ptrdiff_t(nAt));
+  } else {
+    m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + span.nBefore));
+    m_rows.insert(m_rows.begin() + ptrdiff_t(nAt), block.begin(), block.end());
+  }
+  return span;
 }
 
 bool CDeviceListRows::MarkDuplicateAddresses() {
@@ -123,10 +133,10 @@ DeviceListRow CDeviceListRows::RowFor(const DeviceInfo& device) const {
   return row;
 }
 
-void CDeviceListRows::InsertWithChildren(size_t nAt, const DeviceInfo& device) {
+std::vector<DeviceListRow> CDeviceListRows::BlockFor(const DeviceInfo& device) const {
   std::vector<DeviceListRow> block{RowFor(device)};
   for (const auto& pChild : device.vecChild) block.push_back(RowFor(*pChild));
-  m_rows.insert(m_rows.begin() + ptrdiff_t(nAt), block.begin(), block.end());
+  return block;
 }
 
 size_t CDeviceListRows::BlockSize(size_t nAt) const {
