@@ -54,9 +54,14 @@ fleet_start() {
 }
 
 # Stops camsim and prints its totals over all cameras: requests, ignored, answers, sent, senderrors.
+# Callers take the totals with $(fleet_stop), a subshell where wait cannot reach camsim: so it
+# waits until camsim has ended (a zombie has written all it will write), then reaps it if it can.
 fleet_stop() {
   kill -TERM "$camsim_pid" 2>/dev/null || true
-  wait "$camsim_pid" || true
+  while [[ -r "/proc/$camsim_pid/stat" && "$(cut -d' ' -f3 "/proc/$camsim_pid/stat")" != Z ]]; do
+    sleep 0.1
+  done
+  wait "$camsim_pid" 2>/dev/null || true
   camsim_pid=""
   awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
     END {printf "requests=%d ignored=%d answers=%d sent=%d senderrors=%d",

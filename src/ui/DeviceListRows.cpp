@@ -1,7 +1,7 @@
 #include "ui/DeviceListRows.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "lang/TextIds.h"
 #include "net/IpText.h"
@@ -56,7 +56,7 @@ void CDeviceListRows::Rebuild(DeviceSortKey enKey, bool bAscending) {
     const std::vector<DeviceListRow> block = BlockFor(*pDevice);
     m_rows.insert(m_rows.end(), block.begin(), block.end());
   }
-  Renumber();
+  Renumber(0);
   MarkDuplicateAddresses();
 }
 
@@ -69,7 +69,7 @@ DeviceRowSpan CDeviceListRows::InsertCam(const DeviceInfo& device) {
   const std::vector<DeviceListRow> block = BlockFor(device);
   const DeviceRowSpan span{m_rows.size(), 0, block.size()};
   m_rows.insert(m_rows.end(), block.begin(), block.end());
-  Renumber();
+  Renumber(span.nAt);
   return span;
 }
 
@@ -78,7 +78,7 @@ DeviceRowSpan CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
   if (nRow < 0) return {};
   const DeviceRowSpan span{size_t(nRow), BlockSize(size_t(nRow)), 0};
   m_rows.erase(m_rows.begin() + ptrdiff_t(span.nAt), m_rows.begin() + ptrdiff_t(span.nAt + span.nBefore));
-  Renumber();
+  Renumber(span.nAt);
   return span;
 }
 
@@ -106,13 +106,19 @@ DeviceRowSpan CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
 
 bool CDeviceListRows::MarkDuplicateAddresses() {
   // A recorder's channels share its address: only top-level cameras are compared.
+  // The addresses are read in one pass over the present cameras: a look-up per row would walk the
+  // records once for every row, and this runs every few seconds.
+  IDeviceManager::IPSortedDevices present;
+  m_devices.GetAllIPSortedDevices(present);
+  std::unordered_map<uint32_t, uint32_t> addressOf;
+  for (const auto& [dwSortAddress, pDevice] : present) addressOf.emplace(pDevice->dwDVIPID, pDevice->dwIP);
   std::vector<uint32_t> addresses(m_rows.size(), 0);
-  std::map<uint32_t, int> count;
+  std::unordered_map<uint32_t, int> count;
   for (size_t n = 0; n < m_rows.size(); ++n) {
-    const DeviceInfo* pDevice = m_rows[n].enCameraType == CHILD ? nullptr : FindRecord(m_rows[n]);
-    if (pDevice == nullptr || pDevice->dwIP == 0) continue;
-    addresses[n] = pDevice->dwIP;
-    ++count[pDevice->dwIP];
+    const auto it = m_rows[n].enCameraType == CHILD ? addressOf.end() : addressOf.find(m_rows[n].dwDVIPID);
+    if (it == addressOf.end() || it->second == 0) continue;
+    addresses[n] = it->second;
+    ++count[it->second];
   }
   bool bChanged = false;
   for (size_t n = 0; n < m_rows.size(); ++n) {
@@ -145,12 +151,9 @@ size_t CDeviceListRows::BlockSize(size_t nAt) const {
   return nEnd - nAt;
 }
 
-const DeviceInfo* CDeviceListRows::FindRecord(const DeviceListRow& row) const {
-  return m_devices.GetDevice(row.dwDVIPID, row.enCameraType == CHILD ? CHILD : CAMERA_MASK_TOP_LEVEL);
-}
-
-void CDeviceListRows::Renumber() {
-  int nNumber = 0;
-  for (DeviceListRow& row : m_rows)
-    row.szNumber = row.enCameraType == CHILD ? std::u16string() : Utf8ToUtf16(std::to_string(++nNumber));
+void CDeviceListRows::Renumber(size_t nFrom) {
+  const auto isTopLevel = [](const DeviceListRow& row) { return row.enCameraType != CHILD; };
+  int nNumber = int(std::count_if(m_rows.begin(), m_rows.begin() + ptrdiff_t(nFrom), isTopLevel));
+  for (size_t n = nFrom; n < m_rows.size(); ++n)
+    m_rows[n].szNumber = isTopLevel(m_rows[n]) ? Utf8ToUtf16(std::to_string(++nNumber)) : std::u16string();
 }

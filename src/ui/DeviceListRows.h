@@ -66,8 +66,8 @@ class CDeviceListRows {
   std::vector<DeviceListRow> BlockFor(const DeviceInfo& device) const;
   // The rows of the camera at nAt and its children.
   size_t BlockSize(size_t nAt) const;
-  const DeviceInfo* FindRecord(const DeviceListRow& row) const;
-  void Renumber();
+  // Numbers the top-level rows from nFrom on, counting on from the rows above.
+  void Renumber(size_t nFrom);
 
   const IDeviceManager& m_devices;
   const bool m_bShowAddress;
