@@ -87,15 +87,13 @@ DeviceRowSpan CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
   if (nRow < 0) return {};
   const size_t nAt = size_t(nRow);
   const std::u16string szNumber = m_rows[nAt].szNumber;
-  if (device.enCameraType == CHILD) {
-    m_rows[nAt] = RowFor(device);
-    m_rows[nAt].szNumber = szNumber;
-    return {nAt, 1, 1};
-  }
-  std::vector<DeviceListRow> block = BlockFor(device);
+  std::vector<DeviceListRow> block =
+      device.enCameraType == CHILD ? std::vector<DeviceListRow>{RowFor(device)} : BlockFor(device);
   block.front().szNumber = szNumber;
-  const DeviceRowSpan span{nAt, BlockSize(nAt), block.size()};
+  block.front().bDuplicateAddress = m_rows[nAt].bDuplicateAddress;
+  const DeviceRowSpan span{nAt, device.enCameraType == CHILD ? 1 : BlockSize(nAt), block.size()};
   if (span.nBefore == span.nAfter) {
+    if (std::equal(block.begin(), block.end(), m_rows.begin() + ptrdiff_t(nAt))) return {};
     std::move(block.begin(), block.end(), m_rows.begin() + ptrdiff_t(nAt));
   } else {
     m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + span.nBefore));

@@ -26,6 +26,7 @@ struct DeviceListRow {
   std::u16string szName;
   RecordingIcon stIcon;
   bool bDuplicateAddress = false;
+  bool operator==(const DeviceListRow&) const = default;
 };
 
 // What a change of the rows touched: the nBefore rows from nAt became the nAfter rows from nAt.
@@ -55,6 +56,7 @@ class CDeviceListRows {
   // Removes the camera's row and its children's rows, and numbers the rows after them again.
   DeviceRowSpan RemoveCam(uint32_t dwDVIPID);
   // Name and icon from the record again; a recorder's children rows follow its current children.
+  // An empty span when the rows read as before.
   DeviceRowSpan UpdateInfo(const DeviceInfo& device);
   // Marks the rows whose camera shares its address with another listed camera. True when a mark
   // changed.

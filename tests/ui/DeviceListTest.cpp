@@ -262,6 +262,9 @@ TEST_F(DeviceListTest, CamerasSharingAnAddressAreDrawnRed) {
   EXPECT_TRUE(isRed(YARD_ID));
   EXPECT_TRUE(isRed(GATE_ID));
   EXPECT_FALSE(isRed(LOCKED_ID));
+  // The camera's next answer leaves the mark until the next check.
+  m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, Manager().GetDevice(GATE_ID, SINGLE));
+  EXPECT_TRUE(isRed(GATE_ID));
 }
 
 TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
