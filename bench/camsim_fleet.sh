@@ -58,7 +58,7 @@ fleet_start() {
 # waits until camsim has ended (a zombie has written all it will write), then reaps it if it can.
 fleet_stop() {
   kill -TERM "$camsim_pid" 2>/dev/null || true
-  while [[ -r "/proc/$camsim_pid/stat" && "$(cut -d' ' -f3 "/proc/$camsim_pid/stat")" != Z ]]; do
+  while [[ -r "/proc/$camsim_pid/stat" && "$(cut -d' ' -f3 "/proc/$camsim_pid/stat" 2>/dev/null)" != Z ]]; do
     sleep 0.1
   done
   wait "$camsim_pid" 2>/dev/null || true
