@@ -79,7 +79,7 @@ void CDlgDeviceListBase::NotifySink(uint32_t dwNotifyID, void* pData) {
       if (pDevice) {
         const DeviceRowSpan span = m_rows.RemoveCam(pDevice->dwDVIPID);
         ShowSpan(span);
-        RefreshRows(span.nAt);  // numbered again
+        if (span.nBefore > 0) RefreshRows(span.nAt);  // the rows after it are numbered again
       }
       return;
     case DWORD_NOTIFYID_CAMERA_LIST_INFO:
