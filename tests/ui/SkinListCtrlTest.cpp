@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "ui/UiText.h"
 #include "ui/skin/SkinButton.h"
@@ -33,6 +34,7 @@ SkinListRow TextRow(const QString& szName, int nLevel = 0, bool bActive = false)
 class SkinListCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GetLanguageTable().LoadLanguage(9);  // the column names screen readers hear are English texts
     m_list.SetColumns({{30, Qt::AlignHCenter}, {150, Qt::AlignLeft}}, 1);
     m_list.SetRowHeight(kRowHeight);
     m_list.resize(200, kRowHeight * 10);
