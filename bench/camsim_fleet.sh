@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Shared by the scale benchmarks (sourced, not run): a work folder removed on exit, the open-file
-# limit camsim needs for N cameras, and starting and stopping camsim with its totals.
+# limit camsim needs for N cameras, the discovery scenario, and starting and stopping camsim with its
+# totals.
 # The sourcing script sets bench_name (for messages) first.
 : "${bench_name:?set by the sourcing script}"
 
@@ -10,6 +11,21 @@ fleet_raise_file_limit() {
   if [[ "$(ulimit -n)" != unlimited && "$(ulimit -n)" -lt $need ]]; then
     ulimit -n $need || { echo "$bench_name: cannot raise the open file limit to $need" >&2; exit 1; }
   fi
+}
+
+# fleet_discovery_scenario N: the camsim scenario of N cameras on one network, on stdout.
+# Camera i sits on 127.0.(1 + i / 250).(1 + i % 250), outside the client's own /24 so that only
+# multicast and the unicast re-asks find it; ids 564Dxxxx and serials are distinct; every fourth
+# camera answers on the encrypted channel, every second has an SD card.
+fleet_discovery_scenario() {
+  local i channel
+  for ((i = 0; i < $1; ++i)); do
+    channel=plain
+    ((i % 4 == 3)) && channel=encrypted
+    printf '[camera]\nlabel = c%d\naddress = 127.0.%d.%d\nid = 564D%04X\nname = Bench %d\n' \
+      "$i" $((1 + i / 250)) $((1 + i % 250)) "$i" "$i"
+    printf 'serial = VMB%09d\nchannel = %s\nsd = %d\n\n' "$i" "$channel" $((i % 2))
+  done
 }
 
 workdir="$(mktemp -d)"
@@ -38,9 +54,14 @@ fleet_start() {
 }
 
 # Stops camsim and prints its totals over all cameras: requests, ignored, answers, sent, senderrors.
+# Callers take the totals with $(fleet_stop), a subshell where wait cannot reach camsim: so it
+# waits until camsim has ended (a zombie has written all it will write), then reaps it if it can.
 fleet_stop() {
   kill -TERM "$camsim_pid" 2>/dev/null || true
-  wait "$camsim_pid" || true
+  while [[ -r "/proc/$camsim_pid/stat" && "$(cut -d' ' -f3 "/proc/$camsim_pid/stat" 2>/dev/null)" != Z ]]; do
+    sleep 0.1
+  done
+  wait "$camsim_pid" 2>/dev/null || true
   camsim_pid=""
   awk '/^camsim stats/ {for (i = 3; i <= NF; ++i) {split($i, kv, "="); t[kv[1]] += kv[2]}}
     END {printf "requests=%d ignored=%d answers=%d sent=%d senderrors=%d",

@@ -34,16 +34,8 @@ bench_name=discovery_scale.sh
 source "$here/camsim_fleet.sh"
 fleet_raise_file_limit "$cameras"
 
-# Camera i sits on 127.0.(1 + i / 250).(1 + i % 250), outside the client's own /24 so that only
-# multicast and the unicast re-asks find it; ids 564Dxxxx and serials are distinct.
 scenario="$workdir/scale.ini"
-for ((i = 0; i < cameras; ++i)); do
-  channel=plain
-  ((i % 4 == 3)) && channel=encrypted
-  printf '[camera]\nlabel = c%d\naddress = 127.0.%d.%d\nid = 564D%04X\nname = Bench %d\n' \
-    "$i" $((1 + i / 250)) $((1 + i % 250)) "$i" "$i"
-  printf 'serial = VMB%09d\nchannel = %s\nsd = %d\n\n' "$i" "$channel" $((i % 2))
-done >"$scenario"
+fleet_discovery_scenario "$cameras" >"$scenario"
 
 fleet_start "$camsim" "$scenario" $((wait_s + 60)) 30
 

@@ -1,7 +1,7 @@
 #include "ui/DeviceListRows.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "lang/TextIds.h"
 #include "net/IpText.h"
@@ -52,57 +52,71 @@ void CDeviceListRows::Rebuild(DeviceSortKey enKey, bool bAscending) {
   }
   if (!bAscending) std::reverse(sorted.begin(), sorted.end());
   m_rows.clear();
-  for (const DeviceInfo* pDevice : sorted) InsertWithChildren(m_rows.size(), *pDevice);
-  Renumber();
+  for (const DeviceInfo* pDevice : sorted) {
+    const std::vector<DeviceListRow> block = BlockFor(*pDevice);
+    m_rows.insert(m_rows.end(), block.begin(), block.end());
+  }
+  Renumber(0);
   MarkDuplicateAddresses();
 }
 
-void CDeviceListRows::InsertCam(const DeviceInfo& device) {
-  if (RowOf(device.dwDVIPID) >= 0) {
-    UpdateInfo(device);
-    return;
-  }
+DeviceRowSpan CDeviceListRows::InsertCam(const DeviceInfo& device) {
+  if (RowOf(device.dwDVIPID) >= 0) return UpdateInfo(device);
   if (device.enCameraType == CHILD) {  // a new channel of a listed recorder
-    if (const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID)) UpdateInfo(*pParent);
-    return;
+    if (const DeviceInfo* pParent = m_devices.GetParentDevice(device.dwDVIPID)) return UpdateInfo(*pParent);
+    return {};
   }
-  InsertWithChildren(m_rows.size(), device);
-  Renumber();
+  const std::vector<DeviceListRow> block = BlockFor(device);
+  const DeviceRowSpan span{m_rows.size(), 0, block.size()};
+  m_rows.insert(m_rows.end(), block.begin(), block.end());
+  Renumber(span.nAt);
+  return span;
 }
 
-void CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
+DeviceRowSpan CDeviceListRows::RemoveCam(uint32_t dwDVIPID) {
   const int nRow = RowOf(dwDVIPID);
-  if (nRow < 0) return;
-  const size_t nAt = size_t(nRow);
-  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
-  Renumber();
+  if (nRow < 0) return {};
+  const DeviceRowSpan span{size_t(nRow), BlockSize(size_t(nRow)), 0};
+  m_rows.erase(m_rows.begin() + ptrdiff_t(span.nAt), m_rows.begin() + ptrdiff_t(span.nAt + span.nBefore));
+  Renumber(span.nAt);
+  return span;
 }
 
-void CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
+DeviceRowSpan CDeviceListRows::UpdateInfo(const DeviceInfo& device) {
   const int nRow = RowOf(device.dwDVIPID);
-  if (nRow < 0) return;
+  if (nRow < 0) return {};
   const size_t nAt = size_t(nRow);
-  if (device.enCameraType == CHILD) {
-    const std::u16string szNumber = m_rows[nAt].szNumber;
-    m_rows[nAt] = RowFor(device);
-    m_rows[nAt].szNumber = szNumber;
-    return;
-  }
   const std::u16string szNumber = m_rows[nAt].szNumber;
-  m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + BlockSize(nAt)));
-  InsertWithChildren(nAt, device);
-  m_rows[nAt].szNumber = szNumber;
+  std::vector<DeviceListRow> block =
+      device.enCameraType == CHILD ? std::vector<DeviceListRow>{RowFor(device)} : BlockFor(device);
+  block.front().szNumber = szNumber;
+  block.front().bDuplicateAddress = m_rows[nAt].bDuplicateAddress;
+  const DeviceRowSpan span{nAt, device.enCameraType == CHILD ? 1 : BlockSize(nAt), block.size()};
+  if (span.nBefore == span.nAfter) {
+    if (std::equal(block.begin(), block.end(), m_rows.begin() + ptrdiff_t(nAt))) return {};
+    std::move(block.begin(), block.end(), m_rows.begin() + ptrdiff_t(nAt));
+  } else {
+    m_rows.erase(m_rows.begin() + ptrdiff_t(nAt), m_rows.begin() + ptrdiff_t(nAt + span.nBefore));
+    m_rows.insert(m_rows.begin() + ptrdiff_t(nAt), block.begin(), block.end());
+  }
+  return span;
 }
 
 bool CDeviceListRows::MarkDuplicateAddresses() {
   // A recorder's channels share its address: only top-level cameras are compared.
+  // The addresses are read in one pass over the present cameras: a look-up per row would walk the
+  // records once for every row, and this runs every few seconds.
+  IDeviceManager::IPSortedDevices present;
+  m_devices.GetAllIPSortedDevices(present);
+  std::unordered_map<uint32_t, uint32_t> addressOf;
+  for (const auto& [dwSortAddress, pDevice] : present) addressOf.emplace(pDevice->dwDVIPID, pDevice->dwIP);
   std::vector<uint32_t> addresses(m_rows.size(), 0);
-  std::map<uint32_t, int> count;
+  std::unordered_map<uint32_t, int> count;
   for (size_t n = 0; n < m_rows.size(); ++n) {
-    const DeviceInfo* pDevice = m_rows[n].enCameraType == CHILD ? nullptr : FindRecord(m_rows[n]);
-    if (pDevice == nullptr || pDevice->dwIP == 0) continue;
-    addresses[n] = pDevice->dwIP;
-    ++count[pDevice->dwIP];
+    const auto it = m_rows[n].enCameraType == CHILD ? addressOf.end() : addressOf.find(m_rows[n].dwDVIPID);
+    if (it == addressOf.end() || it->second == 0) continue;
+    addresses[n] = it->second;
+    ++count[it->second];
   }
   bool bChanged = false;
   for (size_t n = 0; n < m_rows.size(); ++n) {
@@ -123,10 +137,10 @@ DeviceListRow CDeviceListRows::RowFor(const DeviceInfo& device) const {
   return row;
 }
 
-void CDeviceListRows::InsertWithChildren(size_t nAt, const DeviceInfo& device) {
+std::vector<DeviceListRow> CDeviceListRows::BlockFor(const DeviceInfo& device) const {
   std::vector<DeviceListRow> block{RowFor(device)};
   for (const auto& pChild : device.vecChild) block.push_back(RowFor(*pChild));
-  m_rows.insert(m_rows.begin() + ptrdiff_t(nAt), block.begin(), block.end());
+  return block;
 }
 
 size_t CDeviceListRows::BlockSize(size_t nAt) const {
@@ -135,12 +149,9 @@ size_t CDeviceListRows::BlockSize(size_t nAt) const {
   return nEnd - nAt;
 }
 
-const DeviceInfo* CDeviceListRows::FindRecord(const DeviceListRow& row) const {
-  return m_devices.GetDevice(row.dwDVIPID, row.enCameraType == CHILD ? CHILD : CAMERA_MASK_TOP_LEVEL);
-}
-
-void CDeviceListRows::Renumber() {
-  int nNumber = 0;
-  for (DeviceListRow& row : m_rows)
-    row.szNumber = row.enCameraType == CHILD ? std::u16string() : Utf8ToUtf16(std::to_string(++nNumber));
+void CDeviceListRows::Renumber(size_t nFrom) {
+  const auto isTopLevel = [](const DeviceListRow& row) { return row.enCameraType != CHILD; };
+  int nNumber = int(std::count_if(m_rows.begin(), m_rows.begin() + ptrdiff_t(nFrom), isTopLevel));
+  for (size_t n = nFrom; n < m_rows.size(); ++n)
+    m_rows[n].szNumber = isTopLevel(m_rows[n]) ? Utf8ToUtf16(std::to_string(++nNumber)) : std::u16string();
 }

@@ -26,6 +26,14 @@ struct DeviceListRow {
   std::u16string szName;
   RecordingIcon stIcon;
   bool bDuplicateAddress = false;
+  bool operator==(const DeviceListRow&) const = default;
+};
+
+// What a change of the rows touched: the nBefore rows from nAt became the nAfter rows from nAt.
+struct DeviceRowSpan {
+  size_t nAt = 0;
+  size_t nBefore = 0;
+  size_t nAfter = 0;
 };
 
 // The icon of the first rule that holds; NAS rules come before SD rules.
@@ -44,22 +52,24 @@ class CDeviceListRows {
   // Every present camera sorted by the key in the direction, each recorder followed by its children.
   void Rebuild(DeviceSortKey enKey, bool bAscending);
   // Appends the camera with its children when it has no row yet; refreshes it otherwise.
-  void InsertCam(const DeviceInfo& device);
-  // Removes the camera's row and its children's rows, and numbers the rest again.
-  void RemoveCam(uint32_t dwDVIPID);
+  DeviceRowSpan InsertCam(const DeviceInfo& device);
+  // Removes the camera's row and its children's rows, and numbers the rows after them again.
+  DeviceRowSpan RemoveCam(uint32_t dwDVIPID);
   // Name and icon from the record again; a recorder's children rows follow its current children.
-  void UpdateInfo(const DeviceInfo& device);
+  // An empty span when the rows read as before.
+  DeviceRowSpan UpdateInfo(const DeviceInfo& device);
   // Marks the rows whose camera shares its address with another listed camera. True when a mark
   // changed.
   bool MarkDuplicateAddresses();
 
  private:
   DeviceListRow RowFor(const DeviceInfo& device) const;
-  void InsertWithChildren(size_t nAt, const DeviceInfo& device);
+  // The camera's row followed by its children's rows.
+  std::vector<DeviceListRow> BlockFor(const DeviceInfo& device) const;
   // The rows of the camera at nAt and its children.
   size_t BlockSize(size_t nAt) const;
-  const DeviceInfo* FindRecord(const DeviceListRow& row) const;
-  void Renumber();
+  // Numbers the top-level rows from nFrom on, counting on from the rows above.
+  void Renumber(size_t nFrom);
 
   const IDeviceManager& m_devices;
   const bool m_bShowAddress;

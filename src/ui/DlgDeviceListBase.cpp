@@ -40,7 +40,8 @@ CDlgDeviceListBase::CDlgDeviceListBase(IDeviceManager& devices, CNotifyManager& 
   m_blinkTimer.setInterval(BLINK_MS);
   connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
     m_bBlinkPhase = !m_bBlinkPhase;
-    ShowRows();
+    for (size_t n = 0; n < m_rows.Rows().size(); ++n)
+      if (m_rows.Rows()[n].stIcon.nBlinkFrame != 0) ShowSpan({n, 1, 1});
   });
   m_blinkTimer.start();
   m_titleTimer.setSingleShot(true);
@@ -72,27 +73,31 @@ void CDlgDeviceListBase::NotifySink(uint32_t dwNotifyID, void* pData) {
       RenewTexts();
       return;
     case DWORD_NOTIFYID_CAMERA_EXIST_ONLINE:
-      if (pDevice) m_rows.InsertCam(*pDevice);
-      break;
+      if (pDevice) ShowSpan(m_rows.InsertCam(*pDevice));
+      return;
     case DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE:
-      if (pDevice) m_rows.RemoveCam(pDevice->dwDVIPID);
-      break;
+      if (pDevice) {
+        const DeviceRowSpan span = m_rows.RemoveCam(pDevice->dwDVIPID);
+        ShowSpan(span);
+        if (span.nBefore > 0) RefreshRows(span.nAt);  // the rows after it are numbered again
+      }
+      return;
     case DWORD_NOTIFYID_CAMERA_LIST_INFO:
-      if (pDevice) m_rows.UpdateInfo(*pDevice);
-      break;
+      if (pDevice) ShowSpan(m_rows.UpdateInfo(*pDevice));
+      return;
     case DWORD_NOTIFYID_SCAN_FINISH:
       m_pTitle->SetText(UiText(IDS_HINT_SCANFINISH));
       m_titleTimer.start();
       return;
     default:  // a selection changed: the selected row is drawn apart
-      break;
+      RefreshRows(0);
+      return;
   }
-  ShowRows();
 }
 
 void CDlgDeviceListBase::RenewTexts() {
   if (!m_titleTimer.isActive()) m_pTitle->SetText(UiText(IDS_ST_CAMERALIST));
-  ShowRows();
+  RefreshRows(0);
 }
 
 DeviceInfo* CDlgDeviceListBase::DeviceOfRow(int nRow) const {
@@ -115,26 +120,39 @@ bool CDlgDeviceListBase::ConfirmPassword(const DeviceInfo& device) {
 
 void CDlgDeviceListBase::Rebuild(DeviceSortKey enKey, bool bAscending) {
   m_rows.Rebuild(enKey, bAscending);
-  ShowRows();
+  const DeviceInfo* pSelected = m_devices.GetSelectedDevice();
+  std::vector<SkinListRow> lines;
+  lines.reserve(m_rows.Rows().size());
+  for (const DeviceListRow& row : m_rows.Rows()) lines.push_back(LineOf(row, pSelected));
+  m_pList->SetRows(std::move(lines));
 }
 
-void CDlgDeviceListBase::ShowRows() {
+void CDlgDeviceListBase::ShowSpan(const DeviceRowSpan& span) {
   const DeviceInfo* pSelected = m_devices.GetSelectedDevice();
-  std::vector<SkinListRow> shown;
-  shown.reserve(m_rows.Rows().size());
-  for (const DeviceListRow& row : m_rows.Rows()) {
-    const RecordingIcon& icon = row.stIcon;
-    SkinListRow& line = shown.emplace_back();
-    line.nLevel = row.enCameraType == CHILD ? 1 : 0;
-    line.bActive = pSelected != nullptr && pSelected->dwDVIPID == row.dwDVIPID;
-    line.cells.resize(3);
-    line.cells[0].szText = ToQString(row.szNumber);
-    line.cells[1].szText = ToQString(row.szName);
-    if (row.bDuplicateAddress) line.cells[1].colour = kDuplicateColour;
-    if (icon.nFrame != 0) {
-      line.cells[2].nIconFrame = m_bBlinkPhase && icon.nBlinkFrame ? icon.nBlinkFrame : icon.nFrame;
-      line.cells[2].szTip = UiText(icon.uTipId);
-    }
+  std::vector<SkinListRow> lines;
+  lines.reserve(span.nAfter);
+  for (size_t n = span.nAt; n < span.nAt + span.nAfter; ++n)
+    lines.push_back(LineOf(m_rows.Rows()[n], pSelected));
+  m_pList->ReplaceRows(int(span.nAt), int(span.nBefore), std::move(lines));
+}
+
+void CDlgDeviceListBase::RefreshRows(size_t nFrom) {
+  const size_t nCount = m_rows.Rows().size() - std::min(nFrom, m_rows.Rows().size());
+  ShowSpan({nFrom, nCount, nCount});
+}
+
+SkinListRow CDlgDeviceListBase::LineOf(const DeviceListRow& row, const DeviceInfo* pSelected) const {
+  const RecordingIcon& icon = row.stIcon;
+  SkinListRow line;
+  line.nLevel = row.enCameraType == CHILD ? 1 : 0;
+  line.bActive = pSelected != nullptr && pSelected->dwDVIPID == row.dwDVIPID;
+  line.cells.resize(3);
+  line.cells[0].szText = ToQString(row.szNumber);
+  line.cells[1].szText = ToQString(row.szName);
+  if (row.bDuplicateAddress) line.cells[1].colour = kDuplicateColour;
+  if (icon.nFrame != 0) {
+    line.cells[2].nIconFrame = m_bBlinkPhase && icon.nBlinkFrame ? icon.nBlinkFrame : icon.nFrame;
+    line.cells[2].szTip = UiText(icon.uTipId);
   }
-  m_pList->SetRows(std::move(shown));
+  return line;
 }

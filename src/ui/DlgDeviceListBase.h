@@ -9,10 +9,10 @@
 #include "device/NotifyIds.h"
 #include "ui/DeviceListRows.h"
 #include "ui/skin/DlgBasic.h"
+#include "ui/skin/SkinListCtrl.h"
 
 class CNotifyManager;
 class CSkinLabel;
-class CSkinListCtrl;
 
 class CDlgDeviceListBase : public CDlgBasic, protected INotifySink {
   Q_OBJECT
@@ -55,7 +55,11 @@ class CDlgDeviceListBase : public CDlgBasic, protected INotifySink {
   bool ConfirmPassword(const DeviceInfo& device);
   // Rebuilds the rows in the order and shows them.
   void Rebuild(DeviceSortKey enKey, bool bAscending);
-  void ShowRows();
+  // Shows the rows of the span in place of the ones shown there before; the list repaints and
+  // announces only the rows that differ.
+  void ShowSpan(const DeviceRowSpan& span);
+  // Shows the rows from nFrom again, as after a change of their texts or marks.
+  void RefreshRows(size_t nFrom);
   void SetListGeometry(int nX, int nY, int nWidth, int nHeight);
 
   IDeviceManager& m_devices;
@@ -65,6 +69,9 @@ class CDlgDeviceListBase : public CDlgBasic, protected INotifySink {
   CSkinListCtrl* m_pList = nullptr;
 
  private:
+  // The list's line for the row: the selected camera's line is marked active.
+  SkinListRow LineOf(const DeviceListRow& row, const DeviceInfo* pSelected) const;
+
   QTimer m_blinkTimer;
   bool m_bBlinkPhase = false;
   QTimer m_titleTimer;  // the search-finished title goes back to the list title

@@ -65,7 +65,7 @@ void CDlgRealplayCamList::SearchAgain() {
 }
 
 void CDlgRealplayCamList::CheckDuplicateAddresses() {
-  if (m_rows.MarkDuplicateAddresses()) ShowRows();
+  if (m_rows.MarkDuplicateAddresses()) RefreshRows(0);
 }
 
 void CDlgRealplayCamList::OnItemDoubleClicked(int nRow) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "ui/DlgDeviceListPane.h"
 #include "ui/DlgRealplayCamList.h"
@@ -188,6 +189,7 @@ TEST_F(AccessibilityTest, NamesFollowALanguageSwitch) {
 
 // The kit's check finds controls left without a name, and is satisfied by each way of naming one.
 TEST(AccessibleCheckTest, FindsEveryUnnamedControlAndAcceptsEveryWayOfNamingOne) {
+  GetLanguageTable().LoadLanguage(9);  // names given by id are English texts
   struct Case {
     const char* szWhat;
     std::function<QWidget*(CDlgBasic&)> fnMake;  // an unnamed control

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTest>
 #include <cstring>
+#include <utility>
 
 #include "DeviceManagerTestSupport.h"
 #include "ModalAnswer.h"
@@ -59,6 +61,21 @@ std::vector<std::string> Column(const CSkinListCtrl& list, int nColumn) {
     texts.push_back(list.Row(n).cells[size_t(nColumn)].szText.toStdString());
   return texts;
 }
+
+// The region the widget painted since the last Take.
+class CPaintedRegion final : public QObject {
+ public:
+  explicit CPaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* pEvent) override {
+    if (pEvent->type() == QEvent::Paint) m_region += static_cast<QPaintEvent*>(pEvent)->region();
+    return false;
+  }
+  QRegion Take() { return std::exchange(m_region, QRegion()); }
+  bool IsEmpty() const { return m_region.isEmpty(); }
+
+ private:
+  QRegion m_region;
+};
 
 CSkinButton* ButtonWithText(QDialog& dialog, uint32_t uTextId) {
   for (CSkinButton* pButton : dialog.findChildren<CSkinButton*>())
@@ -173,6 +190,31 @@ TEST_F(DeviceListTest, NotificationsAddRefreshAndRemoveRows) {
   EXPECT_FALSE(playback.isVisible());
 }
 
+// Every search brings an answer from every camera, mostly saying what the list already shows: such
+// answers leave the list alone, so the next repaint covers only the row whose camera did change.
+TEST_F(DeviceListTest, AnswersRepaintOnlyTheRowsTheyChange) {
+  CDlgRealplayCamList list(Manager(), m_hub);
+  DiscoverFleet();
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  CPaintedRegion painted(*list.List());
+  list.List()->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.IsEmpty(); }));
+  painted.Take();
+
+  for (uint32_t dwId : {YARD_ID, GATE_ID, LOCKED_ID}) {
+    m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, Manager().GetDevice(dwId, SINGLE));
+    m_hub.Notify(DWORD_NOTIFYID_CAMERA_EXIST_ONLINE, Manager().GetDevice(dwId, SINGLE));
+  }
+  m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, Manager().GetDevice(RECORDER_ID, PARENT));
+  DeviceInfo* pGate = Manager().GetDevice(GATE_ID, SINGLE);
+  pGate->szName = u"Front gate";
+  m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, pGate);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.IsEmpty(); }));
+  EXPECT_EQ(painted.Take(), QRegion(list.List()->RowRect(RowOf(list, GATE_ID))));
+  EXPECT_EQ(list.List()->Row(RowOf(list, GATE_ID)).cells[1].szText, QStringLiteral("Front gate"));
+}
+
 TEST_F(DeviceListTest, RecordingIconFollowsTheFirstRuleThatHolds) {
   struct Case {
     const char* szName;
@@ -220,6 +262,9 @@ TEST_F(DeviceListTest, CamerasSharingAnAddressAreDrawnRed) {
   EXPECT_TRUE(isRed(YARD_ID));
   EXPECT_TRUE(isRed(GATE_ID));
   EXPECT_FALSE(isRed(LOCKED_ID));
+  // The camera's next answer leaves the mark until the next check.
+  m_hub.Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, Manager().GetDevice(GATE_ID, SINGLE));
+  EXPECT_TRUE(isRed(GATE_ID));
 }
 
 TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {

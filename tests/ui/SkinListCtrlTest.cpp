@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "ui/UiText.h"
 #include "ui/skin/SkinButton.h"
@@ -33,6 +34,7 @@ SkinListRow TextRow(const QString& szName, int nLevel = 0, bool bActive = false)
 class SkinListCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GetLanguageTable().LoadLanguage(9);  // the column names screen readers hear are English texts
     m_list.SetColumns({{30, Qt::AlignHCenter}, {150, Qt::AlignLeft}}, 1);
     m_list.SetRowHeight(kRowHeight);
     m_list.resize(200, kRowHeight * 10);
@@ -219,4 +221,37 @@ TEST_F(SkinListCtrlTest, RowsAreATreeOfNamedItemsWithTheCurrentOneSelected) {
   m_list.SetRows({TextRow("Recorder")});
   EXPECT_FALSE(pYard->isValid());
   EXPECT_EQ(pList->childCount(), 2);
+}
+
+// Rows replaced in place, as the device lists keep themselves current: the rows around them keep
+// their interfaces for screen readers, and the current row follows its line.
+TEST_F(SkinListCtrlTest, ReplacedRowsLeaveTheOtherRowsAndTheirInterfacesAlone) {
+  m_list.SetRows({TextRow("Yard"), TextRow("Recorder"), TextRow("Gate")});
+  QAccessibleInterface* pList = QAccessible::queryAccessibleInterface(&m_list);
+  QAccessibleInterface* pGate = pList->child(2);
+  ASSERT_EQ(pGate->text(QAccessible::Name), "Gate");
+  m_list.SetCurrentRow(2);
+
+  // The recorder's two channels come in.
+  m_list.ReplaceRows(1, 1, {TextRow("Recorder"), TextRow("Channel 1", 1), TextRow("Channel 2", 1)});
+  EXPECT_EQ(m_list.RowCount(), 5);
+  EXPECT_EQ(m_list.CurrentRow(), 4);
+  EXPECT_EQ(pList->child(2), pGate);
+  EXPECT_EQ(pGate->text(QAccessible::Name), "Gate");
+  EXPECT_TRUE(pGate->state().selected);
+  ASSERT_EQ(pList->child(1)->childCount(), 2);
+  EXPECT_EQ(pList->child(1)->child(1)->text(QAccessible::Name), "Channel 2");
+
+  // The first camera goes; a channel is renamed.
+  m_list.ReplaceRows(0, 1, {});
+  m_list.ReplaceRows(1, 1, {TextRow("Porch", 1)});
+  EXPECT_EQ(m_list.CurrentRow(), 3);
+  EXPECT_EQ(pList->indexOfChild(pGate), 1);
+  EXPECT_EQ(pGate->text(QAccessible::Name), "Gate");
+  EXPECT_EQ(pList->child(0)->child(0)->text(QAccessible::Name), "Porch");
+
+  // The current row goes: no row is current.
+  m_list.ReplaceRows(3, 1, {});
+  EXPECT_EQ(m_list.CurrentRow(), -1);
+  EXPECT_EQ(pList->childCount(), 2);  // the recorder and the scroll bar
 }

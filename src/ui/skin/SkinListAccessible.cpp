@@ -1,6 +1,7 @@
 #include "ui/skin/SkinListAccessible.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "ui/UiText.h"
 #include "ui/skin/SkinAccessible.h"
@@ -10,6 +11,8 @@ namespace {
 class CSkinListRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   CSkinListRowAccessible(CSkinListCtrl* pList, int nRow) : m_pList(pList), m_nRow(nRow) {}
+  // Rows inserted or removed above this one moved it.
+  void MoveTo(int nRow) { m_nRow = nRow; }
 
   bool isValid() const override { return m_pList && m_nRow < m_pList->RowCount(); }
   QObject* object() const override { return nullptr; }
@@ -118,10 +121,13 @@ class CSkinListRowAccessible final : public QAccessibleInterface, public QAccess
   QPointer<CSkinListCtrl> m_pList;
   int m_nRow;
 };
+// Set on a list once its interface is made; the interface lives as long as the list.
+constexpr char kMadeProperty[] = "velmoraAccessibleMade";
 }  // namespace
 
-CSkinListAccessible::CSkinListAccessible(CSkinListCtrl* pList)
-    : QAccessibleWidget(pList, QAccessible::Tree) {}
+CSkinListAccessible::CSkinListAccessible(CSkinListCtrl* pList) : QAccessibleWidget(pList, QAccessible::Tree) {
+  pList->setProperty(kMadeProperty, true);
+}
 
 CSkinListAccessible::~CSkinListAccessible() {
   for (QAccessible::Id id : m_rowIds)
@@ -133,6 +139,11 @@ CSkinListAccessible* CSkinListAccessible::Of(CSkinListCtrl& list) {
   return static_cast<CSkinListAccessible*>(QAccessible::queryAccessibleInterface(&list));
 }
 
+CSkinListAccessible* CSkinListAccessible::Made(CSkinListCtrl& list) {
+  if (!list.property(kMadeProperty).toBool()) return nullptr;
+  return static_cast<CSkinListAccessible*>(QAccessible::queryAccessibleInterface(&list));
+}
+
 CSkinListCtrl* CSkinListAccessible::List() const { return static_cast<CSkinListCtrl*>(widget()); }
 
 QAccessibleInterface* CSkinListAccessible::RowInterface(int nRow) const {
@@ -141,6 +152,38 @@ QAccessibleInterface* CSkinListAccessible::RowInterface(int nRow) const {
   QAccessible::Id& id = m_rowIds[size_t(nRow)];
   if (id == 0) id = QAccessible::registerAccessibleInterface(new CSkinListRowAccessible(List(), nRow));
   return QAccessible::accessibleInterface(id);
+}
+
+void CSkinListAccessible::RowsInserted(int nAt, int nCount) {
+  if (size_t(nAt) < m_rowIds.size()) {
+    m_rowIds.insert(m_rowIds.begin() + nAt, size_t(nCount), 0);
+    RenumberRowInterfaces(size_t(nAt + nCount));
+  }
+  if (!QAccessible::isActive()) return;
+  for (int nRow = nAt; nRow < nAt + nCount; ++nRow) {
+    QAccessibleEvent event(RowInterface(nRow), QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void CSkinListAccessible::RowsRemoved(int nAt, int nCount) {
+  for (int nRow = nAt; nRow < nAt + nCount && QAccessible::isActive(); ++nRow) {
+    QAccessibleEvent event(RowInterface(nRow), QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (size_t(nAt) >= m_rowIds.size()) return;
+  const auto first = m_rowIds.begin() + nAt;
+  const auto last = m_rowIds.begin() + std::min(size_t(nAt + nCount), m_rowIds.size());
+  for (auto it = first; it != last; ++it)
+    if (*it != 0) QAccessible::deleteAccessibleInterface(*it);
+  m_rowIds.erase(first, last);
+  RenumberRowInterfaces(size_t(nAt));
+}
+
+void CSkinListAccessible::RenumberRowInterfaces(size_t nFrom) {
+  for (size_t n = nFrom; n < m_rowIds.size(); ++n)
+    if (m_rowIds[n] != 0)
+      static_cast<CSkinListRowAccessible*>(QAccessible::accessibleInterface(m_rowIds[n]))->MoveTo(int(n));
 }
 
 std::vector<int> CSkinListAccessible::TopLevelRows() const {

@@ -17,8 +17,16 @@ class CSkinListAccessible final : public QAccessibleWidget {
 
   // The interface of a row (made on first use, kept while the list lives), null for no row.
   QAccessibleInterface* RowInterface(int nRow) const;
+  // Rows nAt to nAt + nCount - 1 are new: the interfaces made for the rows after them move down with
+  // their rows, and screen readers hear of each new row.
+  void RowsInserted(int nAt, int nCount);
+  // Rows nAt to nAt + nCount - 1 are about to leave the list: screen readers hear of each while it
+  // can still be asked about, then its interface goes and the ones after it move up with their rows.
+  void RowsRemoved(int nAt, int nCount);
   // The list's interface, when a screen reader or automation tool is listening; else null.
   static CSkinListAccessible* Of(CSkinListCtrl& list);
+  // The list's interface when one was made (someone asked for it); else null.
+  static CSkinListAccessible* Made(CSkinListCtrl& list);
 
   int childCount() const override;
   QAccessibleInterface* child(int nIndex) const override;
@@ -29,6 +37,8 @@ class CSkinListAccessible final : public QAccessibleWidget {
  private:
   CSkinListCtrl* List() const;
   std::vector<int> TopLevelRows() const;
+  // The interfaces made for rows from nFrom on learn their row numbers again.
+  void RenumberRowInterfaces(size_t nFrom);
 
   mutable std::vector<QAccessible::Id> m_rowIds;  // by row; 0: not made yet
 };

@@ -23,6 +23,14 @@ namespace {
 constexpr int kWheelRows = 3;    // rows per wheel notch
 constexpr int kTextPadding = 3;  // between a cell's edge and its text
 constexpr int kActiveBar = 3;    // width of the active row's bar at the left edge
+
+QString TextOf(const SkinListRow& row, int nColumn) {
+  return nColumn >= 0 && size_t(nColumn) < row.cells.size() ? row.cells[size_t(nColumn)].szText : QString();
+}
+
+QString TipOf(const SkinListRow& row, int nColumn) {
+  return nColumn >= 0 && size_t(nColumn) < row.cells.size() ? row.cells[size_t(nColumn)].szTip : QString();
+}
 }  // namespace
 
 CSkinListCtrl::CSkinListCtrl(QWidget* pParent, int nId)
@@ -68,9 +76,7 @@ void CSkinListCtrl::AnnounceRowChanges(const std::vector<SkinListRow>& before) {
   for (size_t n = 0; n < m_rows.size() && !bReordered; ++n) {
     if (m_rows[n].nLevel != before[n].nLevel) bReordered = true;
     const int nRow = int(n);
-    if (CellText(nRow, m_nTreeColumn) != (size_t(m_nTreeColumn) < before[n].cells.size()
-                                              ? before[n].cells[size_t(m_nTreeColumn)].szText
-                                              : QString())) {
+    if (CellText(nRow, m_nTreeColumn) != TextOf(before[n], m_nTreeColumn)) {
       QAccessibleEvent event(pAccessible->RowInterface(nRow), QAccessible::NameChanged);
       QAccessible::updateAccessibility(&event);
     }
@@ -81,20 +87,91 @@ void CSkinListCtrl::AnnounceRowChanges(const std::vector<SkinListRow>& before) {
   }
 }
 
+void CSkinListCtrl::ReplaceRows(int nAt, int nCount, std::vector<SkinListRow> rows) {
+  nAt = std::clamp(nAt, 0, RowCount());
+  nCount = std::clamp(nCount, 0, RowCount() - nAt);
+  const int nKept = std::min(nCount, int(rows.size()));
+  for (int n = 0; n < nKept; ++n) ChangeRow(nAt + n, std::move(rows[size_t(n)]));
+  if (nCount > nKept) RemoveRows(nAt + nKept, nCount - nKept);
+  if (int(rows.size()) > nKept) {
+    rows.erase(rows.begin(), rows.begin() + nKept);
+    InsertRows(nAt + nKept, std::move(rows));
+  }
+}
+
+void CSkinListCtrl::ChangeRow(int nRow, SkinListRow row) {
+  if (row == m_rows[size_t(nRow)]) return;
+  const SkinListRow before = std::exchange(m_rows[size_t(nRow)], std::move(row));
+  if (nRow >= m_nTop && nRow <= m_nTop + VisibleRows()) update(RowRect(nRow));
+  CSkinListAccessible* pAccessible = CSkinListAccessible::Of(*this);
+  if (pAccessible == nullptr) return;
+  const SkinListRow& after = m_rows[size_t(nRow)];
+  if (after.nLevel != before.nLevel) {  // the row went under another parent
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+    return;
+  }
+  // The name is the tree column's text; the description reads the other columns.
+  bool bRedescribed = false;
+  for (int nColumn = 0; nColumn < ColumnCount(); ++nColumn)
+    if (nColumn != m_nTreeColumn)
+      bRedescribed |= TextOf(after, nColumn) != TextOf(before, nColumn) ||
+                      TipOf(after, nColumn) != TipOf(before, nColumn);
+  QAccessibleInterface* pRow = pAccessible->RowInterface(nRow);
+  if (TextOf(after, m_nTreeColumn) != TextOf(before, m_nTreeColumn)) {
+    QAccessibleEvent event(pRow, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (bRedescribed) {
+    QAccessibleEvent event(pRow, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (after.bActive != before.bActive) {
+    QAccessible::State changed;
+    changed.active = true;
+    QAccessibleStateChangeEvent event(pRow, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void CSkinListCtrl::InsertRows(int nAt, std::vector<SkinListRow> rows) {
+  const int nCount = int(rows.size());
+  m_rows.insert(m_rows.begin() + nAt, std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
+  if (m_nCurrent >= nAt) m_nCurrent += nCount;
+  UpdateScrollRange();
+  UpdateFrom(nAt);
+  if (CSkinListAccessible* pAccessible = CSkinListAccessible::Made(*this))
+    pAccessible->RowsInserted(nAt, nCount);
+}
+
+void CSkinListCtrl::RemoveRows(int nAt, int nCount) {
+  // Screen readers hear of the rows while they can still be asked about them.
+  if (CSkinListAccessible* pAccessible = CSkinListAccessible::Made(*this))
+    pAccessible->RowsRemoved(nAt, nCount);
+  m_rows.erase(m_rows.begin() + nAt, m_rows.begin() + nAt + nCount);
+  if (m_nCurrent >= nAt + nCount)
+    m_nCurrent -= nCount;
+  else if (m_nCurrent >= nAt)
+    m_nCurrent = -1;
+  if (m_nHover >= RowCount()) m_nHover = -1;
+  UpdateScrollRange();
+  UpdateFrom(nAt);
+}
+
+void CSkinListCtrl::UpdateFrom(int nRow) {
+  if (nRow > m_nTop + VisibleRows()) return;
+  update(QRect(0, std::max(0, RowRect(nRow).top()), width(), height()));
+}
+
 QString CSkinListCtrl::ColumnHeader(int nColumn) const {
   if (nColumn < 0 || nColumn >= ColumnCount() || m_columns[size_t(nColumn)].dwHeaderId == 0) return {};
   return UiText(m_columns[size_t(nColumn)].dwHeaderId);
 }
 
-QString CSkinListCtrl::CellText(int nRow, int nColumn) const {
-  const std::vector<SkinListCell>& cells = Row(nRow).cells;
-  return nColumn >= 0 && size_t(nColumn) < cells.size() ? cells[size_t(nColumn)].szText : QString();
-}
+QString CSkinListCtrl::CellText(int nRow, int nColumn) const { return TextOf(Row(nRow), nColumn); }
 
-QString CSkinListCtrl::CellTip(int nRow, int nColumn) const {
-  const std::vector<SkinListCell>& cells = Row(nRow).cells;
-  return nColumn >= 0 && size_t(nColumn) < cells.size() ? cells[size_t(nColumn)].szTip : QString();
-}
+QString CSkinListCtrl::CellTip(int nRow, int nColumn) const { return TipOf(Row(nRow), nColumn); }
 
 QColor CSkinListCtrl::CellColour(int nRow, int nColumn) const {
   const SkinListRow& row = Row(nRow);
@@ -169,7 +246,10 @@ void CSkinListCtrl::UpdateScrollRange() {
   const int nMaxTop = std::max(0, RowCount() - VisibleRows());
   m_pScrollBar->SetRange(0, nMaxTop);
   m_pScrollBar->SetPageSize(VisibleRows());
-  m_nTop = std::min(m_nTop, nMaxTop);
+  if (m_nTop > nMaxTop) {
+    m_nTop = nMaxTop;
+    update();
+  }
   m_pScrollBar->SetPos(m_nTop);
 }
 

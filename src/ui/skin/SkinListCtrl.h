@@ -27,12 +27,14 @@ struct SkinListCell {
   QColor colour;        // invalid: the row's default colour
   int nIconFrame = -1;  // frame of the icon strip; -1: no icon
   QString szTip;
+  bool operator==(const SkinListCell&) const = default;
 };
 
 struct SkinListRow {
   std::vector<SkinListCell> cells;
   int nLevel = 0;        // 1: drawn indented under the row above
   bool bActive = false;  // the row the owner marks (the camera in use)
+  bool operator==(const SkinListRow&) const = default;
 };
 
 class CSkinListCtrl final : public QWidget {
@@ -48,6 +50,11 @@ class CSkinListCtrl final : public QWidget {
   void SetIconStrip(const QString& szPath, int nFrames);
   // Replaces the rows; the current row and the scroll position stay where they still fit.
   void SetRows(std::vector<SkinListRow> rows);
+  // Replaces the nCount rows from nAt by the rows given, the first of them in place of the first
+  // replaced: a row equal to the one it replaces is left alone, a changed row is repainted where it
+  // shows and announced, and the rows beyond the shorter of the two runs are inserted or removed as
+  // such. The current row follows its line.
+  void ReplaceRows(int nAt, int nCount, std::vector<SkinListRow> rows);
 
   int RowCount() const { return int(m_rows.size()); }
   const SkinListRow& Row(int nRow) const { return m_rows[size_t(nRow)]; }
@@ -104,6 +111,12 @@ class CSkinListCtrl final : public QWidget {
   void AnnounceCurrentRow();
   // Tells screen readers what changed between the rows shown before and now.
   void AnnounceRowChanges(const std::vector<SkinListRow>& before);
+  // Puts the row in place of the one at nRow; repaints and announces it when it differs.
+  void ChangeRow(int nRow, SkinListRow row);
+  void InsertRows(int nAt, std::vector<SkinListRow> rows);
+  void RemoveRows(int nAt, int nCount);
+  // Repaints the rows from nRow down to the bottom edge.
+  void UpdateFrom(int nRow);
 
   std::vector<SkinListColumn> m_columns;
   int m_nTreeColumn = 0;
