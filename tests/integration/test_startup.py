@@ -1,6 +1,8 @@
 """velmoractl start-up: a UDP port that is taken ends the run with the bind error naming the port,
 a second copy ends with one line saying why, a lock file that cannot be created is reported, a bad
-command line is refused, and --help prints the usage to standard output."""
+command line is refused, --help prints the usage to standard output, and the log goes to
+$XDG_STATE_HOME/velmora."""
+import glob
 import json
 import os
 import socket
@@ -93,6 +95,22 @@ class StartupTest(unittest.TestCase):
         code, out, err = h.run_velmoractl("--interface", "300.1.2.3", "discover", interfaces=None)
         self.assertEqual((code, out), (EXIT_USAGE, ""))
         self.assertIn("300.1.2.3", err)
+
+    def test_logs_go_to_the_state_folder_not_beside_the_program(self):
+        program_dir = os.path.dirname(h.velmoractl_binary())
+        before = set(glob.glob(os.path.join(program_dir, "DebugInfo.*.log")))
+        with tempfile.TemporaryDirectory() as state:
+            old = os.environ.get("XDG_STATE_HOME")
+            os.environ["XDG_STATE_HOME"] = state
+            try:
+                code, out, err = h.run_velmoractl("--log-level", "4", "discover", "--wait", "0")
+            finally:
+                os.environ.pop("XDG_STATE_HOME")
+                if old is not None:
+                    os.environ["XDG_STATE_HOME"] = old
+            self.assertEqual(code, 0, err)
+            self.assertTrue(glob.glob(os.path.join(state, "velmora", "DebugInfo.*.log")))
+        self.assertEqual(set(glob.glob(os.path.join(program_dir, "DebugInfo.*.log"))), before)
 
     def test_help_prints_the_usage_to_standard_output(self):
         for args in (["--help"], ["-h"], ["help"], ["discover", "--help"], ["export", "--help"]):
