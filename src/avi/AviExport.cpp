@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +26,47 @@ extern "C" {
 namespace {
 
 constexpr AVRational MICROSECONDS = {1, 1000000};
+// The MP4 file keeps each sample's duration in 31 bits of its track's time scale: the video is
+// timed in milliseconds, so its frames may lie up to 24 days apart.
+constexpr int VIDEO_TIME_SCALE = 1000;
+constexpr int64_t MAX_SAMPLE_STEP = INT32_MAX;
+// Across a longer pause of the sound, one silent frame each hour keeps every step of the sound
+// track within its 31 bits (an hour at 48 kHz is 173 million samples).
+constexpr int64_t SILENCE_STEP_S = 3600;
 constexpr int64_t AAC_BIT_RATE = 64000;
+
+// FFmpeg's messages during an export: its chatter is dropped, its first error is kept, since the
+// MP4 muxer reports some refused frames only in its log.
+class CMuxerComplaints {
+ public:
+  CMuxerComplaints() {
+    s_pFirst = &m_szFirst;
+    av_log_set_callback(&CMuxerComplaints::Log);
+  }
+  ~CMuxerComplaints() {
+    av_log_set_callback(&av_log_default_callback);
+    s_pFirst = nullptr;
+  }
+  CMuxerComplaints(const CMuxerComplaints&) = delete;
+  CMuxerComplaints& operator=(const CMuxerComplaints&) = delete;
+
+  // The first error FFmpeg logged, empty when none.
+  const std::string& First() const { return m_szFirst; }
+
+ private:
+  static void Log(void* pClass, int nLevel, const char* szFormat, va_list args) {
+    if (nLevel > AV_LOG_ERROR || s_pFirst == nullptr || !s_pFirst->empty()) return;
+    char szLine[512];
+    int nPrefix = 1;
+    av_log_format_line2(pClass, nLevel, szFormat, args, szLine, sizeof szLine, &nPrefix);
+    std::string szText = szLine;
+    while (!szText.empty() && (szText.back() == '\n' || szText.back() == '\r')) szText.pop_back();
+    *s_pFirst = szText.empty() ? "FFmpeg error" : szText;
+  }
+
+  static inline std::string* s_pFirst = nullptr;
+  std::string m_szFirst;
+};
 
 struct FileCloser {
   void operator()(FILE* p) const { std::fclose(p); }
@@ -138,7 +180,7 @@ class CMp4Output {
   // frame keeps its place in the file's edit list).
   bool WriteVideo(const VideoSample& sample, int64_t llTimeUs, int64_t llDurationUs, bool bKey);
   // A file's sound begins at llStartUs; the PCM follows until EndSound.
-  void BeginSound(int64_t llStartUs);
+  bool BeginSound(int64_t llStartUs);
   bool WriteSound(const std::vector<uint8_t>& pcm);
   bool EndSound();
   bool Finish();
@@ -146,12 +188,20 @@ class CMp4Output {
   bool Close();
   uint32_t AudioPackets() const { return m_dwAudioPackets; }
   const std::string& Error() const { return m_szError; }
+  // The last failure as the export's result: the muxer refusing a frame, or the file not written.
+  ExportReport Failure() const {
+    return {m_bMuxerRefused ? ExportResult::MuxFailed : ExportResult::WriteFailed, m_szError};
+  }
 
  private:
   bool EncodeFrame(bool bFlush);
   bool Fail(const std::string& szWhat, int nError) {
     m_szError = szWhat + ": " + AvError(nError);
     return false;
+  }
+  bool MuxerFail(const std::string& szWhat, int nError) {
+    m_bMuxerRefused = m_pContext->pb == nullptr || m_pContext->pb->error == 0;
+    return Fail(szWhat, nError);
   }
 
   AVFormatContext* m_pContext = nullptr;
@@ -160,11 +210,12 @@ class CMp4Output {
   AVCodecContext* m_pEncoder = nullptr;
   AVFrame* m_pFrame = nullptr;
   AVPacket* m_pPacket = av_packet_alloc();
-  int64_t m_llLastVideoDts = AV_NOPTS_VALUE;
-  int64_t m_llNextSamplePts = 0;  // in samples
-  std::vector<float> m_pending;   // interleaved samples waiting for a full encoder frame
+  int64_t m_llLastVideoDts = AV_NOPTS_VALUE;  // in the video stream's time base
+  int64_t m_llNextSamplePts = 0;              // in samples
+  std::vector<float> m_pending;               // interleaved samples waiting for a full encoder frame
   uint32_t m_dwAudioPackets = 0;
   std::string m_szError;
+  bool m_bMuxerRefused = false;
 };
 
 bool CMp4Output::Open(const std::string& szPath, const InputFile& first,
@@ -200,31 +251,47 @@ bool CMp4Output::Open(const std::string& szPath, const InputFile& first,
   }
   if ((nRet = avio_open(&m_pContext->pb, szPath.c_str(), AVIO_FLAG_WRITE)) < 0)
     return szError = szPath + ": " + AvError(nRet), false;
-  if ((nRet = avformat_write_header(m_pContext, nullptr)) < 0)
-    return szError = "mp4 header: " + AvError(nRet), false;
+  AVDictionary* pOptions = nullptr;
+  av_dict_set_int(&pOptions, "video_track_timescale", VIDEO_TIME_SCALE, 0);
+  nRet = avformat_write_header(m_pContext, &pOptions);
+  av_dict_free(&pOptions);
+  if (nRet < 0) return szError = "mp4 header: " + AvError(nRet), false;
   return true;
 }
 
 bool CMp4Output::WriteVideo(const VideoSample& sample, int64_t llTimeUs, int64_t llDurationUs, bool bKey) {
   // Decoding order must advance even where the camera's clock repeats a time.
-  const int64_t llDts =
-      m_llLastVideoDts == AV_NOPTS_VALUE ? llTimeUs : std::max(llTimeUs, m_llLastVideoDts + 1);
+  const int64_t llTime = av_rescale_q(llTimeUs, MICROSECONDS, m_pVideo->time_base);
+  const int64_t llDts = m_llLastVideoDts == AV_NOPTS_VALUE ? llTime : std::max(llTime, m_llLastVideoDts + 1);
+  if (m_llLastVideoDts != AV_NOPTS_VALUE && llDts - m_llLastVideoDts > MAX_SAMPLE_STEP) {
+    m_szError = "frames more than 24 days apart cannot be kept in one MP4 file: export them separately";
+    m_bMuxerRefused = true;
+    return false;
+  }
   m_llLastVideoDts = llDts;
   int nRet = av_new_packet(m_pPacket, int(sample.nLength));
   if (nRet < 0) return Fail("video packet", nRet);
   std::memcpy(m_pPacket->data, sample.pData, sample.nLength);
-  m_pPacket->pts = m_pPacket->dts = av_rescale_q(llDts, MICROSECONDS, m_pVideo->time_base);
+  m_pPacket->pts = m_pPacket->dts = llDts;
   m_pPacket->duration = av_rescale_q(llDurationUs, MICROSECONDS, m_pVideo->time_base);
   m_pPacket->stream_index = m_pVideo->index;
   if (bKey) m_pPacket->flags |= AV_PKT_FLAG_KEY;
-  if ((nRet = av_interleaved_write_frame(m_pContext, m_pPacket)) < 0) return Fail("video frame", nRet);
+  if ((nRet = av_interleaved_write_frame(m_pContext, m_pPacket)) < 0) return MuxerFail("video frame", nRet);
   return true;
 }
 
-void CMp4Output::BeginSound(int64_t llStartUs) {
-  if (!m_pEncoder) return;
+bool CMp4Output::BeginSound(int64_t llStartUs) {
+  if (!m_pEncoder) return true;
   const int64_t llStart = av_rescale_q(llStartUs, MICROSECONDS, m_pEncoder->time_base);
+  const int64_t llStep = SILENCE_STEP_S * m_pEncoder->sample_rate;
+  const size_t nFrameSamples = size_t(m_pEncoder->frame_size) * size_t(m_pEncoder->ch_layout.nb_channels);
+  while (m_dwAudioPackets > 0 && llStart - m_llNextSamplePts > llStep) {
+    m_llNextSamplePts += llStep;
+    m_pending.assign(nFrameSamples, 0.0f);
+    if (!EncodeFrame(false)) return false;
+  }
   m_llNextSamplePts = std::max(m_llNextSamplePts, llStart);
+  return true;
 }
 
 bool CMp4Output::WriteSound(const std::vector<uint8_t>& pcm) {
@@ -269,7 +336,8 @@ bool CMp4Output::EncodeFrame(bool bFlush) {
   while ((nRet = avcodec_receive_packet(m_pEncoder, m_pPacket)) >= 0) {
     av_packet_rescale_ts(m_pPacket, m_pEncoder->time_base, m_pAudio->time_base);
     m_pPacket->stream_index = m_pAudio->index;
-    if ((nRet = av_interleaved_write_frame(m_pContext, m_pPacket)) < 0) return Fail("sound packet", nRet);
+    if ((nRet = av_interleaved_write_frame(m_pContext, m_pPacket)) < 0)
+      return MuxerFail("sound packet", nRet);
     ++m_dwAudioPackets;
   }
   return nRet == AVERROR(EAGAIN) || nRet == AVERROR_EOF ? true : Fail("AAC encoder", nRet);
@@ -278,7 +346,7 @@ bool CMp4Output::EncodeFrame(bool bFlush) {
 bool CMp4Output::Finish() {
   if (m_pEncoder && !EncodeFrame(true)) return false;
   const int nRet = av_write_trailer(m_pContext);
-  return nRet < 0 ? Fail("mp4 trailer", nRet) : true;
+  return nRet < 0 ? MuxerFail("mp4 trailer", nRet) : true;
 }
 
 bool CMp4Output::Close() {
@@ -342,6 +410,9 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   for (const std::string& szPath : inputs) {
     if (IsSameFile(szPath, szOutput))
       return {ExportResult::NotOurs, szOutput + ": it is one of the input files"};
+    for (const InputFile& earlier : files)
+      if (IsSameFile(szPath, earlier.szPath))
+        return {ExportResult::NotOurs, szPath + ": given twice (as " + earlier.szPath + ")"};
     files.push_back({szPath, {}, std::nullopt, {}, false});
     if (!ScanInput(files.back(), report)) return report;
   }
@@ -374,6 +445,7 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   header.info.dwSampleRate = soundInfo.dwSampleRate;
   header.info.usChannels = soundInfo.usChannels;
 
+  const CMuxerComplaints complaints;
   CTemporaryOutput temporary(szOutput);
   if (temporary.Path().empty())
     return {ExportResult::WriteFailed, szOutput + ": " + std::strerror(temporary.Error())};
@@ -390,12 +462,12 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
     if (!pFile) return openReport;
     CAviReader reader(pFile.get());
     reader.ReadHeader();
-    output.BeginSound(file.llFirstUs ? *file.llFirstUs - llOriginUs : llClockUs);
+    if (!output.BeginSound(file.llFirstUs ? *file.llFirstUs - llOriginUs : llClockUs))
+      return output.Failure();
     AviChunk chunk;
     while (reader.NextChunk(chunk)) {
       if (chunk.enKind == AviChunk::AUDIO) {
-        if (file.bHasSound && !output.WriteSound(chunk.data))
-          return {ExportResult::WriteFailed, output.Error()};
+        if (file.bHasSound && !output.WriteSound(chunk.data)) return output.Failure();
         continue;
       }
       const std::optional<VideoSample> sample = SplitVideo(chunk, file.info.nCodecType);
@@ -406,14 +478,15 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
       const int64_t llFrameUs = std::max<int64_t>(file.info.dwFrameUs, 1);
       llClockUs = llTimeUs + llFrameUs;
       if (!output.WriteVideo(*sample, llTimeUs, llFrameUs, chunk.enKind == AviChunk::VIDEO_KEY))
-        return {ExportResult::WriteFailed, output.Error()};
+        return output.Failure();
       llLastUs = llTimeUs;
       ++report.dwVideoFrames;
     }
-    if (!output.EndSound()) return {ExportResult::WriteFailed, output.Error()};
+    if (!output.EndSound()) return output.Failure();
   }
-  if (!output.Finish()) return {ExportResult::WriteFailed, output.Error()};
+  if (!output.Finish()) return output.Failure();
   if (!output.Close()) return {ExportResult::WriteFailed, szOutput + ": " + output.Error()};
+  if (!complaints.First().empty()) return {ExportResult::MuxFailed, complaints.First()};
   if (!temporary.Keep())
     return {ExportResult::WriteFailed, szOutput + ": " + std::strerror(temporary.Error())};
   report.dwAudioPackets = output.AudioPackets();

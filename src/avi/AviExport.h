@@ -1,7 +1,8 @@
 #pragma once
 // Joins downloaded AVI files into one standard MP4 file: the video is copied (the camera header
 // stripped from each frame, which is timed by the header's own time, so gaps between files stay
-// gaps), and the PCM sound is encoded to AAC.
+// gaps of the same length), and the PCM sound is encoded to AAC. The video is timed in
+// milliseconds, so two frames may lie up to 24 days apart; a file given twice is refused.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ enum class ExportResult {
   NotOurs,      // an input is not one of our AVI files, or its codec differs from the others'
   Nothing,      // the inputs hold no video frame
   WriteFailed,  // the output cannot be written
+  MuxFailed,    // the MP4 muxer refused the frames (its first complaint is the message)
 };
 
 struct ExportReport {

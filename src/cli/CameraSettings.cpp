@@ -45,6 +45,10 @@ ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args) {
   return Refused(Utf16ToUtf8(szText));
 }
 
+ApplyResult RefusedRange(const std::string& szValue, int64_t nMin, int64_t nMax) {
+  return Refused(szValue + " is from " + std::to_string(nMin) + " to " + std::to_string(nMax));
+}
+
 namespace {
 // A lost request or answer is asked again this often while the command waits.
 constexpr uint32_t RESEND_PERIOD_MS = 1000;

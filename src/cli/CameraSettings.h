@@ -48,6 +48,8 @@ std::vector<const CameraSetting*> AllCameraSettings();
 void ShowSection(SettingRun& run, CJsonWriter* pJson, const char* pszSection);
 ApplyResult Refused(std::string szMessage);
 ApplyResult RefusedText(uint32_t dwTextId, const std::vector<int64_t>& args = {});
+// A number outside its range, named: the window's range text speaks of ports whatever the value.
+ApplyResult RefusedRange(const std::string& szValue, int64_t nMin, int64_t nMax);
 // Clears the query-done flag, sends the query and waits until the answer is stored, asking again
 // every second meanwhile.
 bool FetchFlag(SettingRun& run, uint8_t QueryDoneFlags::*pFlag, const std::function<bool()>& sendQuery);

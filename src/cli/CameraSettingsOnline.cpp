@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "cli/CameraSettings.h"
+#include "cli/DeviceInfoPrinter.h"
 #include "lang/TextIds.h"
 #include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
@@ -48,16 +49,18 @@ void ShowName(SettingRun& run, CJsonWriter* pJson) {
   if (pJson)
     pJson->Value("value", name);
   else
-    std::printf("name: %s\n", name.c_str());
+    std::printf("name: %s\n", TerminalText(name).c_str());
 }
 
 ApplyResult ApplyName(SettingRun& run, const std::vector<std::string>& values) {
   const std::string name = Joined(values);
   if (!IsCameraNameSendable(name)) return Refused("the name must not be empty or begin with a space");
+  if (Utf8ToUtf16(name).size() > CAMERA_NAME_CHARS)
+    return Refused("the name is longer than " + std::to_string(CAMERA_NAME_CHARS) + " characters");
   if (!Eng().Cmd_SetCameraName(run.device.dwDVIPID, name, run.device.enCameraType == PARENT))
     return {ApplyResult::Failed, "the camera is not listed"};
   // The new name comes with the next discovery answer.
-  const std::u16string wanted = Utf8ToUtf16(name).substr(0, CAMERA_NAME_CHARS);
+  const std::u16string wanted = Utf8ToUtf16(name);
   Eng().Search();
   if (!run.session.WaitUntil([&] { return run.device.szName == wanted; }))
     return {ApplyResult::Failed, "the camera did not report the new name"};
@@ -175,18 +178,17 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
     int64_t n = 0;
     if (!ParseNumber(text, n) || n < 0) return Refused(key + ": not a number: " + text);
     if (key == "resolution") {
-      if (n > RTSP_RESOLUTION_MAX) return RefusedText(IDS_HINT_RANGE_ERROR, {0, RTSP_RESOLUTION_MAX});
+      if (n > RTSP_RESOLUTION_MAX) return RefusedRange("the resolution", 0, RTSP_RESOLUTION_MAX);
       (bMain ? rtsp.byMainResolution : rtsp.bySubResolution) = static_cast<uint8_t>(n);
     } else if (key == "format") {
-      if (n > RTSP_FORMAT_MAX) return RefusedText(IDS_HINT_RANGE_ERROR, {0, RTSP_FORMAT_MAX});
+      if (n > RTSP_FORMAT_MAX) return RefusedRange("the format", 0, RTSP_FORMAT_MAX);
       (bMain ? rtsp.byMainVideoFormat : rtsp.bySubVideoFormat) = static_cast<uint8_t>(n);
     } else if (key == "fps") {
-      if (n < 1 || n > RTSP_FRAME_RATE_MAX)
-        return RefusedText(IDS_HINT_RANGE_ERROR, {1, RTSP_FRAME_RATE_MAX});
+      if (n < 1 || n > RTSP_FRAME_RATE_MAX) return RefusedRange("the frame rate", 1, RTSP_FRAME_RATE_MAX);
       (bMain ? rtsp.byMainFrameRate : rtsp.bySubFrameRate) = static_cast<uint8_t>(n);
     } else if (key == "bitrate") {
       if (Validation error = ValidateBitrate(n)) return RefusedText(error->dwTextId, error->args);
-      if (n > UINT16_MAX) return RefusedText(IDS_HINT_RANGE_ERROR, {0, UINT16_MAX});
+      if (n > UINT16_MAX) return RefusedRange("the bit rate", 0, UINT16_MAX);
       (bMain ? rtsp.usMainBitrate : rtsp.usSubBitrate) = static_cast<uint16_t>(n);
     } else {
       rtsp.bEnableAuthenticate = n != 0;
@@ -305,7 +307,9 @@ ApplyResult ApplyDome(SettingRun& run, const std::vector<std::string>& values) {
     return Refused("give the dome address and the baud rate");
   uint8_t byAddress = 0;
   if (Validation error = ValidateDome(values[0], static_cast<uint32_t>(nBaud), byAddress))
-    return RefusedText(error->dwTextId, error->args);
+    return error->dwTextId == IDS_HINT_RANGE_ERROR
+               ? RefusedRange("the dome address", error->args[0], error->args[1])
+               : RefusedText(error->dwTextId, error->args);
   Eng().Cmd_Dome(run.device.dwDVIPID, DOME_SET, byAddress, static_cast<uint16_t>(nBaud));
   return {};
 }
@@ -329,8 +333,16 @@ void ShowPresets(SettingRun& run, CJsonWriter* pJson) {
   }
   std::printf("presets:");
   if (pList)
-    for (const auto& [number, name] : pList->mapNames) std::printf(" %u=\"%s\"", number, name.c_str());
+    for (const auto& [number, name] : pList->mapNames)
+      std::printf(" %u=%s", number, QuotedText(name).c_str());
   std::printf("\n");
+}
+
+// Presets are numbered from 1 to the count the camera reports.
+ApplyResult CheckPresetNumber(const PresetList* pList, int64_t n) {
+  const int64_t nCount = pList ? pList->usCount : 0;
+  if (n < 1 || n > nCount) return RefusedRange("the preset number", 1, nCount);
+  return {};
 }
 
 ApplyResult ApplyPresetName(SettingRun& run, const std::vector<std::string>& values) {
@@ -339,6 +351,8 @@ ApplyResult ApplyPresetName(SettingRun& run, const std::vector<std::string>& val
     return Refused("give the preset number and its name");
   if (!FetchPresets(run)) return {ApplyResult::Failed, "the camera did not report its presets"};
   const PresetList* pList = Eng().GetPresetList(run.device.dwDVIPID);
+  if (const ApplyResult range = CheckPresetNumber(pList, n); range.enOutcome != ApplyResult::Sent)
+    return range;
   const std::string name = Joined({values.begin() + 1, values.end()});
   if (Validation error = ValidatePresetName(name, pList ? pList->byNameLength : 0))
     return RefusedText(error->dwTextId, error->args);
@@ -350,6 +364,10 @@ ApplyResult ApplyGotoPreset(SettingRun& run, const std::vector<std::string>& val
   int64_t n = 0;
   if (values.size() != 1 || !ParseNumber(values[0], n) || n < 0 || n > UINT16_MAX)
     return Refused("give the preset number");
+  if (!FetchPresets(run)) return {ApplyResult::Failed, "the camera did not report its presets"};
+  if (const ApplyResult range = CheckPresetNumber(Eng().GetPresetList(run.device.dwDVIPID), n);
+      range.enOutcome != ApplyResult::Sent)
+    return range;
   Eng().Cmd_PTZGotoPreset(run.device.dwDVIPID, static_cast<uint16_t>(n));
   return {};
 }

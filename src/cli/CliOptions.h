@@ -37,12 +37,13 @@ class CCommandArgs {
 constexpr const char* USAGE =
     "usage: velmoractl [--interface ADDR]... [--config-dir DIR] [--log-level N] [--no-capture] COMMAND\n"
     "commands:\n"
-    "  discover [--wait SECONDS] [--expect N] [--json]\n"
-    "      find cameras for SECONDS (default 15), or until N cameras are listed, and print the tree\n"
+    "  discover [--wait SECONDS] [--expect N] [--json] [--stats]\n"
+    "      find cameras for SECONDS (default 15), or until N cameras are listed, and print the tree;\n"
+    "      --stats counts the malformed datagrams received\n"
     "  info CAMERA [--wait SECONDS] [--json]       everything the camera reports\n"
     "  get CAMERA SETTING [--wait SECONDS] [--json]\n"
     "  set CAMERA SETTING VALUE... [--wait SECONDS] [--json]\n"
-    "  recordings CAMERA [--date YYYYMMDD [--hour H]] [--local [DIR]] [--wait SECONDS] [--json]\n"
+    "  recordings CAMERA [--date YYYYMMDD|YYYY-MM-DD [--hour H]] [--local [DIR]] [--wait SECONDS] [--json]\n"
     "  talk CAMERA (--wav FILE | --tone HZ) [--seconds S] [--password-stdin]\n"
     "  listen CAMERA --seconds S [--wav FILE] [--password-stdin]\n"
     "  watch CAMERA [--seconds S] [--video FILE] [--audio FILE.wav] [--json] [--password-stdin]\n"
@@ -53,4 +54,6 @@ constexpr const char* USAGE =
     "  download CAMERA... (--from \"YYYY-MM-DD HH:MM:SS\" --to \"...\" | --all) [--dir DIR] [--idle S]\n"
     "      [--wait SECONDS] [--json] [--password-stdin]\n"
     "  export FILE.avi... --out FILE.mp4     join downloaded AVI files into one MP4 (files only)\n"
-    "CAMERA: address, id (8 hex digits) or serial number. See README.md for the settings.\n";
+    "CAMERA: address, id (8 hex digits) or serial number. Commands that wait for a camera wait up to\n"
+    "15 s unless --wait says otherwise. velmoractl --help (or COMMAND --help) prints this text.\n"
+    "See README.md for the settings and the exit codes.\n";

@@ -65,6 +65,15 @@ DeviceInfo* CCliSession::FindCamera(const CCameraTarget& target) {
   return nullptr;
 }
 
+std::optional<std::string> CCliSession::RecorderRefusal(const DeviceInfo& device,
+                                                        const std::string& szNamed) {
+  if (device.enCameraType != PARENT) return std::nullopt;
+  std::string szChannels;
+  for (const auto& pChild : device.vecChild)
+    szChannels += (szChannels.empty() ? "" : ", ") + CameraIdHex(pChild->dwDVIPID);
+  return szNamed + " is a recorder: name one of its channels: " + szChannels;
+}
+
 const DeviceInfo* CCliSession::ParentOf(const DeviceInfo& device) const {
   return device.enCameraType == CHILD ? Devices().GetParentDevice(device.dwDVIPID) : nullptr;
 }

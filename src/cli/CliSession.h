@@ -3,6 +3,8 @@
 // plan, the camera named on the command line, and bounded waits on the event loop.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/AppContext.h"
 #include "app/CameraTarget.h"
@@ -28,6 +30,9 @@ class CCliSession final : private INotifySink {
   // Waits for a present camera that matches the target; prints the reason and returns null when
   // none appears in time.
   DeviceInfo* FindCamera(const CCameraTarget& target);
+  // A recorder has no picture, sound or recordings of its own, its channels have: for a recorder
+  // the text that refuses it and names its channels, else nothing.
+  static std::optional<std::string> RecorderRefusal(const DeviceInfo& device, const std::string& szNamed);
   // The recorder of a child camera, else null.
   const DeviceInfo* ParentOf(const DeviceInfo& device) const;
   // Waits until the query plan of the camera (and of its children) has every answer, or has run

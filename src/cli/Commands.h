@@ -17,6 +17,7 @@ enum ExitCode {
   EXIT_REFUSED = 6,        // a value is invalid: nothing was sent
   EXIT_UPDATE_FAILED = 7,  // a camera's firmware update did not succeed
   EXIT_WRITE_FAILED = 8,   // a local file could not be written
+  EXIT_MUX_FAILED = 9,     // the MP4 muxer refused the exported frames
 };
 
 // A command checked and ready to run on the started context.

@@ -110,7 +110,7 @@ class CProgressLines {
       if (job.enState == EState::Running) {
         std::printf("\033[K%s  %3u%%  %8.1f kB/s  %s left  at %s\n", TerminalText(job.szName).c_str(),
                     job.last.Percent(), job.speed.KBPerSecond(), Duration(job.speed.SecondsLeft()).c_str(),
-                    RecordTimeText(job.last.dwReceiveTime).c_str());
+                    job.last.dwReceiveTime != 0 ? RecordTimeText(job.last.dwReceiveTime).c_str() : "--");
       } else {
         std::printf("\033[K%s  %s\n", TerminalText(job.szName).c_str(), StateText(job.enState));
       }
@@ -158,6 +158,7 @@ void FollowRunning(CDownloadRecordManager& manager, std::vector<CameraJob>& jobs
     const uint32_t dwId = job.dwDVIPID;
     std::optional<DownloadProgress> progress = manager.GetProgress(dwId);
     if (!progress) {
+      if (const std::optional<DownloadProgress> end = manager.GetEndProgress(dwId)) job.last = *end;
       if (const std::optional<int> nError = manager.GetWriteFailure(dwId)) {
         job.enState = EState::Failed;
         job.szReason = "the recording cannot be written: " + std::string(std::strerror(*nError));
@@ -223,9 +224,14 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
     job.dwDVIPID = pDevice->dwDVIPID;
     job.szName = Utf16ToUtf8(pDevice->szName);
     job.szFolder = manager.DownloadFolder(*pDevice);
+    if (auto szRefusal = CCliSession::RecorderRefusal(*pDevice, target.Text())) {
+      job.enState = EState::Refused;
+      job.szReason = std::move(*szRefusal);
+    }
   }
   // Every password is tested before anything is asked of any camera; a prompt waits for the user.
   for (CameraJob& job : jobs) {
+    if (job.enState != EState::Waiting) continue;
     DeviceInfo* pDevice = DeviceOf(devices, job);
     const int nGate = pDevice ? PasswordGate(devices, *pDevice, options.bPasswordStdin) : EXIT_NOT_FOUND;
     if (nGate != EXIT_OK) return nGate;
@@ -233,7 +239,8 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
 
   app.EngMedia().Init(NULL_HWND, [](MediaFrame*) {});
   for (CameraJob& job : jobs)
-    if (DeviceInfo* pDevice = DeviceOf(devices, job)) devices.GetRecordInfo(pDevice);
+    if (DeviceInfo* pDevice = DeviceOf(devices, job); pDevice != nullptr && job.enState == EState::Waiting)
+      devices.GetRecordInfo(pDevice);
   session.WaitUntil([&] {
     for (const CameraJob& job : jobs) {
       const DeviceInfo* pDevice = DeviceOf(devices, job);
@@ -242,6 +249,7 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
     return true;
   });
   for (CameraJob& job : jobs) {
+    if (job.enState != EState::Waiting) continue;
     const DeviceInfo* pDevice = DeviceOf(devices, job);
     if (pDevice == nullptr) {
       EndForGoneCamera(job);
@@ -262,8 +270,11 @@ int RunDownload(CAppContext& app, CPollEventLoop& loop, const DownloadOptions& o
     const uint64_t uNow_ms = loop.NowMs();
     if (g_bStop) {
       manager.CancelAllDownload();
-      for (CameraJob& job : jobs)
-        if (IsOpen(job)) job.enState = EState::Cancelled;
+      for (CameraJob& job : jobs) {
+        if (!IsOpen(job)) continue;
+        job.enState = EState::Cancelled;
+        if (const std::optional<DownloadProgress> end = manager.GetEndProgress(job.dwDVIPID)) job.last = *end;
+      }
       break;
     }
     FollowRunning(manager, jobs, uNow_ms, options.uIdle_s);

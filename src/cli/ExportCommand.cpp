@@ -16,6 +16,8 @@ int ExitCodeOf(ExportResult enResult) {
       return EXIT_REFUSED;
     case ExportResult::Nothing:
       return EXIT_INCOMPLETE;
+    case ExportResult::MuxFailed:
+      return EXIT_MUX_FAILED;
     case ExportResult::WriteFailed:
       break;
   }

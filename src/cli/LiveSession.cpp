@@ -110,13 +110,8 @@ void CLiveSession::NotifySink(uint32_t /*dwNotifyID*/, void* /*pData*/) {
 int CLiveSession::Prepare() {
   m_pDevice = m_session.FindCamera(m_options.target);
   if (m_pDevice == nullptr) return EXIT_NOT_FOUND;
-  if (m_pDevice->enCameraType == PARENT) {
-    // A recorder has no picture or sound of its own: its channels have.
-    std::string szChannels;
-    for (const auto& pChild : m_pDevice->vecChild)
-      szChannels += (szChannels.empty() ? "" : ", ") + CameraIdHex(pChild->dwDVIPID);
-    std::fprintf(stderr, "velmoractl: %s is a recorder: name one of its channels: %s\n",
-                 m_options.target.Text().c_str(), szChannels.c_str());
+  if (const auto szRefusal = CCliSession::RecorderRefusal(*m_pDevice, m_options.target.Text())) {
+    std::fprintf(stderr, "velmoractl: %s\n", szRefusal->c_str());
     return EXIT_REFUSED;
   }
   if (const int nGate = PasswordGate(m_session.Devices(), *m_pDevice, m_options.bPasswordStdin);

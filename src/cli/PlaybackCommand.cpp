@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
@@ -101,6 +103,19 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
   if (bCompleted) std::printf("%s\n", Utf16ToUtf8(GetText(IDS_PLAYBACK_COMPLETE)).c_str());
 }
 
+// A start on a day the camera has no recordings of would play from the card's start: refused,
+// naming the days it has.
+std::optional<std::string> DateRefusal(const std::vector<uint32_t>& dates, uint32_t dwFrom) {
+  const std::string szFrom = RecordTimeText(dwFrom);
+  const std::string szDay = szFrom.substr(0, 4) + szFrom.substr(5, 2) + szFrom.substr(8, 2);
+  std::string szDates;
+  for (uint32_t dwDate : dates) {
+    if (std::to_string(dwDate) == szDay) return std::nullopt;
+    szDates += (szDates.empty() ? "" : " ") + std::to_string(dwDate);
+  }
+  return "no recordings on " + szFrom.substr(0, 10) + "; the camera has recordings on " + szDates;
+}
+
 int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& request) {
   CElementaryStreamWriter video;
   if (!request.szVideo.empty() && !video.Open(request.szVideo)) {
@@ -121,8 +136,14 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   if (!request.szVideo.empty())
     live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
   live.RunFor(request.live.uWait_s * 1000, [&] { return !model.Dates().empty(); });
-  if (model.Dates().empty())
+  if (model.Dates().empty()) {
     std::fprintf(stderr, "velmoractl: playback: the camera listed no record dates\n");
+    return EXIT_INCOMPLETE;
+  }
+  if (const std::optional<std::string> szRefusal = DateRefusal(model.Dates(), request.dwFrom)) {
+    std::fprintf(stderr, "velmoractl: playback: %s\n", szRefusal->c_str());
+    return EXIT_REFUSED;
+  }
 
   if (request.nSpeedIndex != model.SpeedIndex()) model.ChooseSpeed(request.nSpeedIndex);
   model.PlayFrom(request.dwFrom);

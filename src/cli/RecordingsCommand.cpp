@@ -1,5 +1,6 @@
 // velmoractl recordings: the recording time range of a camera's SD card, its record dates, and the
 // hours of a date and minutes of an hour.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -194,12 +195,17 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
   return bComplete ? EXIT_OK : EXIT_INCOMPLETE;
 }
 
+// YYYYMMDD or YYYY-MM-DD.
 bool ParseDate(const std::string& text, uint32_t& dwDate) {
-  unsigned uDate = 0;
-  if (text.size() != 8 || !ParseUnsignedText("--date", text, 99991231, uDate)) return false;
+  std::string szDigits = text;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-')
+    szDigits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8);
+  const bool bDigits = szDigits.size() == 8 && std::all_of(szDigits.begin(), szDigits.end(),
+                                                           [](char c) { return c >= '0' && c <= '9'; });
+  const unsigned uDate = bDigits ? unsigned(std::stoul(szDigits)) : 0;
   const unsigned uMonth = uDate / 100 % 100, uDay = uDate % 100;
-  if (uMonth < 1 || uMonth > 12 || uDay < 1 || uDay > 31) {
-    std::fprintf(stderr, "velmoractl: --date: not a date YYYYMMDD: %s\n", text.c_str());
+  if (!bDigits || uMonth < 1 || uMonth > 12 || uDay < 1 || uDay > 31) {
+    std::fprintf(stderr, "velmoractl: --date: not a date YYYYMMDD or YYYY-MM-DD: %s\n", text.c_str());
     return false;
   }
   dwDate = uDate;

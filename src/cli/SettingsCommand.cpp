@@ -28,6 +28,25 @@ int PrintValue(SettingRun& run, const SettingsRequest& request) {
   return EXIT_OK;
 }
 
+// What an action sent, since it has no value to read back.
+int PrintSent(const SettingRun& run, const SettingsRequest& request) {
+  const std::string szCamera = CameraIdHex(run.device.dwDVIPID);
+  if (request.camera.bJson) {
+    CJsonWriter json;
+    json.BeginObject()
+        .Value("camera", szCamera)
+        .Value("setting", request.pSetting->pszName)
+        .Value("sent", true);
+    json.EndObject();
+    std::printf("%s\n", json.Text().c_str());
+    return EXIT_OK;
+  }
+  std::string szWhat = request.pSetting->pszName;
+  for (const std::string& value : request.values) szWhat += " " + value;
+  std::printf("sent to %s: %s\n", szCamera.c_str(), szWhat.c_str());
+  return EXIT_OK;
+}
+
 int RunSettings(CAppContext& app, CPollEventLoop& loop, const SettingsRequest& request) {
   CCliSession session(app, loop, request.camera.uWait_s);
   DeviceInfo* pDevice = session.FindCamera(request.camera.target);
@@ -41,7 +60,7 @@ int RunSettings(CAppContext& app, CPollEventLoop& loop, const SettingsRequest& r
       std::fprintf(stderr, "velmoractl: set %s: %s\n", setting.pszName, result.szMessage.c_str());
       return result.enOutcome == ApplyResult::Refused ? EXIT_REFUSED : EXIT_INCOMPLETE;
     }
-    if (setting.Fetch == nullptr) return EXIT_OK;  // an action: nothing to read back
+    if (setting.Fetch == nullptr) return PrintSent(run, request);  // an action: nothing to read back
   }
   if (setting.Fetch == nullptr) {
     std::fprintf(stderr, "velmoractl: get %s: an action, it has no value to read\n", setting.pszName);

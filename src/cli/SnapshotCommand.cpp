@@ -33,6 +33,11 @@ int RunSnapshot(CAppContext& app, CPollEventLoop& loop, const SnapshotRequest& r
   }
   std::fprintf(stderr, "velmoractl: playing %s with %s\n", container.RtspUrl().c_str(),
                container.Player()->BackendName());
+  if (request.szStream != RTSP_MAIN_STREAM &&
+      container.RtspUrl().find(std::string("/") + RTSP_MAIN_STREAM) != std::string::npos)
+    std::fprintf(stderr,
+                 "velmoractl: snapshot: the camera's video report names its main channel: the main "
+                 "stream is played instead of the sub stream\n");
   live.RunFor(static_cast<uint32_t>(deadlineMs - std::min(deadlineMs, loop.NowMs())),
               [&] { return live.Pictures().Pictures() > 0; });
   const bool bPicture = live.Pictures().Pictures() > 0;

@@ -1,4 +1,5 @@
 // velmoractl: the headless front end of Velmora.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -39,15 +40,29 @@ int Guarded(const Run& run) {
   }
   return EXIT_STARTUP_FAILED;
 }
+
+bool AsksForHelp(const CliOptions& options) {
+  if (options.szCommand == "help" || options.szCommand == "-h") return true;
+  return std::any_of(options.args.begin(), options.args.end(),
+                     [](const std::string& arg) { return arg == "--help"; });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string szError;
   std::optional<CliOptions> options = ParseCliOptions(argc, argv, szError);
+  if (!options && szError.empty()) {  // --help
+    std::fputs(USAGE, stdout);
+    return EXIT_OK;
+  }
   if (!options) {
-    if (!szError.empty()) std::fprintf(stderr, "velmoractl: %s\n", szError.c_str());
+    std::fprintf(stderr, "velmoractl: %s\n", szError.c_str());
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
+  }
+  if (AsksForHelp(*options)) {
+    std::fputs(USAGE, stdout);
+    return EXIT_OK;
   }
   if (auto local = LocalCommandTable().find(options->szCommand); local != LocalCommandTable().end()) {
     std::optional<LocalCommandRun> run = local->second(options->args);
@@ -66,6 +81,9 @@ int main(int argc, char** argv) {
   CAppContext app(loop);
   switch (app.Start(options->startup)) {
     case StartupResult::AlreadyRunning:
+      std::fprintf(stderr,
+                   "velmoractl: Velmora is already running (the window or another velmoractl): both use the "
+                   "same camera ports, so one runs at a time\n");
       return EXIT_ALREADY_RUNNING;
     case StartupResult::Failed:
       std::fprintf(stderr, "velmoractl: %s\n", Utf16ToUtf8(app.ErrorText()).c_str());

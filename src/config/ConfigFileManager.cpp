@@ -1,8 +1,5 @@
 #include "config/ConfigFileManager.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +7,7 @@
 #include "config/PrivateProfile.h"
 #include "config/ProtocolKeysReader.h"
 #include "log/DebugLog.h"
+#include "platform/Paths.h"
 #include "platform/TextConv.h"
 
 namespace {
@@ -20,14 +18,10 @@ constexpr int kFirmwareNoProgressDefault_ms = 180000;
 // Every retry timer of the update (the longest: 20 s for the write request) fits in the limit.
 constexpr int kFirmwareNoProgressMin_ms = 20000;
 
-// The record folder when the file names none: under the user's home folder.
+// The record folder when the file names none: Velmora in the user's videos folder.
 std::u16string DefaultRecordPath() {
-  const char* pszHome = std::getenv("HOME");
-  if (!pszHome || !*pszHome) {
-    const passwd* pUser = getpwuid(getuid());
-    pszHome = pUser && pUser->pw_dir ? pUser->pw_dir : ".";
-  }
-  return Utf8ToUtf16(std::string(pszHome) + "/Velmora/Record/");
+  const std::filesystem::path videos = Paths::VideosDir();
+  return Utf8ToUtf16((videos.empty() ? std::filesystem::path(".") : videos).string() + "/Velmora/");
 }
 }  // namespace
 

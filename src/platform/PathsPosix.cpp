@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "platform/Paths.h"
@@ -19,10 +21,32 @@ fs::path HomeDir() {
   return pUser && pUser->pw_dir && *pUser->pw_dir ? fs::path(pUser->pw_dir) : fs::path();
 }
 
-fs::path XdgDir(const char* var, const char* fallbackUnderHome) {
-  if (const char* v = std::getenv(var); v && *v) return fs::path(v) / "velmora";
+// An XDG base folder: the variable, else the folder under the home folder; empty without either.
+fs::path XdgBase(const char* var, const char* fallbackUnderHome) {
+  if (const char* v = std::getenv(var); v && *v) return fs::path(v);
   fs::path home = HomeDir();
-  return home.empty() ? home : home / fallbackUnderHome / "velmora";
+  return home.empty() ? home : home / fallbackUnderHome;
+}
+
+fs::path XdgDir(const char* var, const char* fallbackUnderHome) {
+  fs::path base = XdgBase(var, fallbackUnderHome);
+  return base.empty() ? base : base / "velmora";
+}
+
+// XDG_VIDEOS_DIR="$HOME/..." or an absolute path, as xdg-user-dirs writes it; empty when absent.
+fs::path UserDirsVideos(const fs::path& home) {
+  const fs::path config = XdgBase("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
+  std::ifstream file(config / "user-dirs.dirs");
+  const std::string szKey = "XDG_VIDEOS_DIR=\"";
+  std::string szLine;
+  while (std::getline(file, szLine)) {
+    if (!szLine.starts_with(szKey) || !szLine.ends_with('"')) continue;
+    std::string szValue = szLine.substr(szKey.size(), szLine.size() - szKey.size() - 1);
+    if (szValue.starts_with("$HOME/")) return home.empty() ? fs::path() : home / szValue.substr(6);
+    if (szValue.starts_with("/")) return szValue;
+  }
+  return {};
 }
 }  // namespace
 
@@ -33,21 +57,29 @@ fs::path ProgramDir() {
   return ec ? fs::current_path() : exe.parent_path();
 }
 
-fs::path ConfigDir() {
-  fs::path dir = ProgramDir();
+bool IsPortableInstall() {
   std::error_code ec;
-  if (fs::exists(dir / "Velmora.ini", ec)) return dir;
+  return fs::exists(ProgramDir() / "Velmora.ini", ec);
+}
+
+fs::path ConfigDir() {
+  if (IsPortableInstall()) return ProgramDir();
   return XdgDir("XDG_CONFIG_HOME", ".config");
 }
 
 fs::path LogDir() {
   if (!g_logOverride.empty()) return g_logOverride;
-  fs::path dir = ProgramDir();
-  if (access(dir.c_str(), W_OK) == 0) return dir;
+  if (IsPortableInstall()) return ProgramDir();
   fs::path state = XdgDir("XDG_STATE_HOME", ".local/state");
   std::error_code ec;
   if (!state.empty()) fs::create_directories(state, ec);
   return state;
+}
+
+fs::path VideosDir() {
+  const fs::path home = HomeDir();
+  if (fs::path videos = UserDirsVideos(home); !videos.empty()) return videos;
+  return home.empty() ? home : home / "Videos";
 }
 
 void SetLogDirOverride(const fs::path& dir) { g_logOverride = dir; }

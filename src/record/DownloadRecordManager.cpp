@@ -34,6 +34,7 @@ bool CDownloadRecordManager::Download(uint32_t dwDVIPID) {
   if (IsDownloading(dwDVIPID))
     ASSERT_REPORT("CDownloadRecordManager::Download: task exists id:%d", int(dwDVIPID));
   m_mapWriteFailures.erase(dwDVIPID);
+  m_mapEndProgress.erase(dwDVIPID);
   auto pTask = std::make_unique<CDownloadRecord>(pDevice, m_msCmd, DownloadFolder(*pDevice), m_makeWriter);
   if (pTask->IsRecordAlreadyDownload()) {
     VLOG(4, "CDownloadRecordManager::Download: IsRecordAlreadyDownload()");
@@ -56,7 +57,7 @@ void CDownloadRecordManager::DownloadNext(uint32_t dwDVIPID) {
       EndFailedTask(it);
       return;
     }
-    m_mapTasks.erase(it);
+    EraseTask(it);
     DeviceInfo* pDevice = Device(dwDVIPID);
     if (m_notify.IsRegistered(DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH)) {
       VLOG(4, "CDownloadRecordManager::DownloadNext: IsIDRegister");
@@ -73,13 +74,16 @@ void CDownloadRecordManager::CancelDownload(uint32_t dwDVIPID) {
   auto it = m_mapTasks.find(dwDVIPID);
   if (it == m_mapTasks.end()) return;
   it->second->CancelDownload();
-  m_mapTasks.erase(it);
+  EraseTask(it);
   VLOG(3, "CDownloadRecordManager::CancelDownload: end }");
 }
 
 void CDownloadRecordManager::CancelAllDownload() {
   VLOG(3, "CDownloadRecordManager::CancelAllDownload: beg { size:%d", int(m_mapTasks.size()));
-  for (auto& [dwDVIPID, pTask] : m_mapTasks) pTask->CancelDownload();
+  for (auto& [dwDVIPID, pTask] : m_mapTasks) {
+    pTask->CancelDownload();
+    m_mapEndProgress[dwDVIPID] = pTask->GetProgress();
+  }
   m_mapTasks.clear();
   VLOG(3, "CDownloadRecordManager::CancelAllDownload: end }");
 }
@@ -112,7 +116,18 @@ void CDownloadRecordManager::EndFailedTask(
     std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it) {
   VLOG(1, "CDownloadRecordManager: id:%d ends: its recording cannot be written", int(it->first));
   m_mapWriteFailures[it->first] = it->second->WriteError();
+  EraseTask(it);
+}
+
+void CDownloadRecordManager::EraseTask(std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it) {
+  m_mapEndProgress[it->first] = it->second->GetProgress();
   m_mapTasks.erase(it);
+}
+
+std::optional<DownloadProgress> CDownloadRecordManager::GetEndProgress(uint32_t dwDVIPID) const {
+  auto it = m_mapEndProgress.find(dwDVIPID);
+  if (it == m_mapEndProgress.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<int> CDownloadRecordManager::GetWriteFailure(uint32_t dwDVIPID) const {

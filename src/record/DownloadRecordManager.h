@@ -52,11 +52,16 @@ class CDownloadRecordManager final : public IDownloadRecordManager {
   // errno of the write failure that ended the camera's last task; nothing when it did not fail
   // that way. A new task of the camera forgets it.
   std::optional<int> GetWriteFailure(uint32_t dwDVIPID) const;
+  // The progress of the camera's last task as it ended (finished, failed or cancelled): a short
+  // task may end between two looks at its progress. A new task of the camera forgets it.
+  std::optional<DownloadProgress> GetEndProgress(uint32_t dwDVIPID) const;
 
  private:
   DeviceInfo* Device(uint32_t dwDVIPID) const;
   // The task's file could not be written: the task ends without the finish notification.
   void EndFailedTask(std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it);
+  // Forgets the task, keeping its last progress.
+  void EraseTask(std::map<uint32_t, std::unique_ptr<CDownloadRecord>>::iterator it);
 
   DeviceFinder m_findDevice;
   CMSCmd& m_msCmd;
@@ -65,6 +70,7 @@ class CDownloadRecordManager final : public IDownloadRecordManager {
   RecordPartWriterFactory m_makeWriter;
   std::map<uint32_t, std::unique_ptr<CDownloadRecord>> m_mapTasks;
   std::map<uint32_t, int> m_mapWriteFailures;
+  std::map<uint32_t, DownloadProgress> m_mapEndProgress;
 };
 
 // The manager of the current application context.

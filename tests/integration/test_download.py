@@ -147,9 +147,13 @@ class DownloadTest(unittest.TestCase):
         ends = [log.find(f"{label}: download sent and acknowledged") for label, _, _ in cameras[:4]]
         self.assertNotIn(-1, ends)
         self.assertLess(min(ends), fifth_start)
-        for label, _, _ in cameras:
+        for (label, _, _), download in zip(cameras, result["downloads"]):
             with self.subTest(camera=label):
                 self.assert_holds_every_picture_once(label)
+                # A download shorter than one look at its progress reports its size all the same.
+                file_kb = sum(os.path.getsize(path) for path in self.files(label)) / 1024
+                self.assertGreater(download["kB"], 0.8 * file_kb)
+                self.assertLess(download["kB"], 2.0 * file_kb)
         # Everything is there now: nothing is asked again.
         code, result, err = self.download("127.0.0.20")
         self.assertEqual(code, 0, err)

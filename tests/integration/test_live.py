@@ -224,6 +224,13 @@ talkfile = {cls.path(label + '.talk')}
         mean = sum(gray) / len(gray)
         spread = (sum((g - mean) ** 2 for g in gray) / len(gray)) ** 0.5
         self.assertGreater(spread, 10, "the picture is not blank")
+        # camsim's video report names the main channel: the sub stream asked for is not there, and
+        # the command says so.
+        code, out, err = self.run_ctl("snapshot", CAMERAS["rtsp"][0], self.path("sub.png"), "--stream", "sub",
+                                      "--wait", "30")
+        self.assertEqual(code, 0, err)
+        self.assertIn("/main.", out)
+        self.assertIn("the camera's video report names its main channel", err)
 
     def test_password_gate(self):
         address = CAMERAS["locked"][0]

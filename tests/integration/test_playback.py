@@ -96,6 +96,12 @@ video = h264_320x240.h264
         self.assertTrue(result["completed"])
         self.assertLess(result["positions"][-1]["at"], 15000)
 
+    def test_a_day_without_recordings_is_refused_with_the_recorded_days(self):
+        code, out, err = h.Velmoractl("playback", ADDRESS, "--from", "2026-12-17 00:00:00", "--seconds", "2",
+                                      "--wait", "20").finish(timeout_s=60)
+        self.assertEqual((code, out), (6, ""), err)
+        self.assertIn("no recordings on 2026-12-17; the camera has recordings on 20261215 20261216", err)
+
     def test_a_time_that_is_no_date_is_refused(self):
         for bad in ("2026-02-30 10:00:00", "2026-12-15", "yesterday"):
             with self.subTest(value=bad):

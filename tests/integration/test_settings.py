@@ -144,8 +144,22 @@ INVALID = [
     ("patrol", ["range=1:12:00-08:00"], None),
     ("ptz", ["jump"], None),
     ("preset", ["two"], None),
+    ("preset", ["0"], None),
+    ("preset", ["99"], None),
+    ("preset-name", ["0", "X"], None),
+    ("preset-name", ["5", "X"], None),
+    ("name", ["n" * 33], None),
     ("password", [], "9999\nnew\n"),
 ]
+# velmoractl names the value it refuses (the window's range text speaks of ports).
+REFUSAL_TEXTS = {
+    ("dome", ("33", "9600")): "the dome address is from 0 to 32",
+    ("rtsp", ("main", "fps=0")): "the frame rate is from 1 to 127",
+    ("rtsp", ("main", "resolution=10")): "the resolution is from 0 to 9",
+    ("preset", ("99",)): "the preset number is from 1 to 4",
+    ("preset-name", ("5", "X")): "the preset number is from 1 to 4",
+    ("name", ("n" * 33,)): "the name is longer than 32 characters",
+}
 
 # The command words of the PTZ page: (action << 16) | (speed << 8) | speed, stop 0, go to preset
 # 0xC0070000 | N.
@@ -242,11 +256,16 @@ class SettingsTest(unittest.TestCase):
                                                   stdin=stdin)
                 self.assertEqual((code, out), (6, ""), err)
                 self.assertTrue(err.startswith(f"velmoractl: set {setting}: "), err)
+                self.assertIn(REFUSAL_TEXTS.get((setting, tuple(values)), ""), err)
         # A last run that camsim answers: every datagram of the refused runs has been read by now.
         self.assertEqual(self.velmoractl("get", CAM, "time-format")[0], 0)
         log = self.log_since(mark)
         for setting in sorted({case[0] for case in INVALID}):
             self.assertIsNone(re.search(SET_LINE[setting], log), setting)
+
+    def test_names_reach_the_terminal_escaped(self):
+        code, out, err = h.run_velmoractl("set", CAM, "name", "a\x1b[31mb\tc", "--wait", "15")
+        self.assertEqual((code, out), (0, "name: a\\x1B[31mb\\x09c\n"), err)
 
     def test_password_change_shows_in_the_verifier(self):
         self.assertEqual(discovered_verifier("127.0.0.21", encrypted=True), expected_verifier("1234"))
@@ -269,14 +288,15 @@ class SettingsTest(unittest.TestCase):
             with self.subTest(setting=setting, values=values):
                 mark = self.log_mark()
                 code, out, err = h.run_velmoractl("set", CAM, setting, *values, "--wait", "15")
-                self.assertEqual((code, out, err), (0, "", ""))
+                self.assertEqual((code, out, err), (0, f"sent to {CAM}: {' '.join([setting, *values])}\n", ""))
                 line = self.wait_for_log(mark, SET_LINE[setting])
                 self.assertIsNotNone(line)
                 self.assertTrue(line.endswith("PTZ last action: " + action), line)
 
     def test_reboot_silences_the_camera_for_a_while(self):
         mark = self.log_mark()
-        self.assertEqual(h.run_velmoractl("set", BOOT, "reboot", "--wait", "15")[:2], (0, ""))
+        code, result, err = self.velmoractl("set", BOOT, "reboot")
+        self.assertEqual((code, result["setting"], result["sent"]), (0, "reboot", True), err)
         self.assertIsNotNone(self.wait_for_log(mark, r"boot: reboots: silent for 6000 ms"))
         code, _, err = h.run_velmoractl("get", BOOT, "camera-port", "--wait", "2")
         self.assertEqual(code, 4, err)

@@ -1,6 +1,8 @@
 """velmoractl start-up: a UDP port that is taken ends the run with the bind error naming the port,
-a second copy ends silently, a lock file that cannot be created is reported, and a bad command line
-is refused."""
+a second copy ends with one line saying why, a lock file that cannot be created is reported, a bad
+command line is refused, --help prints the usage to standard output, and the log goes to
+$XDG_STATE_HOME/velmora."""
+import glob
 import json
 import os
 import socket
@@ -41,13 +43,15 @@ class StartupTest(unittest.TestCase):
                 self.assertEqual(out, "")
                 self.assertIn(template.replace("%d", str(port)), err)
 
-    def test_second_copy_ends_silently(self):
+    def test_second_copy_says_why_in_one_line(self):
         first = h.Velmoractl("discover", "--wait", "10")
         try:
             # The lock is taken before the sockets are bound; the last socket is the encrypted sweep.
             self.assertTrue(h.wait_until_bound(first.process, "127.0.0.1", h.ENC_UNICAST_PORT))
-            second = h.run_velmoractl("discover", "--wait", "1", runtime_dir=first.runtime_dir)
-            self.assertEqual(second, (EXIT_ALREADY_RUNNING, "", ""))
+            code, out, err = h.run_velmoractl("discover", "--wait", "1", runtime_dir=first.runtime_dir)
+            self.assertEqual((code, out), (EXIT_ALREADY_RUNNING, ""))
+            self.assertEqual(err.count("\n"), 1, err)
+            self.assertIn("already running (the window or another velmoractl)", err)
             self.assertIsNone(first.process.poll())
         finally:
             first.stop()
@@ -78,6 +82,9 @@ class StartupTest(unittest.TestCase):
             (["discover", "--expect"], "--expect"),
             (["discover", "--frob"], "--frob"),
             (["discover", "extra"], "argument"),
+            (["recordings", "127.0.0.1", "--date", "2026-12-1"], "not a date YYYYMMDD or YYYY-MM-DD"),
+            (["recordings", "127.0.0.1", "--date", "20261315"], "not a date YYYYMMDD or YYYY-MM-DD"),
+            (["recordings", "127.0.0.1", "--date", "2026121"], "not a date YYYYMMDD or YYYY-MM-DD"),
         ]
         for args, text in cases:
             with self.subTest(args=args):
@@ -88,6 +95,31 @@ class StartupTest(unittest.TestCase):
         code, out, err = h.run_velmoractl("--interface", "300.1.2.3", "discover", interfaces=None)
         self.assertEqual((code, out), (EXIT_USAGE, ""))
         self.assertIn("300.1.2.3", err)
+
+    def test_logs_go_to_the_state_folder_not_beside_the_program(self):
+        program_dir = os.path.dirname(h.velmoractl_binary())
+        before = set(glob.glob(os.path.join(program_dir, "DebugInfo.*.log")))
+        with tempfile.TemporaryDirectory() as state:
+            old = os.environ.get("XDG_STATE_HOME")
+            os.environ["XDG_STATE_HOME"] = state
+            try:
+                code, out, err = h.run_velmoractl("--log-level", "4", "discover", "--wait", "0")
+            finally:
+                os.environ.pop("XDG_STATE_HOME")
+                if old is not None:
+                    os.environ["XDG_STATE_HOME"] = old
+            self.assertEqual(code, 0, err)
+            self.assertTrue(glob.glob(os.path.join(state, "velmora", "DebugInfo.*.log")))
+        self.assertEqual(set(glob.glob(os.path.join(program_dir, "DebugInfo.*.log"))), before)
+
+    def test_help_prints_the_usage_to_standard_output(self):
+        for args in (["--help"], ["-h"], ["help"], ["discover", "--help"], ["export", "--help"]):
+            with self.subTest(args=args):
+                code, out, err = h.run_velmoractl(*args)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith("usage: velmoractl"), out)
+                for option in ("--stats", "--no-capture", "--password-stdin", "--idle", "YYYY-MM-DD [--hour"):
+                    self.assertIn(option, out)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "ScratchDir.h"
 #include "config/ConfigFileManager.h"
 #include "log/DebugLog.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +37,9 @@ TEST_F(ConfigFileManagerTest, MissingFileGivesDefaultsAndIsNeverCreated) {
   CConfigFileManager manager(m_dir.Path());
   EXPECT_FALSE(manager.IsFileExist());
   EXPECT_EQ(manager.GetWebsite(), u"0.0.0.0");
-  const char* pszHome = std::getenv("HOME");
-  ASSERT_NE(pszHome, nullptr);
-  EXPECT_EQ(manager.GetRecordPath(),
-            std::u16string(pszHome, pszHome + std::strlen(pszHome)) + u"/Velmora/Record/");
+  const std::string szVideos = Paths::VideosDir().string();
+  ASSERT_FALSE(szVideos.empty());
+  EXPECT_EQ(manager.GetRecordPath(), std::u16string(szVideos.begin(), szVideos.end()) + u"/Velmora/");
   EXPECT_FALSE(manager.IsEncrypt());
   EXPECT_EQ(manager.GetLanguageID(), 0);
   EXPECT_EQ(manager.GetDebugLevel(), 0);

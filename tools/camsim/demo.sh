@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: three simulated cameras (demo.ini), streaming and serving RTSP, and the desktop program
 # showing them when a display is reachable (else velmoractl listing them).
-#   demo.sh BUILD_DIR [velmora options, e.g. --camera VMC100-0020]
+#   demo.sh BUILD_DIR [velmora options, e.g. --camera VMC100-0020] (left out without a display)
 #   demo.sh BUILD_DIR --cli [velmoractl discover options, e.g. --json]
 # Runs inside an isolated network namespace; scripts/demo.sh sets that up.
 set -euo pipefail
@@ -29,6 +29,11 @@ if [[ "${1:-}" == "--cli" ]]; then
 fi
 if [[ $gui == 1 ]] && { [[ ! -x "$build/velmora" ]] || ! display_reachable; }; then
   echo "demo.sh: no display reachable (or velmora not built): listing the cameras instead" >&2
+  # The arguments were meant for the window: discover would refuse them.
+  if [[ $# -gt 0 ]]; then
+    echo "demo.sh: the window's options are left out: $*" >&2
+    set --
+  fi
   gui=0
 fi
 for tool in "$build/tools/camsim/camsim" "$build/src/velmoractl"; do
