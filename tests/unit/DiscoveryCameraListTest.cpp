@@ -226,7 +226,8 @@ TEST(CameraItemTest, CopyAndMoveRelinkChildren) {
   EXPECT_EQ(childCopy.pParent, &grand);
 
   // Self-assignment and assignment from inside the record's own child list.
-  grand = grand;
+  const CameraItem& self = grand;
+  grand = self;
   expectLinked(grand);
   ASSERT_EQ(grand.children.size(), 2u);
   grand.children[1].nChildCount = 1;

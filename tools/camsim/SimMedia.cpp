@@ -15,7 +15,6 @@ constexpr uint16_t kPlaybackPorts[2] = {8106, 8110};
 constexpr uint16_t kDownloadPorts[2] = {8107, 8111};
 constexpr uint16_t kDownloadGroupPort = 8105;
 constexpr uint32_t kRecordModeDownload = 4;
-constexpr uint8_t kKindLive = 0;
 constexpr uint8_t kKindPlayback = 1;
 constexpr uint8_t kKindSecondPlayback = 2;
 
