@@ -190,7 +190,7 @@ ISoundDevices& CAppContext::SoundDevices() {
 
 // Created on first use; its sound devices open only when listening or talking starts.
 CAudioEngine& CAppContext::AudioEngine() {
-  if (!m_pAudioEngine) m_pAudioEngine = std::make_unique<CAudioEngine>(SoundDevices());
+  if (!m_pAudioEngine) m_pAudioEngine = std::make_unique<CAudioEngine>(SoundDevices(), m_loop);
   return *m_pAudioEngine;
 }
 

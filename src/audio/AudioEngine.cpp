@@ -36,6 +36,7 @@ void CAudioEngine::StartListen(HWND hWnd, int nDevice) {
   StopListen();
   m_hPlayerWnd = hWnd;
   m_nPlayerDevice = nDevice;
+  m_uRetryWait_ms = 0;
 }
 
 bool CAudioEngine::PreparePlayer(int nCodec) {
@@ -64,14 +65,25 @@ bool CAudioEngine::PreparePlayer(int nCodec) {
 
 bool CAudioEngine::OpenPlayer(uint32_t ulSampleRate, uint16_t usChannels) {
   m_pPlayer = m_devices.CreatePlayer();
-  if (m_pPlayer->Open(m_hPlayerWnd, m_nPlayerDevice, ulSampleRate, PCM_BITS, usChannels)) return true;
+  if (m_pPlayer->Open(m_hPlayerWnd, m_nPlayerDevice, ulSampleRate, PCM_BITS, usChannels)) {
+    m_uRetryWait_ms = 0;
+    return true;
+  }
   StopListen();
+  m_uRetryWait_ms = m_uRetryWait_ms == 0 ? FIRST_RETRY_MS : std::min(2 * m_uRetryWait_ms, LONGEST_RETRY_MS);
+  m_uRetryAt_ms = m_clock.NowMs() + m_uRetryWait_ms;
+  TraceOut(1, "CAudioEngine::OpenPlayer: no player; next attempt in %llu ms\n",
+           static_cast<unsigned long long>(m_uRetryWait_ms));
   return false;
 }
 
 bool CAudioEngine::Play(std::span<const uint8_t> data, int nCodec) {
   if (data.empty()) return false;
-  if (m_nListenCodec == AUDIO_CODEC_NONE && !PreparePlayer(nCodec)) return false;
+  if (m_nListenCodec == AUDIO_CODEC_NONE) {
+    // Each attempt may wait for the sound server: after a failure, not again before its time.
+    if (m_uRetryWait_ms != 0 && m_clock.NowMs() < m_uRetryAt_ms) return false;
+    if (!PreparePlayer(nCodec)) return false;
+  }
   try {
     return Decode(data, nCodec);
   } catch (const std::exception& e) {
@@ -209,7 +221,8 @@ void CAudioEngine::Send(const uint8_t* pData, size_t nLength) {
 
 bool CAudioEngine::OpenSpeakerVolume() {
   m_pSpeakerVolume = m_devices.CreateVolumeControl(VolumeKind::Speaker);
-  if (m_pSpeakerVolume->Open(m_pPlayer ? m_pPlayer->DeviceName() : std::string())) return true;
+  if (m_pSpeakerVolume->Open(m_pPlayer ? m_pPlayer->DeviceName() : std::string(), m_nPlayerDevice))
+    return true;
   m_pSpeakerVolume.reset();
   return false;
 }
@@ -222,7 +235,8 @@ bool CAudioEngine::SetSpeakerVolume(uint32_t dwVolume) {
 
 bool CAudioEngine::OpenMicVolume() {
   m_pMicVolume = m_devices.CreateVolumeControl(VolumeKind::Microphone);
-  if (m_pMicVolume->Open(m_pRecorder ? m_pRecorder->DeviceName() : std::string())) return true;
+  if (m_pMicVolume->Open(m_pRecorder ? m_pRecorder->DeviceName() : std::string(), m_nRecorderDevice))
+    return true;
   m_pMicVolume.reset();
   return false;
 }

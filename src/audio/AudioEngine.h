@@ -7,6 +7,7 @@
 #include "audio/GsmCodec.h"
 #include "audio/IAudioEngine.h"
 #include "audio/SoundDevice.h"
+#include "platform/EventLoop.h"
 
 enum AudioCodec : int {
   AUDIO_CODEC_NONE = -1,
@@ -17,7 +18,8 @@ enum AudioCodec : int {
 
 class CAudioEngine final : public IAudioEngine, private IRecordDataSink {
  public:
-  explicit CAudioEngine(ISoundDevices& devices) : m_devices(devices) {}
+  // The loop's clock times the waits between attempts to open a player that failed to open.
+  CAudioEngine(ISoundDevices& devices, const CEventLoop& clock) : m_devices(devices), m_clock(clock) {}
   ~CAudioEngine() override;
   CAudioEngine(const CAudioEngine&) = delete;
   CAudioEngine& operator=(const CAudioEngine&) = delete;
@@ -47,6 +49,10 @@ class CAudioEngine final : public IAudioEngine, private IRecordDataSink {
   static constexpr size_t PCM_WORK_BYTES = 8192;
   static constexpr size_t GSM_TALK_FRAMES = 3;
   static constexpr size_t ULAW_TALK_BYTES = 2048;
+  // After a player fails to open, frames are dropped without a new attempt for this long; the wait
+  // doubles with each failure up to the longest, and a new listen or an open player resets it.
+  static constexpr uint64_t FIRST_RETRY_MS = 1000;
+  static constexpr uint64_t LONGEST_RETRY_MS = 30000;
 
  private:
   bool PreparePlayer(int nCodec);
@@ -59,6 +65,9 @@ class CAudioEngine final : public IAudioEngine, private IRecordDataSink {
   uint8_t* WorkBytes() { return reinterpret_cast<uint8_t*>(m_pcmWork); }
 
   ISoundDevices& m_devices;
+  const CEventLoop& m_clock;
+  uint64_t m_uRetryWait_ms = 0;  // 0: no failure since the last listen start or open player
+  uint64_t m_uRetryAt_ms = 0;
   HWND m_hPlayerWnd = NULL_HWND;
   int m_nPlayerDevice = SOUND_DEVICE_AUTO;
   int m_nRecorderDevice = SOUND_DEVICE_AUTO;

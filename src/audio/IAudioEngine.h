@@ -28,8 +28,8 @@ class IAudioEngine {
   virtual bool StartTalk(int nCodec) = 0;
   virtual void StopTalk() = 0;
 
-  // Local volume, 0..VOLUME_MAX (see SoundDevice.h). The speaker is the player's output (the
-  // default output while nothing plays), the microphone the recorder's input likewise.
+  // Local volume, 0..VOLUME_MAX (see SoundDevice.h). The speaker is the player's output (while
+  // nothing plays, the output the listen device names), the microphone the recorder's input likewise.
   virtual bool OpenSpeakerVolume() = 0;
   virtual uint32_t GetSpeakerVolume() = 0;
   virtual bool SetSpeakerVolume(uint32_t dwVolume) = 0;

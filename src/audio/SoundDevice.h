@@ -9,7 +9,7 @@
 
 #include "platform/Types.h"
 
-// Device index -1: try every listed device in order, then the default one.
+// Device index -1: the sound server's default device, then every listed device in order.
 constexpr int SOUND_DEVICE_AUTO = -1;
 
 class ISoundPlayer {
@@ -53,8 +53,9 @@ enum class VolumeKind { Speaker, Microphone };
 class IVolumeControl {
  public:
   virtual ~IVolumeControl() = default;
-  // An empty device name is the sound server's default output or input.
-  virtual bool Open(const std::string& szDevice) = 0;
+  // szDevice: the device a player or recorder is open on. Empty: the device of index nDevice as
+  // players and recorders count them, SOUND_DEVICE_AUTO the sound server's default.
+  virtual bool Open(const std::string& szDevice, int nDevice) = 0;
   // 0 when closed or unreadable.
   virtual uint32_t GetVolume() = 0;
   // Sets every channel; true when the sound server accepted it.

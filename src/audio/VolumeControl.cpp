@@ -1,6 +1,7 @@
 #include "audio/VolumeControl.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 struct VolumeQuery {
@@ -41,7 +42,16 @@ uint32_t CVolumeControl::FromServerVolume(pa_volume_t volume) {
   return static_cast<uint32_t>((ullVolume * VOLUME_MAX + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
 }
 
-bool CVolumeControl::Open(const std::string& szDevice) {
+std::string CVolumeControl::DeviceToControl(const std::string& szDevice, int nDevice) {
+  const bool bSpeaker = m_enKind == VolumeKind::Speaker;
+  if (!szDevice.empty()) return szDevice;
+  if (nDevice < 0) return m_pConnection->DefaultDevice(bSpeaker);
+  const std::vector<PulseDevice> devices =
+      bSpeaker ? m_pConnection->ListOutputs() : m_pConnection->ListInputs();
+  return static_cast<size_t>(nDevice) < devices.size() ? devices[static_cast<size_t>(nDevice)].szName : "";
+}
+
+bool CVolumeControl::Open(const std::string& szDevice, int nDevice) {
   Close();
   auto pConnection = std::make_unique<CPulseConnection>();
   if (!pConnection->Connect(m_enKind == VolumeKind::Speaker ? "Velmora speaker volume"
@@ -49,7 +59,7 @@ bool CVolumeControl::Open(const std::string& szDevice) {
     return false;
   m_pConnection = std::move(pConnection);
   CPulseConnection::CLock lock(*m_pConnection);
-  m_szDevice = szDevice.empty() ? m_pConnection->DefaultDevice(m_enKind == VolumeKind::Speaker) : szDevice;
+  m_szDevice = DeviceToControl(szDevice, nDevice);
   pa_cvolume volume;
   if (!m_szDevice.empty() && ReadVolume(volume)) return true;
   m_szDevice.clear();

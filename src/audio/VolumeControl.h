@@ -14,7 +14,7 @@ class CVolumeControl final : public IVolumeControl {
   explicit CVolumeControl(VolumeKind enKind) : m_enKind(enKind) {}
   ~CVolumeControl() override { Close(); }
 
-  bool Open(const std::string& szDevice) override;
+  bool Open(const std::string& szDevice, int nDevice) override;
   uint32_t GetVolume() override;
   bool SetVolume(uint32_t dwVolume) override;
   void Close() override;
@@ -23,6 +23,8 @@ class CVolumeControl final : public IVolumeControl {
   static uint32_t FromServerVolume(pa_volume_t volume);
 
  private:
+  // With the lock held: the name of the device to control (empty when there is none).
+  std::string DeviceToControl(const std::string& szDevice, int nDevice);
   // With the lock held: the device's channel count and volumes, if it can be read.
   bool ReadVolume(pa_cvolume& volume);
 

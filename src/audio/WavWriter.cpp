@@ -3,6 +3,7 @@
 #include <array>
 
 #include "log/DebugLog.h"
+#include "platform/PrivateFile.h"
 
 namespace {
 void PutLe(uint8_t* p, uint32_t dwValue, int nBytes) {
@@ -13,7 +14,7 @@ void PutLe(uint8_t* p, uint32_t dwValue, int nBytes) {
 bool CWavWriter::Open(const std::string& szPath, const PcmFormat& format) {
   Close();
   if (!format.IsValid()) return false;
-  m_pFile = std::fopen(szPath.c_str(), "wb");
+  m_pFile = OpenPrivateFile(szPath);
   if (m_pFile == nullptr) {
     VLOG(1, "CWavWriter::Open: cannot write %s", szPath.c_str());
     return false;

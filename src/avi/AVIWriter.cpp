@@ -1,11 +1,12 @@
 #include "avi/AVIWriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/PrivateFile.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int AVIWriter::Open(const std::string& szPath, int nWidth, int nHeight, float fF
                     int nSampleRate, int nCodecType) {
   Close();
   m_nError = 0;
-  m_hFile = ::open(szPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  m_hFile = OpenPrivateFd(szPath);
   if (m_hFile < 0) {
     m_nError = errno;
     return -1;

@@ -16,6 +16,7 @@
 #include "avi/AVIWriter.h"
 #include "avi/AviReader.h"
 #include "avi/ExtensionHeader.h"
+#include "platform/PrivateFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -358,44 +359,6 @@ bool CMp4Output::Close() {
   return nRet < 0 ? Fail("close", nRet) : true;
 }
 
-// The output is written under a temporary name beside it and takes its name only when it is
-// complete: a failed export leaves nothing behind and never touches an existing file of that name.
-class CTemporaryOutput {
- public:
-  explicit CTemporaryOutput(const std::string& szFinal) : m_szFinal(szFinal), m_szPath(szFinal + ".XXXXXX") {
-    const int hFile = ::mkstemp(m_szPath.data());
-    if (hFile < 0) {
-      m_nError = errno;
-      m_szPath.clear();
-      return;
-    }
-    ::close(hFile);
-  }
-  ~CTemporaryOutput() {
-    if (!m_szPath.empty()) ::unlink(m_szPath.c_str());
-  }
-  CTemporaryOutput(const CTemporaryOutput&) = delete;
-  CTemporaryOutput& operator=(const CTemporaryOutput&) = delete;
-
-  // Empty when no temporary file could be made (Error tells why).
-  const std::string& Path() const { return m_szPath; }
-  int Error() const { return m_nError; }
-  // Gives the complete file its final name.
-  bool Keep() {
-    if (std::rename(m_szPath.c_str(), m_szFinal.c_str()) != 0) {
-      m_nError = errno;
-      return false;
-    }
-    m_szPath.clear();
-    return true;
-  }
-
- private:
-  std::string m_szFinal;
-  std::string m_szPath;
-  int m_nError = 0;
-};
-
 bool IsSameFile(const std::string& szA, const std::string& szB) {
   std::error_code error;
   return std::filesystem::equivalent(szA, szB, error);
@@ -446,7 +409,8 @@ ExportReport ExportAviToMp4(const std::vector<std::string>& inputs, const std::s
   header.info.usChannels = soundInfo.usChannels;
 
   const CMuxerComplaints complaints;
-  CTemporaryOutput temporary(szOutput);
+  // Written under a temporary name beside the output, which it takes only when complete.
+  CTemporaryFile temporary(szOutput);
   if (temporary.Path().empty())
     return {ExportResult::WriteFailed, szOutput + ": " + std::strerror(temporary.Error())};
   CMp4Output output;

@@ -5,6 +5,9 @@
 #include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
 #include "device/QueryPlan.h"
+#include "lang/LanguageTable.h"
+#include "lang/TextIds.h"
+#include "platform/TextConv.h"
 
 namespace {
 constexpr uint32_t WAIT_SLICE_MS = 50;
@@ -74,15 +77,30 @@ std::optional<std::string> CCliSession::RecorderRefusal(const DeviceInfo& device
   return szNamed + " is a recorder: name one of its channels: " + szChannels;
 }
 
+DeviceInfo* CCliSession::Camera(uint32_t dwDVIPID) const {
+  return Devices().GetDevice(dwDVIPID, SINGLE | PARENT | CHILD);
+}
+
 const DeviceInfo* CCliSession::ParentOf(const DeviceInfo& device) const {
   return device.enCameraType == CHILD ? Devices().GetParentDevice(device.dwDVIPID) : nullptr;
 }
 
-bool CCliSession::WaitForQueryPlan(const DeviceInfo& device) {
-  const DeviceInfo* pParent = ParentOf(device);
-  if (!WaitUntil([&] { return PlanSettled(device, pParent); })) return false;
-  if (PlanComplete(device, pParent)) return true;
+bool CCliSession::WaitForQueryPlan(uint32_t dwDVIPID) {
+  // The record is looked up on every turn: a record forgotten meanwhile ends the wait.
+  const auto holds = [this, dwDVIPID](bool (*test)(const DeviceInfo&, const DeviceInfo*)) {
+    const DeviceInfo* pDevice = Camera(dwDVIPID);
+    return pDevice != nullptr && test(*pDevice, ParentOf(*pDevice));
+  };
+  const auto gone = [this, dwDVIPID] { return Camera(dwDVIPID) == nullptr; };
+  if (!WaitUntil([&] { return gone() || holds(PlanSettled); })) return false;
+  if (gone()) return false;
+  if (holds(PlanComplete)) return true;
   const uint64_t graceEnd = m_loop.NowMs() + LAST_PASS_GRACE_MS;
-  WaitUntil([&] { return PlanComplete(device, pParent) || m_loop.NowMs() >= graceEnd; });
-  return PlanComplete(device, pParent);
+  WaitUntil([&] { return gone() || holds(PlanComplete) || m_loop.NowMs() >= graceEnd; });
+  return holds(PlanComplete);
+}
+
+void PrintCameraGone(const char* szCommand) {
+  std::fprintf(stderr, "velmoractl: %s: %s\n", szCommand,
+               Utf16ToUtf8(GetText(IDS_SELCAMERA_OFFLINE)).c_str());
 }

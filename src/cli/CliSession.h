@@ -28,16 +28,20 @@ class CCliSession final : private INotifySink {
   // Runs the loop until the predicate holds or the session's time is up.
   bool WaitUntil(const std::function<bool()>& done);
   // Waits for a present camera that matches the target; prints the reason and returns null when
-  // none appears in time.
+  // none appears in time. The record lives only until the next wait: the device manager forgets
+  // an absent camera that never answered a request, so a command keeps the camera's id and looks
+  // the record up again with Camera after every wait.
   DeviceInfo* FindCamera(const CCameraTarget& target);
   // A recorder has no picture, sound or recordings of its own, its channels have: for a recorder
   // the text that refuses it and names its channels, else nothing.
   static std::optional<std::string> RecorderRefusal(const DeviceInfo& device, const std::string& szNamed);
+  // The camera's record now, or null when the device manager has forgotten it.
+  DeviceInfo* Camera(uint32_t dwDVIPID) const;
   // The recorder of a child camera, else null.
   const DeviceInfo* ParentOf(const DeviceInfo& device) const;
   // Waits until the query plan of the camera (and of its children) has every answer, or has run
-  // all its passes.
-  bool WaitForQueryPlan(const DeviceInfo& device);
+  // all its passes, or the camera's record is gone; true when every answer came.
+  bool WaitForQueryPlan(uint32_t dwDVIPID);
 
  private:
   void NotifySink(uint32_t, void*) override {}
@@ -49,3 +53,6 @@ class CCliSession final : private INotifySink {
 };
 
 constexpr uint32_t DEVICE_SEARCH_PERIOD_MS = 10000;
+
+// Prints the program's text for a camera whose record was forgotten during a wait.
+void PrintCameraGone(const char* szCommand);

@@ -76,24 +76,35 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
   } wipe{passwords};
 
   CCliSession session(app, loop, request.uWait_s);
-  std::vector<DeviceInfo*> cameras;
+  // Cameras are kept by id: a record may be forgotten during any wait.
+  std::vector<uint32_t> cameras;
   for (const CCameraTarget& target : request.targets) {
-    DeviceInfo* pDevice = session.FindCamera(target);
+    const DeviceInfo* pDevice = session.FindCamera(target);
     if (pDevice == nullptr) return EXIT_NOT_FOUND;
     if (pDevice->enCameraType == CHILD) {
       std::fprintf(stderr, "velmoractl: firmware: %s is a recorder's channel: name the recorder\n",
                    target.Text().c_str());
       return EXIT_REFUSED;
     }
-    cameras.push_back(pDevice);
+    cameras.push_back(pDevice->dwDVIPID);
   }
   // The rows show each camera's firmware version.
+  const auto gone = [&]() -> std::optional<size_t> {
+    for (size_t i = 0; i < cameras.size(); ++i)
+      if (session.Camera(cameras[i]) == nullptr) return i;
+    return std::nullopt;
+  };
   if (!session.WaitUntil([&] {
-        for (const DeviceInfo* pDevice : cameras)
-          if (!pDevice->stQueryDone.bCmdGetVersion) return false;
+        if (gone()) return true;
+        for (uint32_t dwId : cameras)
+          if (!session.Camera(dwId)->stQueryDone.bCmdGetVersion) return false;
         return true;
       }))
     std::fprintf(stderr, "velmoractl: firmware: not every camera told its version in time; going on\n");
+  if (const std::optional<size_t> nGone = gone()) {
+    PrintCameraGone(("firmware: " + request.targets[*nGone].Text()).c_str());
+    return EXIT_NOT_FOUND;
+  }
 
   CFirmwareUpdate update(loop, session.Devices(), app.EngOffCmd(), &app.DownloadRecordManager());
   update.SetNoProgressLimit(app.Config().GetFirmwareNoProgressLimit());
@@ -101,13 +112,12 @@ int RunFirmware(CAppContext& app, CPollEventLoop& loop, const FirmwareRequest& r
   update.Open();
   std::set<uint32_t> moved;
   for (size_t i = 0; i < cameras.size(); ++i) {
-    if (!moved.insert(cameras[i]->dwDVIPID).second) continue;  // named twice
+    if (!moved.insert(cameras[i]).second) continue;  // named twice
     const auto confirm = [&](const DeviceInfo& device) {
       return passwords[i] && TryPassword(session.Devices(), device, *passwords[i]);
     };
     size_t nIndex = 0;
-    while (nIndex < update.Unselected().size() &&
-           update.Unselected()[nIndex].dwDVIPID != cameras[i]->dwDVIPID)
+    while (nIndex < update.Unselected().size() && update.Unselected()[nIndex].dwDVIPID != cameras[i])
       ++nIndex;
     const MoveResult enResult = update.MoveToUpdate(nIndex, confirm);
     if (enResult == MoveResult::PasswordNotConfirmed) {

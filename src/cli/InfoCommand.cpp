@@ -10,9 +10,15 @@
 namespace {
 int RunInfo(CAppContext& app, CPollEventLoop& loop, const CameraCommandOptions& options) {
   CCliSession session(app, loop, options.uWait_s);
-  DeviceInfo* pDevice = session.FindCamera(options.target);
-  if (pDevice == nullptr) return EXIT_NOT_FOUND;
-  const bool bComplete = session.WaitForQueryPlan(*pDevice);
+  const DeviceInfo* pFound = session.FindCamera(options.target);
+  if (pFound == nullptr) return EXIT_NOT_FOUND;
+  const uint32_t dwDVIPID = pFound->dwDVIPID;
+  const bool bComplete = session.WaitForQueryPlan(dwDVIPID);
+  const DeviceInfo* pDevice = session.Camera(dwDVIPID);
+  if (pDevice == nullptr) {
+    PrintCameraGone("info");
+    return EXIT_NOT_FOUND;
+  }
   const std::vector<std::string> missing = MissingQueries(*pDevice, session.ParentOf(*pDevice));
   if (options.bJson) {
     CJsonWriter json;

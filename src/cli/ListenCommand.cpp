@@ -27,11 +27,10 @@ int RunListen(CAppContext& app, CPollEventLoop& loop, const ListenRequest& reque
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   if (const int nCode = live.SelectLive(LiveSource::Rtsp); nCode != EXIT_OK) return nCode;
-  DeviceInfo& device = live.Device();
-  device.bListenFromCam = 1;
+  live.Device().bListenFromCam = 1;
   app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);  // the speaker switch
   const auto startSound = [&] {
-    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
+    app.EngCmd().Cmd_AudioChannelSwitch(live.CameraId(), true, true, false);
     live.StartOwnStream();
   };
   startSound();

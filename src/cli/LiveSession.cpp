@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "audio/AudioEngine.h"
 #include "cli/CliOptions.h"
@@ -108,17 +109,23 @@ void CLiveSession::NotifySink(uint32_t /*dwNotifyID*/, void* /*pData*/) {
 }
 
 int CLiveSession::Prepare() {
-  m_pDevice = m_session.FindCamera(m_options.target);
-  if (m_pDevice == nullptr) return EXIT_NOT_FOUND;
-  if (const auto szRefusal = CCliSession::RecorderRefusal(*m_pDevice, m_options.target.Text())) {
+  const DeviceInfo* pFound = m_session.FindCamera(m_options.target);
+  if (pFound == nullptr) return EXIT_NOT_FOUND;
+  m_dwDVIPID = pFound->dwDVIPID;
+  if (const auto szRefusal = CCliSession::RecorderRefusal(*pFound, m_options.target.Text())) {
     std::fprintf(stderr, "velmoractl: %s\n", szRefusal->c_str());
     return EXIT_REFUSED;
   }
-  if (const int nGate = PasswordGate(m_session.Devices(), *m_pDevice, m_options.bPasswordStdin);
+  if (const int nGate = PasswordGate(m_session.Devices(), *pFound, m_options.bPasswordStdin);
       nGate != EXIT_OK)
     return nGate;
   // The stream port, the stream formats and the camera type come with the query plan's answers.
-  if (!m_session.WaitForQueryPlan(*m_pDevice))
+  const bool bComplete = m_session.WaitForQueryPlan(m_dwDVIPID);
+  if (m_session.Camera(m_dwDVIPID) == nullptr) {
+    PrintCameraGone(m_options.target.Text().c_str());
+    return EXIT_NOT_FOUND;
+  }
+  if (!bComplete)
     std::fprintf(stderr, "velmoractl: the camera did not give every answer in time; going on\n");
   return EXIT_OK;
 }
@@ -142,23 +149,36 @@ int CLiveSession::SelectLive(LiveSource enSource, const std::string& szStream) {
   if (const int nCode = CreateContainer(enSource); nCode != EXIT_OK) return nCode;
   std::string szName = szStream;
   m_app.NotifyManager().Notify(DWORD_NOTIFYID_CAMERA_STREAM, szName.data());
-  SelectCamera(m_session.Devices(), *m_pDevice, PT_REALTIME);
-  m_bSelected = true;
-  return EXIT_OK;
+  return Select(PT_REALTIME);
 }
 
 int CLiveSession::SelectPlayback() {
   if (const int nCode = CreateContainer(LiveSource::OwnStream); nCode != EXIT_OK) return nCode;
-  SelectCamera(m_session.Devices(), *m_pDevice, PT_SD_CARD_PLAYBACK);
+  return Select(PT_SD_CARD_PLAYBACK);
+}
+
+int CLiveSession::Select(uint32_t enPlayType) {
+  DeviceInfo* pDevice = m_session.Camera(m_dwDVIPID);
+  if (pDevice == nullptr) {
+    PrintCameraGone(m_options.target.Text().c_str());
+    return EXIT_NOT_FOUND;
+  }
+  SelectCamera(m_session.Devices(), *pDevice, enPlayType);
   m_bSelected = true;
   return EXIT_OK;
 }
 
+DeviceInfo& CLiveSession::Device() {
+  DeviceInfo* pDevice = m_bSelected ? m_session.Camera(m_dwDVIPID) : nullptr;
+  if (pDevice == nullptr) throw std::logic_error("the camera's record is used while it is not selected");
+  return *pDevice;
+}
+
 bool CLiveSession::StartOwnStream() {
+  const DeviceInfo& device = Device();
   const auto proof =
-      std::span<const uint8_t, PASSWORD_BYTES>(m_pDevice->stPasswordInfo.pbEncryptedID, PASSWORD_BYTES);
-  return m_app.EngCmd().Cmd_StartVideo(proof, m_pDevice->dwDVIPID, StreamKindFromPlayType(PT_REALTIME),
-                                       false);
+      std::span<const uint8_t, PASSWORD_BYTES>(device.stPasswordInfo.pbEncryptedID, PASSWORD_BYTES);
+  return m_app.EngCmd().Cmd_StartVideo(proof, device.dwDVIPID, StreamKindFromPlayType(PT_REALTIME), false);
 }
 
 void CLiveSession::EndSelection() {

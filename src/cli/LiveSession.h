@@ -54,11 +54,13 @@ class CLiveSession final : private INotifySink {
   CLiveSession(CAppContext& app, CPollEventLoop& loop, const LiveCommandOptions& options, bool bLivePlayer);
   ~CLiveSession();
 
-  // Finds the camera, waits for its answers and passes the password test; EXIT_OK or the exit code.
+  // Finds the camera, waits for its answers and passes the password test; EXIT_OK or the exit code
+  // (EXIT_NOT_FOUND, the reason printed, when its record was forgotten meanwhile).
   int Prepare();
   // Creates the container, gives it the stream name as the device lists do, and selects the camera
   // for live view; the container is then in mode 1. EXIT_OK, or EXIT_STARTUP_FAILED (the reason
-  // printed) when the media sockets could not be opened.
+  // printed) when the media sockets could not be opened, or EXIT_NOT_FOUND when the camera's
+  // record is gone.
   int SelectLive(LiveSource enSource, const std::string& szStream = RTSP_MAIN_STREAM);
   // Creates the container and selects the camera for record playback (play type 2): the device
   // manager asks for the playback stream and the container shows it in mode 2.
@@ -75,7 +77,11 @@ class CLiveSession final : private INotifySink {
   void RunFor(uint32_t uDuration_ms, const std::function<bool()>& done = {},
               const std::function<void()>& fnEverySecond = {});
 
-  DeviceInfo& Device() { return *m_pDevice; }
+  // The camera's id, kept across every wait.
+  uint32_t CameraId() const { return m_dwDVIPID; }
+  // The camera's record while it is selected (the device manager never forgets the selected
+  // camera); after EndSelection only CameraId holds.
+  DeviceInfo& Device();
   CVideoContainer& Container() { return *m_pContainer; }
   CCountingFrameSink& Pictures() { return m_pictures; }
   CAppContext& App() { return m_app; }
@@ -85,13 +91,15 @@ class CLiveSession final : private INotifySink {
   void NotifySink(uint32_t dwNotifyID, void* pData) override;
   // The container, initialised and registered; EXIT_OK or EXIT_STARTUP_FAILED (reason printed).
   int CreateContainer(LiveSource enSource);
+  // Selects the camera with the play type; EXIT_OK or EXIT_NOT_FOUND (printed) when it is gone.
+  int Select(uint32_t enPlayType);
 
   CAppContext& m_app;
   CPollEventLoop& m_loop;
   const LiveCommandOptions& m_options;
   const bool m_bLivePlayer;
   CCliSession m_session;
-  DeviceInfo* m_pDevice = nullptr;
+  uint32_t m_dwDVIPID = 0;
   CCountingFrameSink m_pictures;
   std::unique_ptr<CVideoContainer> m_pContainer;
   bool m_bSelected = false;

@@ -70,14 +70,12 @@ class CPositionLog final : private INotifySink {
   uint64_t m_ulCount = 0;
 };
 
-void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
-                 const std::optional<StreamHealth>& stream, uint32_t dwPictures,
-                 const CElementaryStreamWriter& video, const CPositionLog& positions, bool bCompleted) {
+void PrintReport(const PlaybackRequest& request, uint32_t dwDVIPID, const std::optional<StreamHealth>& stream,
+                 uint32_t dwPictures, const CElementaryStreamWriter& video, const CPositionLog& positions,
+                 bool bCompleted) {
   if (request.live.bJson) {
     CJsonWriter json;
-    json.BeginObject()
-        .Value("camera", CameraIdHex(device.dwDVIPID))
-        .Value("from", RecordTimeText(request.dwFrom));
+    json.BeginObject().Value("camera", CameraIdHex(dwDVIPID)).Value("from", RecordTimeText(request.dwFrom));
     json.Value("speed", int(PLAYBACK_SPEEDS[size_t(request.nSpeedIndex)].byValue))
         .Value("seconds", int(request.uSeconds));
     WriteReceivedStream(json, stream, dwPictures, request.szVideo, video);
@@ -92,7 +90,7 @@ void PrintReport(const PlaybackRequest& request, const DeviceInfo& device,
     std::printf("%s\n", json.Text().c_str());
     return;
   }
-  PrintReceivedStream(stream, device.dwDVIPID, dwPictures, request.szVideo, video);
+  PrintReceivedStream(stream, dwDVIPID, dwPictures, request.szVideo, video);
   if (!positions.samples.empty())
     std::printf("positions: %s .. %s (%llu reported)\n",
                 RecordTimeText(positions.samples.front().dwTime).c_str(),
@@ -124,7 +122,6 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   }
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
-  DeviceInfo& device = live.Device();
 
   // Made before the selection: selecting plays the card from its start and asks for the dates.
   CPlaybackModel model(loop, app.DeviceManager(), app.MSCmd(), app.NotifyManager());
@@ -148,7 +145,7 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   if (request.nSpeedIndex != model.SpeedIndex()) model.ChooseSpeed(request.nSpeedIndex);
   model.PlayFrom(request.dwFrom);
   const uint64_t ulStart_ms = loop.NowMs();
-  CDecodeHealth health(app.EngMedia(), device.dwIP, StreamRole::Playback);
+  CDecodeHealth health(app.EngMedia(), live.Device().dwIP, StreamRole::Playback);
   const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
   live.RunFor(
       request.uSeconds * 1000, [&] { return bCompleted; },
@@ -174,7 +171,7 @@ int RunPlayback(CAppContext& app, CPollEventLoop& loop, const PlaybackRequest& r
   live.EndSelection();
 
   const bool bWritten = request.szVideo.empty() || video.Close();
-  PrintReport(request, device, stream, dwPictures, video, positions, bCompleted);
+  PrintReport(request, live.CameraId(), stream, dwPictures, video, positions, bCompleted);
   if (!bWritten) {
     std::fprintf(stderr, "velmoractl: playback: %s could not be written\n", request.szVideo.c_str());
     return EXIT_WRITE_FAILED;

@@ -125,9 +125,9 @@ void PrintNumbers(const char* label, const std::vector<int>& values) {
 
 int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery& query) {
   CCliSession session(app, loop, query.camera.uWait_s);
-  DeviceInfo* pDevice = session.FindCamera(query.camera.target);
-  if (pDevice == nullptr) return EXIT_NOT_FOUND;
-  const uint32_t dwId = pDevice->dwDVIPID;
+  const DeviceInfo* pFound = session.FindCamera(query.camera.target);
+  if (pFound == nullptr) return EXIT_NOT_FOUND;
+  const uint32_t dwId = pFound->dwDVIPID;
 
   CMSCmd& records = app.MSCmd();
   CRecordAnswers answers(dwId);
@@ -149,7 +149,14 @@ int RunRecordings(CAppContext& app, CPollEventLoop& loop, const RecordingsQuery&
 
   std::vector<int> dates(answers.dates.begin(), answers.dates.end());
   std::optional<LocalCopy> local;
-  if (query.szLocalRoot) local = CompareLocal(*query.szLocalRoot, *pDevice, answers.ranges);
+  if (query.szLocalRoot) {
+    const DeviceInfo* pDevice = session.Camera(dwId);
+    if (pDevice == nullptr) {
+      PrintCameraGone("recordings");
+      return EXIT_NOT_FOUND;
+    }
+    local = CompareLocal(*query.szLocalRoot, *pDevice, answers.ranges);
+  }
   if (query.camera.bJson) {
     CJsonWriter json;
     json.BeginObject().Value("camera", CameraIdHex(dwId)).BeginArray("ranges");

@@ -45,10 +45,9 @@ int RunTalk(CAppContext& app, CPollEventLoop& loop, const TalkRequest& request) 
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
   if (const int nCode = live.SelectLive(LiveSource::Rtsp); nCode != EXIT_OK) return nCode;
-  DeviceInfo& device = live.Device();
-  device.bSpeakToCam = 1;
+  live.Device().bSpeakToCam = 1;
   const auto startTalk = [&] {
-    app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, false, true);
+    app.EngCmd().Cmd_AudioChannelSwitch(live.CameraId(), true, false, true);
     app.NotifyManager().Notify(DWORD_NOTIFYID_SPEAK_TO_CAMERA, nullptr);  // the talk switch
   };
   startTalk();
@@ -64,10 +63,10 @@ int RunTalk(CAppContext& app, CPollEventLoop& loop, const TalkRequest& request) 
       request.uSeconds ? request.uSeconds : (request.source.szFile.empty() ? TONE_SECONDS : MAX_FILE_SECONDS);
   live.RunFor(uSeconds * 1000, [&] { return devices.State().bFinished; });
 
-  device.bSpeakToCam = 0;
+  live.Device().bSpeakToCam = 0;
   app.NotifyManager().Notify(DWORD_NOTIFYID_SPEAK_TO_CAMERA, nullptr);
   live.EndSelection();
-  std::printf("talked to %s in %s\n", CameraIdHex(device.dwDVIPID).c_str(), CodecName(nCodec));
+  std::printf("talked to %s in %s\n", CameraIdHex(live.CameraId()).c_str(), CodecName(nCodec));
   return EXIT_OK;
 }
 }  // namespace

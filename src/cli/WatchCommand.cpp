@@ -28,12 +28,11 @@ struct WatchRequest {
   std::string szAudio;  // empty: the sound is neither decoded nor written
 };
 
-void PrintReport(const WatchRequest& request, const DeviceInfo& device,
-                 const std::optional<StreamHealth>& stream, uint32_t dwPictures,
-                 const CElementaryStreamWriter& video, double dAudioSeconds) {
+void PrintReport(const WatchRequest& request, uint32_t dwDVIPID, const std::optional<StreamHealth>& stream,
+                 uint32_t dwPictures, const CElementaryStreamWriter& video, double dAudioSeconds) {
   if (request.live.bJson) {
     CJsonWriter json;
-    json.BeginObject().Value("camera", CameraIdHex(device.dwDVIPID)).Value("seconds", int(request.uSeconds));
+    json.BeginObject().Value("camera", CameraIdHex(dwDVIPID)).Value("seconds", int(request.uSeconds));
     WriteReceivedStream(json, stream, dwPictures, request.szVideo, video);
     if (!request.szAudio.empty())
       json.BeginObject("audio")
@@ -44,7 +43,7 @@ void PrintReport(const WatchRequest& request, const DeviceInfo& device,
     std::printf("%s\n", json.Text().c_str());
     return;
   }
-  PrintReceivedStream(stream, device.dwDVIPID, dwPictures, request.szVideo, video);
+  PrintReceivedStream(stream, dwDVIPID, dwPictures, request.szVideo, video);
   if (!request.szAudio.empty())
     std::printf("wrote %s: %.2f s of sound\n", request.szAudio.c_str(), dAudioSeconds);
 }
@@ -66,22 +65,21 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
 
   CLiveSession live(app, loop, request.live, /*bLivePlayer=*/false);
   if (const int nCode = live.Prepare(); nCode != EXIT_OK) return nCode;
-  DeviceInfo& device = live.Device();
   if (const int nCode = live.SelectLive(LiveSource::OwnStream); nCode != EXIT_OK) return nCode;
   if (!request.szVideo.empty())
     live.Container().SetVideoFrameObserver([&video](const MediaFrame& frame) { video.Write(frame); });
   if (pAudio != nullptr) {
-    device.bListenFromCam = 1;
+    live.Device().bListenFromCam = 1;
     app.NotifyManager().Notify(DWORD_NOTIFYID_LISTEN_FROM_CAMERA, nullptr);
   }
   const auto startStream = [&] {
-    if (pAudio != nullptr) app.EngCmd().Cmd_AudioChannelSwitch(device.dwDVIPID, true, true, false);
+    if (pAudio != nullptr) app.EngCmd().Cmd_AudioChannelSwitch(live.CameraId(), true, true, false);
     live.StartOwnStream();
   };
   startStream();
   live.SetRestartAction(startStream);
 
-  CDecodeHealth health(app.EngMedia(), device.dwIP, StreamRole::Live);
+  CDecodeHealth health(app.EngMedia(), live.Device().dwIP, StreamRole::Live);
   const bool bTerminal = !request.live.bJson && isatty(STDOUT_FILENO) == 1;
   live.RunFor(request.uSeconds * 1000, {}, [&] {
     health.Update(live.Container().Display().Session());
@@ -104,7 +102,7 @@ int RunWatch(CAppContext& app, CPollEventLoop& loop, const WatchRequest& request
     dAudioSeconds = ulRate ? double(pAudio->Wav().DataBytes()) / ulRate : 0.0;
     bWritten = pAudio->Finish() && bWritten;
   }
-  PrintReport(request, device, stream, dwPictures, video, dAudioSeconds);
+  PrintReport(request, live.CameraId(), stream, dwPictures, video, dAudioSeconds);
   if (!bWritten) {
     std::fprintf(stderr, "velmoractl: watch: a file could not be written\n");
     return EXIT_WRITE_FAILED;

@@ -1,10 +1,11 @@
 #include "media/ElementaryStreamWriter.h"
 
 #include "log/DebugLog.h"
+#include "platform/PrivateFile.h"
 
 bool CElementaryStreamWriter::Open(const std::string& szPath) {
   Close();
-  m_pFile = std::fopen(szPath.c_str(), "wb");
+  m_pFile = OpenPrivateFile(szPath);
   m_bFailed = m_pFile == nullptr;
   m_dwFrames = 0;
   m_ullBytes = 0;

@@ -5,6 +5,7 @@
 
 #include "log/DebugLog.h"
 #include "media/PictureConverter.h"
+#include "platform/PrivateFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,15 +43,12 @@ bool EncodePng(const ConvertedPicture& picture, AVPacket& packet) {
 }
 
 bool WriteWhole(const std::string& szPath, const AVPacket& packet) {
-  const std::string szPart = szPath + ".part";
-  FILE* pFile = std::fopen(szPart.c_str(), "wb");
+  CTemporaryFile temporary(szPath);
+  if (temporary.Path().empty()) return false;
+  FILE* pFile = OpenPrivateFile(temporary.Path());
   if (!pFile) return false;
   const bool bWritten = std::fwrite(packet.data, 1, size_t(packet.size), pFile) == size_t(packet.size);
-  if (std::fclose(pFile) != 0 || !bWritten || std::rename(szPart.c_str(), szPath.c_str()) != 0) {
-    std::remove(szPart.c_str());
-    return false;
-  }
-  return true;
+  return std::fclose(pFile) == 0 && bWritten && temporary.Keep();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Creates a folder with all its missing parents (mode 0755 before the umask), as "mkdir -p" does.
+// Creates a folder with all its missing parents (mode 0700 before the umask: only the user
+// reads what the program keeps there), as "mkdir -p" does.
 #include <string>
 
 // True when the folder exists afterwards. A trailing '/' is allowed.

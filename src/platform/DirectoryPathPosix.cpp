@@ -5,7 +5,7 @@
 #include "platform/DirectoryPath.h"
 
 namespace {
-constexpr mode_t DIRECTORY_MODE = 0755;
+constexpr mode_t DIRECTORY_MODE = 0700;  // the user's recordings and pictures are the user's own
 
 bool IsDirectory(const std::string& szPath) {
   struct stat info {};

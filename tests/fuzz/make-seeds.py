@@ -149,6 +149,21 @@ def main():
     write("LanguageParser", {"en.txt": english,
                              "short": "\ufeffIDS_OK\tOK\\nyes\r\nIDS_CANCEL  \n".encode("utf-16-le")})
 
+    write("DownloadTask", download_task_seeds())
+
+
+def download_frame(seq, time_step, units, audio=False):
+    """A frame step of the download-task target: send sequence, record-time step, size in 256 bytes."""
+    return bytes([0x04 if audio else 0x00]) + struct.pack(">Hb", seq, time_step) + bytes([units])
+
+
+def download_task_seeds():
+    in_order = b"".join(download_frame(n, 1 if n % 3 == 0 else 0, 2) for n in range(12)) + b"\x01"
+    gap = b"".join(download_frame(n, 1, 1) for n in (0, 2, 3, 1, 5, 4))
+    restart = (b"".join(download_frame(n, 1, 1) for n in range(6)) + b"\x02\x02"
+               + b"".join(download_frame(n, 0 if n else -3, 1) for n in range(6)))
+    return {"in-order": in_order, "gap": gap, "restart": restart}
+
 
 if __name__ == "__main__":
     main()

@@ -103,7 +103,8 @@ class AudioEngineTest : public ::testing::Test {
   }
 
   CLoggingDevices m_devices;
-  CAudioEngine m_engine{m_devices};
+  CVirtualEventLoop m_loop;
+  CAudioEngine m_engine{m_devices, m_loop};
   std::vector<std::vector<uint8_t>> m_sent;
 };
 
@@ -283,14 +284,35 @@ TEST_F(AudioEngineTest, AacFramesNeedTheAdtsSyncWord) {
   EXPECT_TRUE(m_devices.log.played.empty());
 }
 
-TEST_F(AudioEngineTest, PlayerThatDoesNotOpenLeavesListeningIdle) {
+// A player that does not open is tried again after 1 s, then after waits that double up to 30 s;
+// frames in between are dropped without an attempt. A new listen start tries at once.
+TEST_F(AudioEngineTest, PlayerThatDoesNotOpenIsTriedAgainAfterGrowingWaits) {
   m_devices.log.bPlayerOpens = false;
-  EXPECT_FALSE(m_engine.Play(GsmFrames(33), AUDIO_CODEC_GSM));
-  EXPECT_EQ(m_engine.GetListenCodec(), AUDIO_CODEC_NONE);
-  m_devices.log.bPlayerOpens = true;  // the next frame tries again
+  const auto attemptsAfter = [&](uint64_t uWait_ms) {
+    m_loop.Advance(uWait_ms);
+    const size_t nBefore = m_devices.log.playerOpens.size();
+    EXPECT_FALSE(m_engine.Play(GsmFrames(33), AUDIO_CODEC_GSM));
+    EXPECT_EQ(m_engine.GetListenCodec(), AUDIO_CODEC_NONE);
+    return m_devices.log.playerOpens.size() - nBefore;
+  };
+  EXPECT_EQ(attemptsAfter(0), 1u);
+  for (uint64_t uWait_ms : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
+    EXPECT_EQ(attemptsAfter(uWait_ms - 1), 0u) << uWait_ms;
+    EXPECT_EQ(attemptsAfter(1), 1u) << uWait_ms;
+  }
+  m_engine.StartListen(NULL_HWND, SOUND_DEVICE_AUTO);
+  EXPECT_EQ(attemptsAfter(0), 1u);
+
+  m_devices.log.bPlayerOpens = true;
+  m_loop.Advance(1000);
   EXPECT_TRUE(m_engine.Play(GsmFrames(33), AUDIO_CODEC_GSM));
-  EXPECT_EQ(m_devices.log.playerOpens.size(), 2u);
   EXPECT_EQ(m_devices.log.played.size(), 320u);
+  // An open player resets the wait: the next failure waits 1 s again.
+  m_engine.StopListen();
+  m_devices.log.bPlayerOpens = false;
+  EXPECT_EQ(attemptsAfter(0), 1u);
+  EXPECT_EQ(attemptsAfter(999), 0u);
+  EXPECT_EQ(attemptsAfter(1), 1u);
 }
 
 // What the send callback receives goes into the talk packet as it stands; the packet carries at

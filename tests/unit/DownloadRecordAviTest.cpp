@@ -124,7 +124,7 @@ TEST(DownloadRecordAviTest, FolderMadeWithParents) {
   for (const std::string& szPath : {dir.Path("records").string(), szDir}) {
     struct stat info {};
     ASSERT_EQ(stat(szPath.c_str(), &info), 0) << szPath;
-    EXPECT_EQ(info.st_mode & 0777, 0755u) << szPath;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << szPath;  // the user's recordings are the user's alone
   }
   EXPECT_EQ(FileNames(szDir), std::vector<std::string>{"140101000000-140101000000.avi"});
 }

@@ -183,7 +183,7 @@ TEST_F(SoundDeviceTest, VolumeRoundTrips) {
     CVolumeControl control(c.enKind);
     EXPECT_EQ(control.GetVolume(), 0u);
     EXPECT_FALSE(control.SetVolume(100));
-    ASSERT_TRUE(control.Open(""));
+    ASSERT_TRUE(control.Open("", SOUND_DEVICE_AUTO));
     for (const uint32_t dwVolume : {0u, 1u, 1000u, 32768u, 50000u, VOLUME_MAX}) {
       ASSERT_TRUE(control.SetVolume(dwVolume));
       EXPECT_EQ(control.GetVolume(), dwVolume);
@@ -199,18 +199,56 @@ TEST_F(SoundDeviceTest, VolumeRoundTrips) {
     EXPECT_EQ(control.GetVolume(), VOLUME_MAX);
     control.Close();
     EXPECT_EQ(control.GetVolume(), 0u);
-    EXPECT_FALSE(control.Open("no_such_device"));
+    EXPECT_FALSE(control.Open("no_such_device", SOUND_DEVICE_AUTO));
+    EXPECT_FALSE(control.Open("", 99));  // no such index
   }
   EXPECT_EQ(CVolumeControl::ToServerVolume(VOLUME_MAX), PA_VOLUME_NORM);
   EXPECT_EQ(CVolumeControl::FromServerVolume(PA_VOLUME_NORM * 2), VOLUME_MAX);
 }
 
-// Without a sound server listening and talking fail quietly; the next frame tries again.
-TEST_F(SoundDeviceTest, WithoutAServerTheNextFrameTriesAgain) {
+// The volume controls act on the chosen devices, also while nothing plays or records and whatever
+// the server's default devices are.
+TEST_F(SoundDeviceTest, VolumeControlsActOnTheChosenDevices) {
+  ASSERT_TRUE(
+      Shell("pactl load-module module-null-sink sink_name=velmora_other >/dev/null && "
+            "pactl load-module module-null-source source_name=velmora_other_mic >/dev/null && "
+            "pactl set-default-sink velmora_other && pactl set-default-source velmora_other_mic"));
+  const auto serverVolume = [&](const std::string& szCommand) {
+    const auto out = m_server.Dir().Path("volume.txt");
+    EXPECT_TRUE(Shell("pactl " + szCommand + " > " + out.string()));
+    const auto text = ReadFile(out);
+    return std::string(text.begin(), text.end());
+  };
+  const auto holds = [](const std::string& szText, uint32_t dwVolume) {
+    return szText.find(": " + std::to_string(CVolumeControl::ToServerVolume(dwVolume)) + " /") !=
+           std::string::npos;
+  };
+  CSoundDevices devices(m_loop);
+  CAudioEngine engine(devices, m_loop);
+  engine.StartListen(NULL_HWND, 0);  // velmora_speaker, the first output
+  engine.SetRecorderDevice(0);       // velmora_mic, the first input
+  ASSERT_TRUE(engine.OpenSpeakerVolume());
+  ASSERT_TRUE(engine.OpenMicVolume());
+  ASSERT_TRUE(engine.SetSpeakerVolume(12345));
+  ASSERT_TRUE(engine.SetMicVolume(23456));
+  EXPECT_TRUE(holds(serverVolume("get-sink-volume velmora_speaker"), 12345));
+  EXPECT_TRUE(holds(serverVolume("get-source-volume velmora_mic"), 23456));
+  EXPECT_FALSE(holds(serverVolume("get-sink-volume velmora_other"), 12345));
+  EXPECT_FALSE(holds(serverVolume("get-source-volume velmora_other_mic"), 23456));
+  // Device -1 is the server's default.
+  engine.StartListen(NULL_HWND, SOUND_DEVICE_AUTO);
+  ASSERT_TRUE(engine.OpenSpeakerVolume());
+  ASSERT_TRUE(engine.SetSpeakerVolume(3333));
+  EXPECT_TRUE(holds(serverVolume("get-sink-volume velmora_other"), 3333));
+}
+
+// Without a sound server listening and talking fail quietly; listening is tried again after a wait
+// on the loop's clock, not on every frame.
+TEST_F(SoundDeviceTest, WithoutAServerListeningIsTriedAgainAfterAWait) {
   const std::string szServer = std::getenv("PULSE_SERVER");
   setenv("PULSE_SERVER", ("unix:" + m_server.Dir().Path("nothing").string()).c_str(), 1);
   CSoundDevices devices(m_loop);
-  CAudioEngine engine(devices);
+  CAudioEngine engine(devices, m_loop);
   const auto stream = ReadFile(MediaFile("tone.ulaw"));
   const std::span<const uint8_t> frame(stream.data(), 480);
   EXPECT_FALSE(engine.Play(frame, AUDIO_CODEC_ULAW));
@@ -219,6 +257,8 @@ TEST_F(SoundDeviceTest, WithoutAServerTheNextFrameTriesAgain) {
   EXPECT_EQ(engine.GetTalkCodec(), AUDIO_CODEC_NONE);
   EXPECT_FALSE(engine.OpenSpeakerVolume());
   setenv("PULSE_SERVER", szServer.c_str(), 1);
+  EXPECT_FALSE(engine.Play(frame, AUDIO_CODEC_ULAW));
+  m_loop.Advance(CAudioEngine::FIRST_RETRY_MS);
   EXPECT_TRUE(engine.Play(frame, AUDIO_CODEC_ULAW));
   EXPECT_EQ(engine.GetListenCodec(), AUDIO_CODEC_ULAW);
   EXPECT_TRUE(engine.OpenSpeakerVolume());
@@ -235,7 +275,7 @@ TEST_F(SoundDeviceTest, EngineListensAtTheCamerasPitch) {
   for (const Case c : {Case{AUDIO_CODEC_GSM, "tone.gsm"}, Case{AUDIO_CODEC_AAC, "tone.aac"},
                        Case{AUDIO_CODEC_ULAW, "tone.ulaw"}}) {
     CSoundDevices devices(m_loop);
-    CAudioEngine engine(devices);
+    CAudioEngine engine(devices, m_loop);
     const auto stream = ReadFile(MediaFile(c.pszFile));
     CPulseServer::CMonitor monitor(m_server, 3.0);
     // 15 frames of the camera's: 99 bytes of GSM or 480 of mu-law (0.9 s), 15 ADTS frames (0.9 s
@@ -265,7 +305,7 @@ TEST_F(SoundDeviceTest, EngineTalksInTheCamerasCodec) {
   for (const Case c : {Case{AUDIO_CODEC_GSM, "-f gsm -i", 8000}, Case{AUDIO_CODEC_AAC, "-f aac -i", 16000},
                        Case{AUDIO_CODEC_ULAW, "-f mulaw -ar 8000 -ac 1 -i", 8000}}) {
     CSoundDevices devices(m_loop);
-    CAudioEngine engine(devices);
+    CAudioEngine engine(devices, m_loop);
     std::vector<uint8_t> sent;
     engine.SetSendCallback(
         [&](std::span<const uint8_t> block) { sent.insert(sent.end(), block.begin(), block.end()); });
