@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Time to the first live picture: `velmora --camera SERIAL` on a camsim camera with an RTSP server,
+under a private X server, beside ffmpeg's and ffplay's first picture of the same URL in the same run.
+
+For velmora the time runs from its start to the log line of the first picture painted in the video
+window ("CVideoWindow::paintEvent: first picture"), read from its log on stderr as it is written. For
+ffmpeg it runs from its start to its exit after one decoded picture (`ffmpeg -rtsp_transport udp -i
+URL -frames:v 1 -f null -`); for ffplay (`-rtsp_transport udp`, picture only) to the showinfo filter's
+line of the first picture, which is handed to the display next. Each is run RUNS times in turn (the
+camera's RTSP server sits idle between them, so every player meets a fresh stream), and the medians
+and the ratios are printed.
+
+  scripts/netns-run.sh --addr 127.0.0.20 -- python3 bench/first_picture_bench.py BUILD [RUNS]
+"""
+import os
+import select
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from xvfb import Xvfb  # noqa: E402
+
+ADDRESS, SERIAL, RTSP_PORT = "127.0.0.20", "SIM-FIRST-01", 8554
+URL = f"rtsp://{ADDRESS}:{RTSP_PORT}/main.h264"
+FIRST_PAINT = "CVideoWindow::paintEvent: first picture"
+PLAYER_CONNECTED = "CFfmpegLivePlayer::Run: rtsp"  # connected and probed
+TIMEOUT_S = 30
+
+
+def time_to_line(command, marker, env=None, stream="stderr"):
+    """Seconds from starting the command to the first line holding marker on its stream (None when
+    it never came), and the lines it printed up to there."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE if stream == "stdout" else subprocess.DEVNULL,
+                               stderr=subprocess.PIPE if stream == "stderr" else subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, env=env)
+    pipe = process.stderr if stream == "stderr" else process.stdout
+    found, seen, pending = None, [], b""
+    while found is None and time.monotonic() - start < TIMEOUT_S:
+        ready, _, _ = select.select([pipe], [], [], 0.5)
+        if not ready:
+            continue
+        chunk = os.read(pipe.fileno(), 65536)
+        if not chunk:
+            break
+        now = time.monotonic()
+        pending += chunk
+        *lines, pending = pending.split(b"\n")
+        for line in lines:
+            text = line.decode(errors="replace")
+            seen.append((now - start, text))
+            if marker in text:
+                found = now - start
+                break
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    return found, seen
+
+
+def run_velmora(build, display, work):
+    config = tempfile.mkdtemp(dir=work)
+    runtime = tempfile.mkdtemp(dir=work)
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, VELMORA_LOG_STDERR="1")
+    found, seen = time_to_line([os.path.join(build, "velmora"), "--interface", "127.0.0.1", "--config-dir", config,
+                                "--log-level", "4", "--camera", SERIAL], FIRST_PAINT, env)
+    player = next((t for t, line in seen if PLAYER_CONNECTED in line), None)
+    return found, player
+
+
+def run_ffmpeg():
+    start = time.monotonic()
+    result = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-rtsp_transport", "udp",
+                             "-i", URL, "-frames:v", "1", "-f", "null", "-"], capture_output=True, timeout=TIMEOUT_S)
+    return time.monotonic() - start if result.returncode == 0 else None
+
+
+def run_ffplay(display):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    found, _ = time_to_line(["ffplay", "-hide_banner", "-an", "-rtsp_transport", "udp", "-vf", "showinfo",
+                             "-x", "726", "-y", "545", URL], "n:   0", env)
+    return found
+
+
+def median_text(values):
+    got = [v for v in values if v is not None]
+    return (f"{statistics.median(got):.2f}" if got else "-"), got
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    with tempfile.TemporaryDirectory() as work:
+        scenario = os.path.join(work, "scenario.ini")
+        with open(scenario, "w") as f:
+            f.write(f"[camera]\naddress = {ADDRESS}\nid = 4C495646\nserial = {SERIAL}\ncameratype = 5\n"
+                    f"rtsp = {RTSP_PORT}\nrtspsize = 1280x720\nrtspaudio = aac\n")
+        camsim = subprocess.Popen([os.path.join(build, "tools", "camsim", "camsim"), scenario, "--duration", "1800"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        x = Xvfb()
+        results = {"velmora": [], "connected": [], "ffmpeg": [], "ffplay": []}
+        try:
+            line = camsim.stdout.readline().decode().strip()
+            if line != "camsim ready":
+                sys.exit("camsim did not get ready")
+            for _ in range(runs):
+                painted, player = run_velmora(build, x.display, work)
+                results["velmora"].append(painted)
+                results["connected"].append(player)
+                results["ffmpeg"].append(run_ffmpeg())
+                results["ffplay"].append(run_ffplay(x.display))
+        finally:
+            x.stop()
+            camsim.terminate()
+            camsim.wait(timeout=20)
+    print(f"first picture of {URL} (1280x720, 25 frames/s, H.264 + AAC), seconds from start, {runs} runs")
+    medians = {}
+    for name, values in results.items():
+        text, got = median_text(values)
+        medians[name] = statistics.median(got) if got else None
+        print(f"{name:14}median {text:>6}  runs {' '.join('-' if v is None else f'{v:.2f}' for v in values)}")
+    for reference in ("ffmpeg", "ffplay"):
+        if medians["velmora"] and medians[reference]:
+            print(f"ratio velmora/{reference}: {medians['velmora'] / medians[reference]:.2f}")
+
+
+if __name__ == "__main__":
+    main()
