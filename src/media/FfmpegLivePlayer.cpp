@@ -65,10 +65,18 @@ class CFfmpegLivePlayer::CStream {
     av_dict_set_int(&pOptions, "max_delay", BUFFER_US, 0);
     av_dict_set_int(&pOptions, "timeout", 5000000, 0);
     av_dict_set_int(&pOptions, "buffer_size", 2 << 20, 0);
-    av_dict_set_int(&pOptions, "analyzeduration", 1000000, 0);
+    av_dict_set_int(&pOptions, "analyzeduration", ANALYZE_UNKNOWN_US, 0);
     const int nOpened = avformat_open_input(&m_pFormat, szUrl.c_str(), nullptr, &pOptions);
     av_dict_free(&pOptions);
     if (nOpened < 0) return false;  // the context is freed on failure
+    if (CodecsKnown()) {
+      // The description names every codec and brings its parameters: the decoders need no
+      // probing, and the packets probing would hold back (up to the frame-rate estimate's 20
+      // pictures) reach them at once.
+      m_pFormat->probesize = 32;
+      m_pFormat->max_analyze_duration = 0;
+      m_pFormat->fps_probe_size = 0;
+    }
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) return false;
     m_nVideo = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_nAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -98,6 +106,13 @@ class CFfmpegLivePlayer::CStream {
   bool GotData() const { return m_bGotData; }
 
  private:
+  bool CodecsKnown() const {
+    if (m_pFormat->nb_streams == 0) return false;
+    for (unsigned i = 0; i < m_pFormat->nb_streams; ++i)
+      if (m_pFormat->streams[i]->codecpar->codec_id == AV_CODEC_ID_NONE) return false;
+    return true;
+  }
+
   static int Interrupted(void* pOpaque) {
     const auto* pThis = static_cast<const CStream*>(pOpaque);
     return pThis->m_player.IsAborted() || (!pThis->m_bGotData && SteadyNowUs() > pThis->m_llDeadlineUs);
@@ -229,7 +244,7 @@ void CFfmpegLivePlayer::OnPicture(AVFrame& frame) {
       ++m_stats.dwDecodeErrors;
       return;
     }
-    ++m_stats.dwPictures;
+    if (++m_stats.dwPictures == 1) VLOG(4, "CFfmpegLivePlayer::OnPicture: first picture decoded");
     if (!m_pLastPicture) m_pLastPicture = av_frame_alloc();
     if (m_pLastPicture) {
       av_frame_unref(m_pLastPicture);

@@ -28,6 +28,8 @@ class CFfmpegLivePlayer final : public ILivePlayer {
   static constexpr int TCP_FIRST_DATA_MS = 10000;
   static constexpr int RETRY_PAUSE_MS = 500;
   static constexpr int BUFFER_US = 300000;
+  // How long a stream whose description leaves its codec open is probed.
+  static constexpr int ANALYZE_UNKNOWN_US = 1000000;
 
   explicit CFfmpegLivePlayer(const LivePlayerOutputs& outputs);
   ~CFfmpegLivePlayer() override;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "log/DebugLog.h"
 #include "media/SteadyClock.h"
 #include "ui/skin/SkinAccessible.h"
 
@@ -94,7 +95,11 @@ bool CVideoWindow::TakeWaitingPicture() {
 }
 
 void CVideoWindow::paintEvent(QPaintEvent*) {
+  const bool bHadPicture = !m_shown.isNull();  // m_shown changes on this thread only
   const bool bNewPicture = TakeWaitingPicture();
+  // The time to the first picture of a view shows in the log (the start benchmark reads it).
+  if (bNewPicture && !bHadPicture)
+    VLOG(3, "CVideoWindow::paintEvent: first picture %dx%d painted", m_shown.width(), m_shown.height());
   QPainter painter(this);
   painter.fillRect(rect(), BACKGROUND_BRUSH);
   if (m_shown.isNull()) {

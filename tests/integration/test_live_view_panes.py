@@ -23,6 +23,7 @@ ADDRESS, CAMERA_ID, SERIAL = "127.0.0.20", "4C495650", "SIM-PANES-01"
 RTSP_PORT = 8554
 BACKGROUND = (16, 20, 28)  # the video window's background brush
 TONE_HZ = 1000
+PORT_ANSWER = "cam1: -> answer 0xB2"  # camsim -v: the camera port answer
 RTSP_SCRIPT = os.path.join(os.environ["VELMORA_SOURCE"], "tests", "media", "rtsp_server.py")
 
 h.require_private_namespace([ADDRESS])
@@ -108,7 +109,7 @@ rtspaudio = aac
 # The port answer comes after the selection, with flag 1: the live view waits for it.
 portflag = 1
 portsilence = 4000
-""", "--duration", "300", ready_timeout_s=40)
+""", "-v", "--duration", "300", ready_timeout_s=40)
         for name in ("config", "run"):
             os.mkdir(os.path.join(self.dir.name, name), 0o700)
 
@@ -136,6 +137,8 @@ portsilence = 4000
             for step, timeout_s in (("listed " + SERIAL, 30), ("selected " + SERIAL, 15), ("talk on", 15)):
                 if panes.wait_for(step, timeout_s) is None:
                     self.fail(f"no '{step}' after {panes.seen[-3:]}: {panes.finish(5)}")
+                if step.startswith("selected"):
+                    log_at_selection = len(self.camsim.stderr_text())
             # The picture: the camera's moving bars fill the area (16:9 in 726x545, so 75% of it).
             picture = None
             for _ in range(40):
@@ -144,6 +147,10 @@ portsilence = 4000
                 if share_unlike(picture, BACKGROUND) > 0.6:
                     break
             self.assertGreater(share_unlike(picture, BACKGROUND), 0.6, "the camera's picture is drawn")
+            # The port answer really came after the selection: the view waited for it.
+            log = self.camsim.stderr_text()
+            self.assertNotIn(PORT_ANSWER, log[:log_at_selection])
+            self.assertIn(PORT_ANSWER, log[log_at_selection:])
             time.sleep(1.0)
             later = self.x.grab(x, y, width, height)
             self.assertGreater(share_changed(picture, later), 0.02, "the picture moves")

@@ -1,8 +1,9 @@
 """A password-protected recorder's channels through velmoractl, against camsim checking every media
 proof as a recorder does: watch, listen, snapshot and playback of a channel carry the proof of the
 recorder's password (camsim refuses any other), the channel's RTSP stream is reached through the
-recorder's address and its port answer (given late and with flag 1), a wrong password sends nothing,
-and the recorder itself is refused with the ids of its channels."""
+recorder's address and its port answer (given late and with flag 1), talk to a channel reaches the
+recorder under that channel's id, a playback is served only after an accepted start request, a wrong
+password sends nothing, and the recorder itself is refused with the ids of its channels."""
 import json
 import os
 import socket
@@ -66,6 +67,7 @@ class RecorderChannelsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory()
+        cls.talk = os.path.join(cls.dir.name, "talk.aac")
         cls.camsim = h.Camsim(f"""
 [camera]
 label = nvr
@@ -78,6 +80,7 @@ password = {PASSWORD}
 cameratype = 5
 video = h264_320x240.h264
 audio = tone.aac
+talkfile = {cls.talk}
 sd = yes
 recording = 20261215 08:00:00-08:10:00
 rtsp = {RTSP_PORT}
@@ -129,6 +132,17 @@ name = Yard
         pcm = ffmpeg("-i", wav, "-f", "s16le", "-ac", "1", "-ar", "16000", "-")
         self.assertGreater(len(pcm), 16000 * 2)  # more than a second of the channel's sound
 
+    def test_talk_to_a_channel_reaches_the_recorder_under_the_channels_id(self):
+        mark = len(self.camsim.stderr_text())
+        code, out, err = self.run_ctl("talk", CHANNELS[1], "--tone", "1000", "--seconds", "3")
+        self.assertEqual(code, 0, err)
+        log = self.requests_since(mark)
+        self.assertIn("nvr/ch2: talk packet", log)
+        self.assertNotIn("nvr/ch1: talk packet", log)
+        self.assertNotIn("ignored", log)
+        pcm = ffmpeg("-f", "aac", "-i", self.talk, "-f", "s16le", "-ac", "1", "-ar", "16000", "-")
+        self.assertGreater(len(pcm), 16000 * 2)  # more than a second of the tone
+
     @unittest.skipUnless(os.path.exists(RTSP_SCRIPT), "no RTSP server script")
     def test_snapshot_of_a_channel_plays_the_recorders_rtsp_once_its_port_is_known(self):
         png = self.path("channel.png")
@@ -143,13 +157,16 @@ name = Yard
         self.assertEqual(size, f"{RTSP_SIZE[0]},{RTSP_SIZE[1]}")
 
     def test_playback_of_a_channel(self):
+        """camsim plays back a channel only after a start request with the recorder's proof."""
         video = self.path("channel-playback.h264")
+        mark = len(self.camsim.stderr_text())
         code, out, err = self.run_ctl("playback", CHANNELS[0], "--from", "2026-12-15 08:01:00", "--seconds", "5",
                                       "--video", video, "--json", timeout_s=120)
         self.assertEqual(code, 0, err)
         result = json.loads(out)
         self.assertGreater(result["pictures"], 30)
         self.assertEqual(result["streams"][0]["role"], "playback")
+        self.assertNotIn("refused", self.requests_since(mark))
         self.assertTrue(result["positions"][0]["text"].startswith("2026-12-15 08:01:0"), result["positions"][:2])
         decoded = ffmpeg("-f", "h264", "-i", video, "-f", "framemd5", "-").decode()
         self.assertEqual(len([line for line in decoded.splitlines() if line and not line.startswith("#")]),

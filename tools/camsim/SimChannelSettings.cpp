@@ -94,7 +94,7 @@ std::optional<SimAnswer> TakeStopVideo(CSimTarget& target, CWireReader& body) {
     return std::nullopt;
   }
   LogVerbose("%s: stop video", target.Label());
-  target.Media().StopVideo();
+  target.Media().StopVideo(target.Id());
   return std::nullopt;
 }
 

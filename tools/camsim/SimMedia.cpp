@@ -24,6 +24,7 @@ CSimMedia::CSimMedia(const CameraConfig& config)
     : m_szLabel(config.szLabel),
       m_config(config.media),
       m_recordings(config.recordings),
+      m_bChecksProofs(config.password.has_value()),
       m_content(LoadMediaContent(config.media)),
       m_dump(config.media.szDumpVideo, config.media.szDumpAudio) {
   if (!m_config.download.szDump.empty()) {
@@ -37,8 +38,13 @@ CSimMedia::Destination CSimMedia::Route(Destination requested, uint16_t usGroupP
   return requested;
 }
 
+bool CSimMedia::IsOpenedByStart(const CameraId& id) const {
+  return !m_bChecksProofs || m_openedByStart.contains(id);
+}
+
 void CSimMedia::StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPort, uint8_t byKind,
                            uint64_t uNow_ms) {
+  m_openedByStart.insert(id);
   const uint64_t uEnd_ms = uNow_ms + uint64_t{m_config.uStreamTime_s} * 1000;
   if (byKind == kKindPlayback || byKind == kKindSecondPlayback) {
     int nSlot = byKind == kKindSecondPlayback ? 1 : 0;
@@ -65,7 +71,8 @@ void CSimMedia::StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPo
              destination.usPort);
 }
 
-void CSimMedia::StopVideo() {
+void CSimMedia::StopVideo(const CameraId& id) {
+  m_openedByStart.erase(id);
   if (m_live || m_playback) LogVerbose("%s: streams stopped", m_szLabel.c_str());
   m_live.reset();
   m_playback.reset();
@@ -124,6 +131,12 @@ void CSimMedia::OnPlayback(const PlaybackRequest& request, const RecordPeer& pee
       m_bSecondPlayback = request.dwValue == 1;
       return;
     case kRecordStart:
+      if (!IsOpenedByStart(peer.id)) {
+        LogVerbose("%s: record stream mode %u refused: no accepted start video for the id", m_szLabel.c_str(),
+                   request.dwValue);
+        m_finished.push_back(peer);
+        return;
+      }
       if (request.dwValue == kRecordModeDownload)
         StartDownload(request, peer, dwClientAddress, uNow_ms);
       else

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,10 +30,14 @@ class CSimMedia {
 
   // The start-video command for the camera or a child (id): stream kind 0 starts the live stream to
   // the address and port; kinds 1 and 2 name where the playbacks go. A repeat keeps the running
-  // stream going for another stream time.
+  // stream going for another stream time. Called only for a request whose proof was accepted: until
+  // the next stop it also opens the id's playbacks and downloads (see OnPlayback).
   void StartVideo(const CameraId& id, uint32_t dwAddress, uint16_t usPort, uint8_t byKind, uint64_t uNow_ms);
-  void StopVideo();
-  // A stream control of the record protocol from a client at that route.
+  // An accepted stop for the camera or a child (id): every stream stops.
+  void StopVideo(const CameraId& id);
+  // A stream control of the record protocol from a client at that route. A camera that checks
+  // proofs starts a playback or download of an id only after an accepted start-video request for
+  // it; otherwise it tells the client at once that the stream has ended.
   void OnPlayback(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                   uint64_t uNow_ms);
   // The client's acknowledgement of download sub-packets.
@@ -61,6 +66,7 @@ class CSimMedia {
   };
 
   Destination Route(Destination requested, uint16_t usGroupPort) const;
+  bool IsOpenedByStart(const CameraId& id) const;
   void StartPlayback(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
                      uint64_t uNow_ms);
   void StartDownload(const PlaybackRequest& request, const RecordPeer& peer, uint32_t dwClientAddress,
@@ -72,6 +78,8 @@ class CSimMedia {
   std::string m_szLabel;
   MediaConfig m_config;
   std::vector<RecordingConfig> m_recordings;
+  bool m_bChecksProofs;                // the camera has a password
+  std::set<CameraId> m_openedByStart;  // ids with an accepted start since their last stop
   std::shared_ptr<const MediaContent> m_content;
   CMediaDump m_dump;
   std::ofstream m_talk;

@@ -4,12 +4,14 @@
 // listening on and show the health overlay. It prints what it does, one line each:
 //   video-area X Y W H        the video window's place on the screen
 //   listed SERIAL / selected SERIAL / talk on / listen on
+//   switched SERIAL2 AT_US     with --switch-to: the double click on the second camera, 3 s after
+//                              the first camera's first picture, at CLOCK_MONOTONIC microseconds
 //   drawn N received N dropped N handover_us N     every second with --stats
 // With --draw-log FILE every picture drawn adds a line "PICTURE_US DRAWN_US" to FILE: the
 // picture's stream timestamp and the CLOCK_MONOTONIC time of its paint, in microseconds.
 //
 //   velmora_panes --interface IP --config-dir DIR --camera SERIAL [--seconds N] [--talk] [--listen]
-//                 [--overlay] [--stats] [--draw-log FILE]
+//                 [--overlay] [--stats] [--draw-log FILE] [--switch-to SERIAL2]
 // Run it only inside scripts/netns-run.sh, with its own X server and sound server.
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "config/InterfaceFilter.h"
 #include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
+#include "media/SteadyClock.h"
 #include "ui/DlgDeviceListPane.h"
 #include "ui/DlgRealplayCamList.h"
 #include "ui/DlgVlcVideoPane.h"
@@ -32,9 +35,10 @@
 namespace {
 constexpr uint32_t SEARCH_PERIOD_MS = 10000;
 constexpr int SELECT_DELAY_MS = 1500;  // the query plan's first answers arrive meanwhile
+constexpr int SWITCH_DELAY_MS = 3000;  // the first camera's stream is steady by then
 
 struct HostOptions {
-  std::string szInterface, szConfigDir, szSerial, szDrawLog;
+  std::string szInterface, szConfigDir, szSerial, szDrawLog, szSwitchSerial;
   int nSeconds = 20;
   bool bTalk = false, bListen = false, bOverlay = false, bStats = false;
 };
@@ -61,6 +65,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options) {
       options.bStats = true;
     else if (szArg == "--draw-log" && bHasValue)
       options.szDrawLog = argv[++i];
+    else if (szArg == "--switch-to" && bHasValue)
+      options.szSwitchSerial = argv[++i];
     else
       return false;
   }
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: velmora_panes --interface IP [--config-dir DIR] --camera SERIAL [--seconds N] "
-                 "[--talk] [--listen] [--overlay] [--stats] [--draw-log FILE]\n");
+                 "[--talk] [--listen] [--overlay] [--stats] [--draw-log FILE] [--switch-to SERIAL2]\n");
     return 2;
   }
   QApplication application(argc, argv);
@@ -126,9 +132,24 @@ int main(int argc, char** argv) {
   app.DeviceManager().SearchDevices(SEARCH_PERIOD_MS);
 
   CDlgRealplayCamList& list = *pLists->RealplayList();
-  bool bListed = false, bSelected = false;
+  bool bListed = false, bSelected = false, bSwitchPlanned = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (bSelected && !bSwitchPlanned && !options.szSwitchSerial.empty() &&
+        pVideo->VideoWindow()->Stats().ulPicturesDrawn > 0) {
+      bSwitchPlanned = true;
+      QTimer::singleShot(SWITCH_DELAY_MS, [&] {
+        const DeviceInfo* pNext =
+            app.DeviceManager().GetDevice(options.szSwitchSerial.c_str(), CAMERA_MASK_VIDEO);
+        if (pNext == nullptr || list.Rows().RowOf(pNext->dwDVIPID) < 0) {
+          Say("not listed " + options.szSwitchSerial);
+          return;
+        }
+        const int64_t llAtUs = SteadyNowUs();
+        list.DoubleClickCamera(pNext->dwDVIPID);
+        Say("switched " + options.szSwitchSerial + " " + std::to_string(llAtUs));
+      });
+    }
     if (!bListed) {
       const QPoint at = pVideo->VideoWindow()->mapToGlobal(QPoint(0, 0));
       Say("video-area " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " " +
