@@ -2,7 +2,7 @@
 proof as a recorder does: watch, listen, snapshot and playback of a channel carry the proof of the
 recorder's password (camsim refuses any other), the channel's RTSP stream is reached through the
 recorder's address and its port answer (given late and with flag 1), talk to a channel reaches the
-recorder under that channel's id, a playback is served only after an accepted start request, a wrong
+recorder under that channel's id, a playback or download is served only after an accepted start request, a wrong
 password sends nothing, and the recorder itself is refused with the ids of its channels."""
 import json
 import os
@@ -171,6 +171,25 @@ name = Yard
         decoded = ffmpeg("-f", "h264", "-i", video, "-f", "framemd5", "-").decode()
         self.assertEqual(len([line for line in decoded.splitlines() if line and not line.startswith("#")]),
                          result["video"]["frames"])
+
+    def test_download_of_a_channel(self):
+        """camsim serves a channel's download only after a start request with the recorder's proof."""
+        folder = self.path("downloads")
+        mark = len(self.camsim.stderr_text())
+        code, out, err = self.run_ctl("download", CHANNELS[1], "--from", "2026-12-15 08:02:00", "--to",
+                                      "2026-12-15 08:02:10", "--dir", folder, "--json", timeout_s=120)
+        self.assertEqual(code, 0, err)
+        [task] = json.loads(out)["downloads"]
+        self.assertEqual(task["status"], "done", task)
+        self.assertNotIn("refused", self.requests_since(mark))
+        files = sorted(name for name in os.listdir(task["folder"]) if name.endswith(".avi"))
+        self.assertTrue(files, os.listdir(task["folder"]))
+        frames = sum(int(subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                         "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                         os.path.join(task["folder"], name)],
+                                        capture_output=True, text=True, check=True).stdout)
+                     for name in files)
+        self.assertGreater(frames, 100)
 
     def test_a_wrong_password_sends_nothing(self):
         for command in (["watch", CHANNELS[0], "--seconds", "1"], ["listen", CHANNELS[1], "--seconds", "1"]):
