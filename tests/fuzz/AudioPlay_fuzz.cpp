@@ -8,6 +8,7 @@
 #include <span>
 
 #include "audio/AudioEngine.h"
+#include "platform/VirtualEventLoop.h"
 
 namespace {
 class CDiscardingPlayer final : public ISoundPlayer {
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (nSize < 1) return 0;
   const int nCodec = pData[0] % 3;
   CDiscardingDevices devices;
-  CAudioEngine engine(devices);
+  CVirtualEventLoop loop;
+  CAudioEngine engine(devices, loop);
   for (size_t nPos = 1; nPos + 2 <= nSize;) {
     const size_t nLength = std::min<size_t>(pData[nPos] | (pData[nPos + 1] << 8), nSize - nPos - 2);
     nPos += 2;
