@@ -177,10 +177,12 @@ bool CPacketCapture::Stop() {
   return bAllEnded;
 }
 
-void CPacketCapture::Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {
+bool CPacketCapture::Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_mapAdapters.find(dwAdapterIp);
-  if (it != m_mapAdapters.end()) it->second->mapPorts.emplace(usPort, pSocket);
+  if (it == m_mapAdapters.end()) return false;
+  it->second->mapPorts.emplace(usPort, pSocket);
+  return true;
 }
 
 void CPacketCapture::Unregister(uint32_t dwAdapterIp, uint16_t usPort, const CSocketBase* pSocket) {
@@ -223,9 +225,9 @@ bool IsPacketCaptureListening() {
   return g_pCapture && g_pCapture->AdapterCount() > 0;
 }
 
-void RegisterCapturedPort(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {
+bool RegisterCapturedPort(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {
   std::lock_guard<std::mutex> lock(g_captureLifeMutex);
-  if (g_pCapture) g_pCapture->Register(pSocket, dwAdapterIp, usPort);
+  return g_pCapture && g_pCapture->Register(pSocket, dwAdapterIp, usPort);
 }
 
 void UnregisterCapturedPort(const CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort) {

@@ -34,9 +34,9 @@ class CPacketCapture {
   // Breaks every capture loop, waits (bounded) for the threads and closes the adapters. False when
   // a thread did not end in time: it still uses its adapter and this object, which must then be kept.
   bool Stop();
-  // The port's socket on the adapter with this address; an existing entry stays. Nothing happens
-  // when no adapter has the address.
-  void Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);
+  // The port's socket on the adapter with this address; an existing entry stays. False, and nothing
+  // happens, when no adapter has the address.
+  bool Register(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);
   // Removes the port's entry if it is this socket's.
   void Unregister(uint32_t dwAdapterIp, uint16_t usPort, const CSocketBase* pSocket);
 
@@ -62,6 +62,7 @@ void AcquirePacketCapture();
 void ReleasePacketCapture();
 // True while the receiver listens on at least one adapter.
 bool IsPacketCaptureListening();
-// Port registrations with the live receiver; nothing happens without one.
-void RegisterCapturedPort(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);
+// Port registrations with the live receiver; nothing happens without one. Registering tells whether
+// the receiver listens on that adapter and so will hand the socket its datagrams.
+bool RegisterCapturedPort(CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);
 void UnregisterCapturedPort(const CSocketBase* pSocket, uint32_t dwAdapterIp, uint16_t usPort);

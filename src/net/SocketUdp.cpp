@@ -76,7 +76,7 @@ int CSocketUdp::Bind(uint32_t dwBindIp, uint32_t dwLocalIp, uint16_t usPort, boo
   }
   SetReceiveBuffer();
   DisabledTrace("Register Socket:Mode %d, port=%d", m_nMode, usPort);
-  if (m_nMode != MODE_SOCKET) RegisterCapturedPort(this, dwLocalIp, usPort);
+  m_bCaptureFeeds = m_nMode != MODE_SOCKET && RegisterCapturedPort(this, dwLocalIp, usPort);
   m_bOpened = true;
   return 1;
 }
@@ -155,7 +155,8 @@ int CSocketUdp::SendToSocket(int hSocket, const uint8_t* pData, int nLength, uin
 
 // Receive-path choice of automatic mode. The socket's own window takes its notifications until
 // the path is decided: a captured datagram switches to the capture queue for good; otherwise the
-// socket reads itself from kReceivePathDelay_ms after its first datagram.
+// socket reads itself from kReceivePathDelay_ms after its first datagram, or at once when no
+// capture receiver feeds it (no capture rights, --no-capture, or no adapter with its address).
 LRESULT CSocketUdp::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_TIMER) {
     if (wParam == kReceivePathTimerId) OnReceivePathTimer();
@@ -175,7 +176,10 @@ void CSocketUdp::OnOwnReadNotification(WPARAM wParam) {
     // stop watching until the timer hands the socket to the owner.
     m_nReceiveState = RECV_SOCKET;
     m_loop.UnwatchSocket(m_hSocket);
-    m_loop.SetTimer(m_hOwnWnd, kReceivePathTimerId, kReceivePathDelay_ms);
+    if (m_bCaptureFeeds)
+      m_loop.SetTimer(m_hOwnWnd, kReceivePathTimerId, kReceivePathDelay_ms);
+    else
+      HandSocketToOwner();
     return;
   }
   // PostRead after a captured datagram.
@@ -190,6 +194,10 @@ void CSocketUdp::OnOwnReadNotification(WPARAM wParam) {
 void CSocketUdp::OnReceivePathTimer() {
   if (m_nReceiveState == RECV_UNDECIDED) return;
   m_loop.KillTimer(m_hOwnWnd, kReceivePathTimerId);
+  HandSocketToOwner();
+}
+
+void CSocketUdp::HandSocketToOwner() {
   if (m_hSocket < 0) return;
   // Readiness goes to the owner directly; PostRead keeps going to the own window, so a later
   // captured datagram still switches the path.

@@ -53,6 +53,10 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   uint32_t GetGroupIp() const { return m_dwGroupIp; }
   bool IsJoined() const { return m_bJoined; }
   int GetReceiveState() const { return m_nReceiveState; }
+  // Whether a capture receiver hands this socket its datagrams (QueueCapturedPacket), so that in
+  // automatic mode its first own datagram waits kReceivePathDelay_ms for the captured copy. Open
+  // sets it when the live receiver takes the port; a caller feeding captured datagrams itself sets it.
+  void SetCaptureFeeds(bool bFeeds) { m_bCaptureFeeds = bFeeds; }
   // Kernel receive buffer as getsockopt reports it.
   int GetReceiveBufferSize() const;
 
@@ -62,6 +66,7 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   LRESULT OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void OnOwnReadNotification(WPARAM wParam);
   void OnReceivePathTimer();
+  void HandSocketToOwner();
 
   uint32_t m_dwLocalIp = 0;
   uint16_t m_usPort = 0;
@@ -70,6 +75,7 @@ class CSocketUdp : public CSocketBase, private IMessageTarget {
   HWND m_hOwnWnd = NULL_HWND;
   HWND m_hOwnerWnd = NULL_HWND;
   bool m_bJoined = false;
+  bool m_bCaptureFeeds = false;
   CDatagramBatch m_batch;
   CMediaReassembly m_reassembly;
 };

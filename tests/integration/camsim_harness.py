@@ -201,9 +201,9 @@ def run_json(*args, **options):
         return code, None, err + out
 
 
-def discover(expect, wait_s=20, **options):
-    """discover --expect N --wait W --json; returns the camera list, fails on a non-zero exit."""
-    code, out, err = run_velmoractl("discover", "--expect", str(expect), "--wait", str(wait_s), "--json",
+def discover(expect, wait_s=20, extra=(), **options):
+    """[EXTRA] discover --expect N --wait W --json; returns the camera list, fails on a non-zero exit."""
+    code, out, err = run_velmoractl(*extra, "discover", "--expect", str(expect), "--wait", str(wait_s), "--json",
                                     **options)
     if code != 0:
         raise AssertionError(f"velmoractl discover exited with {code}\n{err}")

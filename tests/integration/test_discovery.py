@@ -151,6 +151,11 @@ class DiscoveryFieldsTest(unittest.TestCase):
             with self.subTest(camera=camera_expected["id"]):
                 self.assert_camera(cameras[camera_expected["id"]], camera_expected)
 
+    def test_without_capture_a_short_search_finds_every_camera(self):
+        # The sockets read the first answers at once: nothing waits for a capture receiver that is not there.
+        cameras = h.by_id(h.discover(EXPECTED_COUNT, 2, extra=("--no-capture",)))
+        self.assertEqual(sorted(cameras), sorted(c["id"] for c in (GARDEN, GATE, RECORDER, PORCH)))
+
     def test_encrypt_setting_ignores_plain_cameras(self):
         # No --expect: the run must outlast the sweep and one repeated search to show that no plain
         # camera gets in. The repeated search's answers come in either order.

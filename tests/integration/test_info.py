@@ -3,6 +3,7 @@ children (a child is asked only its per-channel queries, the camera-wide section
 recorder), of a camera with Wi-Fi and 3G (the offline answers by serial number) and of a child named
 on its own. Each case checks that nothing is missing and that the values are the scenario's, not
 defaults. Cameras are named by address, id and serial number."""
+import itertools
 import os
 import sys
 import unittest
@@ -120,9 +121,11 @@ class InfoTest(unittest.TestCase):
         cls.camsim.stop()
 
     def test_query_plan_completes(self):
-        for target, kind, values, absent, child_count in CASES:
-            with self.subTest(camera=target):
-                code, info, err = h.run_json("info", target, "--wait", "20", camera_types=CAMERA_TYPES)
+        # Without packet capture (a user without capture rights) every answer comes through the sockets.
+        for (target, kind, values, absent, child_count), capture in itertools.product(CASES, (True, False)):
+            with self.subTest(camera=target, capture=capture):
+                options = () if capture else ("--no-capture",)
+                code, info, err = h.run_json(*options, "info", target, "--wait", "20", camera_types=CAMERA_TYPES)
                 self.assertIsNotNone(info, err)
                 self.assertEqual((code, info["kind"], info["missing"]), (0, kind, []), err)
                 for path, value in values.items():

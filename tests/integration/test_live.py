@@ -29,6 +29,7 @@ CAMERAS = {
     # watched once each, so that their dump files hold only the watched stream
     "watch264": ("127.0.0.26", "4C495632", 5, "h264_320x240.h264", "tone.aac"),
     "watchm4v": ("127.0.0.27", "4C49564D", 20, "mpeg4_352x288.m4v", "tone.ulaw"),
+    "watchnocap": ("127.0.0.28", "4C49564E", 5, "h264_320x240.h264", "tone.aac"),
 }
 FAULTS = "drop = 0.03\nduplicate = 0.03\nreorder = 0.03\n"
 RTSP_PORT, RTSP_SIZE = 8554, (320, 240)
@@ -163,12 +164,13 @@ talkfile = {cls.path(label + '.talk')}
         self.assertAlmostEqual(tone_frequency(pcm_of(wav, rate=8000), 8000), 1000, delta=20)
 
     def test_watch_writes_the_stream_camsim_sent(self):
-        cases = [("watch264", "h264"), ("watchm4v", "m4v")]
-        for label, fmt in cases:
-            with self.subTest(camera=label):
+        # The last case receives without packet capture, as a user without capture rights does.
+        cases = [("watch264", "h264", ()), ("watchm4v", "m4v", ()), ("watchnocap", "h264", ("--no-capture",))]
+        for label, fmt, options in cases:
+            with self.subTest(camera=label, options=options):
                 video, audio = self.path(label + ".watched"), self.path(label + ".watched.wav")
-                code, out, err = self.run_ctl("watch", CAMERAS[label][0], "--seconds", "3", "--video", video,
-                                              "--audio", audio, "--json")
+                code, out, err = self.run_ctl(*options, "watch", CAMERAS[label][0], "--seconds", "3", "--video",
+                                              video, "--audio", audio, "--json")
                 self.assertEqual(code, 0, err)
                 report = json.loads(out)
                 with open(video, "rb") as f:
@@ -188,7 +190,7 @@ talkfile = {cls.path(label + '.talk')}
                 self.assertEqual(stream["sequenceGaps"], 0)
                 self.assertEqual(stream["decodeErrors"], 0)
                 self.assertEqual(report["pictures"], len(ours))
-                rate = 16000 if label == "watch264" else 8000
+                rate = 8000 if fmt == "m4v" else 16000
                 self.assertAlmostEqual(tone_frequency(pcm_of(audio, rate=rate), rate), 1000, delta=20)
 
     def test_watch_under_faults_delivers_only_whole_frames(self):

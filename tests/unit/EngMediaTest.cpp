@@ -355,10 +355,7 @@ TEST_F(EngMediaTest, SegmentsOnLoopbackReachTheCallback) {
     ASSERT_TRUE(otherCamera.Send(d, LOCAL_IP, 8103));
   for (const std::string& d : Segments(2, std::string(frame.begin(), frame.end())))
     ASSERT_TRUE(camera.Send(d, LOCAL_IP, 8103));
-  SocketGroup* pGroup = m_engine->Group(ROW_LIVE_UNICAST);
-  ASSERT_TRUE(m_loop.RunUntil(
-      [&] { return pGroup->pSockets[0]->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
-  m_loop.Advance(CSocketUdp::kReceivePathDelay_ms);
+  // No capture receiver feeds the socket: it reads its datagrams at once.
   ASSERT_TRUE(m_loop.RunUntil([&] { return !delivered.empty(); }, 5000));
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].usSeq, 300);

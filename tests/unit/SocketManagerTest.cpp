@@ -26,8 +26,8 @@ class SocketManagerTest : public ::testing::Test {
     REQUIRE_NETNS();
     pManager = std::make_unique<CSocketManager>(loop);
   }
-  // Waits until the first nSockets sockets of the group heard a datagram, then lets them read
-  // their sockets directly (after the receive-path delay).
+  // Waits until the first nSockets sockets of the group heard a datagram; with no capture receiver
+  // feeding them they read their sockets directly from the first one on.
   void WaitAndSwitchToSocketPath(SocketGroup* pGroup, size_t nSockets) {
     ASSERT_TRUE(loop.RunUntil(
         [&] {
@@ -35,7 +35,6 @@ class SocketManagerTest : public ::testing::Test {
                              [](const auto& s) { return s->GetReceiveState() == CSocketUdp::RECV_SOCKET; });
         },
         5000));
-    loop.Advance(CSocketUdp::kReceivePathDelay_ms);
   }
 
   CNetSettingsScope settings{{Ip(127, 0, 0, 1), Ip(127, 0, 0, 2), Ip(127, 0, 0, 3)}, false};
@@ -132,6 +131,7 @@ TEST_F(SocketManagerTest, GroupDatagramReachesTheReceiverThroughEachInterfaceSoc
 TEST_F(SocketManagerTest, UnknownMessageNumberIsNotRead) {
   SocketGroup* pGroup = pManager->RegisterSocket(0, 18409, true, &receiver);
   ASSERT_NE(pGroup, nullptr);
+  pGroup->pSockets[0]->SetCaptureFeeds(true);  // so the datagram waits in the socket
   CPeerSocket camera(Ip(127, 0, 0, 50), 18410);
   ASSERT_TRUE(camera.Send("answer", Ip(127, 0, 0, 1), 18409));
   // The socket took its first notification and waits for the receive-path delay with the datagram.

@@ -39,7 +39,8 @@ std::vector<std::string> Texts(const std::vector<PeerDatagram>& datagrams) {
   return texts;
 }
 
-// A mode-3 socket on 127.0.0.1 with capture off; the test hands in "captured" datagrams itself.
+// A mode-3 socket on 127.0.0.1 with capture off; the test hands in "captured" datagrams itself and
+// says so (SetCaptureFeeds) where the socket is to wait for them.
 class ReceivePath : public ::testing::Test {
  protected:
   static constexpr uint16_t kPort = 18201;
@@ -87,7 +88,19 @@ TEST_F(ReceivePath, CapturedDatagramSwitchesToCaptureQueue) {
   EXPECT_EQ(Texts(owner.read), (std::vector<std::string>{"captured", "captured again"}));
 }
 
+TEST_F(ReceivePath, WithoutACaptureReceiverTheFirstDatagramIsReadAtOnce) {
+  SendOwn("first");
+  // No time passes on the loop's clock: the socket does not wait for a captured copy.
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.read.size() == 1; }, 5000));
+  EXPECT_EQ(owner.notifications, std::vector<WPARAM>{WPARAM(pSocket->GetSocket())});
+  EXPECT_EQ(pSocket->GetReceiveState(), CSocketUdp::RECV_SOCKET);
+  SendOwn("second");
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.read.size() == 2; }, 5000));
+  EXPECT_EQ(Texts(owner.read), (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(ReceivePath, OwnDatagramIsReadDirectlyAfterTheDelayUntilACapturedOneArrives) {
+  pSocket->SetCaptureFeeds(true);
   SendOwn("first");
   ASSERT_TRUE(loop.RunUntil([&] { return pSocket->GetReceiveState() == CSocketUdp::RECV_SOCKET; }, 5000));
   loop.Advance(CSocketUdp::kReceivePathDelay_ms - 1);
