@@ -2,7 +2,11 @@
 
 #include <vlc/vlc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "log/DebugLog.h"
@@ -11,6 +15,23 @@
 const std::vector<const char*>& CVlcLivePlayer::LiveOptions() {
   static const std::vector<const char*> s_options = {"--network-caching=300", "--no-rtsp-tcp"};
   return s_options;
+}
+
+bool CVlcLivePlayer::AcceptsLiveOptions() {
+  static const bool s_bAccepts = [] {
+    std::fflush(stderr);
+    const int hSaved = dup(STDERR_FILENO);
+    const int hNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool bSetAside = hSaved >= 0 && hNull >= 0 && dup2(hNull, STDERR_FILENO) >= 0;
+    libvlc_instance_t* pInstance = libvlc_new(int(LiveOptions().size()), LiveOptions().data());
+    if (bSetAside) dup2(hSaved, STDERR_FILENO);
+    if (hSaved >= 0) close(hSaved);
+    if (hNull >= 0) close(hNull);
+    if (pInstance == nullptr) return false;
+    libvlc_release(pInstance);
+    return true;
+  }();
+  return s_bAccepts;
 }
 
 std::unique_ptr<CVlcLivePlayer> CVlcLivePlayer::Create(const LivePlayerOutputs& outputs,

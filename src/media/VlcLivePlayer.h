@@ -18,6 +18,11 @@ class CVlcLivePlayer final : public ILivePlayer {
   // The options of the live view's instance.
   static const std::vector<const char*>& LiveOptions();
 
+  // Whether libvlc takes the live options, i.e. has an RTSP client. Asked of libvlc once per process
+  // with the standard error set aside: libvlc prints its refusal there, which a user would read as
+  // an error although the FFmpeg player then takes over.
+  static bool AcceptsLiveOptions();
+
   // Null when libvlc_new refuses the options.
   static std::unique_ptr<CVlcLivePlayer> Create(const LivePlayerOutputs& outputs,
                                                 const std::vector<const char*>& options = LiveOptions());

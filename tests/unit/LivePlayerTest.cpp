@@ -220,7 +220,12 @@ TEST(FfmpegLivePlayer, NoServerShowsNothingAndEnds) {
 }
 
 TEST(LivePlayerChoice, FallsBackToFfmpegWhenLibvlcCannotPlayRtsp) {
-  // Debian's libvlc has no RTSP client module, so it does not know "--no-rtsp-tcp".
+  // Debian's libvlc has no RTSP client module, so it does not know "--no-rtsp-tcp". The probe says so
+  // without libvlc's complaint reaching the standard error.
+  testing::internal::CaptureStderr();
+  const bool bAccepts = CVlcLivePlayer::AcceptsLiveOptions();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(bAccepts);
   EXPECT_EQ(CVlcLivePlayer::Create({}), nullptr);
   EXPECT_NE(CVlcLivePlayer::Create({}, {"--network-caching=300"}), nullptr);  // libvlc itself works
   const LivePlayerChoice choice = CreateLivePlayer({});
