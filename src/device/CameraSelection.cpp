@@ -57,3 +57,9 @@ void SelectCamera(IDeviceManager& devices, const DeviceInfo& device, uint32_t en
   devices.CancelSelectDevice();
   devices.SelectDevice(device.dwDVIPID, device.enCameraType, enPlayType);
 }
+
+CameraKey CameraKey::Of(const DeviceInfo& device) { return {device.dwDVIPID, device.enCameraType == CHILD}; }
+
+DeviceInfo* CameraKey::Find(const IDeviceManager& devices) const {
+  return devices.GetDevice(dwDVIPID, bChild ? CHILD : CAMERA_MASK_TOP_LEVEL);
+}

@@ -8,6 +8,17 @@
 
 #include "device/IDeviceManager.h"
 
+// Who a camera is, to find its record again after a dialog or a wait: the device manager may forget
+// a camera that went silent meanwhile, and with it the record.
+struct CameraKey {
+  uint32_t dwDVIPID = 0;
+  bool bChild = false;
+
+  static CameraKey Of(const DeviceInfo& device);
+  // The camera's record, or null once it is forgotten.
+  DeviceInfo* Find(const IDeviceManager& devices) const;
+};
+
 // The record whose password data counts for the camera: the recorder of a child camera, else the
 // camera itself.
 const DeviceInfo& PasswordSource(const IDeviceManager& devices, const DeviceInfo& device);

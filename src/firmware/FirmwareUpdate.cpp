@@ -97,9 +97,10 @@ MoveResult CFirmwareUpdate::MoveToUpdate(size_t nIndex, const PasswordConfirm& f
   if (nIndex >= m_unselected.size() || !IsIdle()) return MoveResult::NoCamera;
   const DeviceInfo* pDevice = m_devices.GetDevice(m_unselected[nIndex].dwDVIPID, CAMERA_MASK_TOP_LEVEL);
   if (pDevice == nullptr) return MoveResult::NoCamera;
+  // The password dialog runs the event loop: the record may be gone afterwards, the id stays.
   if (NeedsPassword(m_devices, *pDevice) && !(fnConfirmPassword && fnConfirmPassword(*pDevice)))
     return MoveResult::PasswordNotConfirmed;
-  if (IsDownloading(pDevice->dwDVIPID)) return MoveResult::Downloading;
+  if (IsDownloading(m_unselected[nIndex].dwDVIPID)) return MoveResult::Downloading;
   m_toUpdate.push_back(std::move(m_unselected[nIndex]));
   m_unselected.erase(m_unselected.begin() + static_cast<ptrdiff_t>(nIndex));
   RefillLists();

@@ -103,19 +103,19 @@ void CDlgDeviceListBase::RenewTexts() {
 DeviceInfo* CDlgDeviceListBase::DeviceOfRow(int nRow) const {
   if (nRow < 0 || size_t(nRow) >= m_rows.Rows().size()) return nullptr;
   const DeviceListRow& row = m_rows.Rows()[size_t(nRow)];
-  DeviceInfo* pDevice =
-      m_devices.GetDevice(row.dwDVIPID, row.enCameraType == CHILD ? CHILD : CAMERA_MASK_TOP_LEVEL);
+  DeviceInfo* pDevice = CameraKey{row.dwDVIPID, row.enCameraType == CHILD}.Find(m_devices);
   if (pDevice == nullptr)
     VLOG(1, "CDlgDeviceListBase::DeviceOfRow: no record for row %d id:%u", nRow, unsigned(row.dwDVIPID));
   return pDevice;
 }
 
-bool CDlgDeviceListBase::ConfirmPassword(const DeviceInfo& device) {
-  if (!NeedsPassword(m_devices, device)) return true;
+DeviceInfo* CDlgDeviceListBase::ConfirmPassword(DeviceInfo& device) {
+  if (!NeedsPassword(m_devices, device)) return &device;
+  const CameraKey camera = CameraKey::Of(device);
   CDlgPassword dlg(m_devices, device, this);
-  if (dlg.exec() == QDialog::Accepted) return true;
+  if (dlg.exec() == QDialog::Accepted) return camera.Find(m_devices);
   VLOG(4, "dlg.DoModal() != IDOK");
-  return false;
+  return nullptr;
 }
 
 void CDlgDeviceListBase::Rebuild(DeviceSortKey enKey, bool bAscending) {

@@ -51,8 +51,10 @@ class CDlgDeviceListBase : public CDlgBasic, protected INotifySink {
 
   // The camera of the row; null (a program error, logged) when the record is gone.
   DeviceInfo* DeviceOfRow(int nRow) const;
-  // True when the camera needs no password, the stored one passes, or the user gave one that does.
-  bool ConfirmPassword(const DeviceInfo& device);
+  // The camera's record when it needs no password, the stored one passes, or the user gave one that
+  // does; null otherwise. The record is looked up again after the password dialog, during which the
+  // device manager may have forgotten the camera (then null too).
+  DeviceInfo* ConfirmPassword(DeviceInfo& device);
   // Rebuilds the rows in the order and shows them.
   void Rebuild(DeviceSortKey enKey, bool bAscending);
   // Shows the rows of the span in place of the ones shown there before; the list repaints and

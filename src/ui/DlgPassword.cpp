@@ -9,7 +9,7 @@
 #include "ui/skin/SkinEdit.h"
 
 CDlgPassword::CDlgPassword(IDeviceManager& devices, const DeviceInfo& device, QWidget* pParent)
-    : CDlgBasic(pParent, Kind::Dialog), m_devices(devices), m_device(device) {
+    : CDlgBasic(pParent, Kind::Dialog), m_devices(devices), m_camera(CameraKey::Of(device)) {
   const DialogFrame frame = MakeDialogFrame(*this, IDS_ST_INPUTPASSWD, true);
   m_pOk = frame.pOk;
   m_pCancel = frame.pCancel;
@@ -27,9 +27,15 @@ CDlgPassword::CDlgPassword(IDeviceManager& devices, const DeviceInfo& device, QW
 
 void CDlgPassword::OnOk() {
   VLOG(4, "CDlgPassword::OnOK: beg {");
+  const DeviceInfo* pDevice = m_camera.Find(m_devices);
+  if (pDevice == nullptr) {
+    VLOG(1, "CDlgPassword::OnOK: camera %u is gone", unsigned(m_camera.dwDVIPID));
+    reject();
+    return;
+  }
   QByteArray password = m_pEdit->text().toUtf8();
   const bool bRight =
-      TryPassword(m_devices, m_device, std::string_view(password.constData(), size_t(password.size())));
+      TryPassword(m_devices, *pDevice, std::string_view(password.constData(), size_t(password.size())));
   SecureWipe(password.data(), size_t(password.size()));
   if (bRight) {
     VLOG(4, "CDlgPassword::OnOK: end }");

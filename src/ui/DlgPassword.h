@@ -1,7 +1,9 @@
 #pragma once
 // Asks for a camera's password: OK tests it against the camera's verifier (a recorder channel's
 // against its recorder's) and stores it through the device manager when it passes; a wrong one
-// shows the error balloon at the edit box and keeps the dialog open.
+// shows the error balloon at the edit box and keeps the dialog open. The camera is kept by its key:
+// when the device manager forgot it while the dialog was open, OK closes the dialog as cancelled.
+#include "device/CameraSelection.h"
 #include "device/IDeviceManager.h"
 #include "ui/skin/DlgBasic.h"
 
@@ -26,7 +28,7 @@ class CDlgPassword final : public CDlgBasic {
   void OnOk();
 
   IDeviceManager& m_devices;
-  const DeviceInfo& m_device;
+  const CameraKey m_camera;
   CSkinEdit* m_pEdit = nullptr;
   CSkinButton* m_pOk = nullptr;
   CSkinButton* m_pCancel = nullptr;

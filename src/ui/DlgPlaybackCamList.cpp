@@ -40,7 +40,8 @@ void CDlgPlaybackCamList::OnItemDoubleClicked(int nRow) {
     Refuse(IDS_STOPDOWNLOAD_PLAYBACK);
     return;
   }
-  if (!ConfirmPassword(*pDevice)) return;
+  pDevice = ConfirmPassword(*pDevice);
+  if (pDevice == nullptr) return;
   SelectCamera(m_devices, *pDevice, PT_SD_CARD_PLAYBACK);
   VLOG(4, "CDlgPlaybackCamList::OnItemDoubleClicked: end }");
 }

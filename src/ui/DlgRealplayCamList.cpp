@@ -74,7 +74,8 @@ void CDlgRealplayCamList::OnItemDoubleClicked(int nRow) {
   if (pDevice == nullptr) return;
   VLOG(4, "CDlgRealplayCamList::OnItemDoubleClicked: beg { row:%d, id:%u", nRow, unsigned(pDevice->dwDVIPID));
   if (m_devices.GetSelectedDevice() == pDevice) return;
-  if (!ConfirmPassword(*pDevice)) return;
+  pDevice = ConfirmPassword(*pDevice);
+  if (pDevice == nullptr) return;
   std::string szStream = "main.";
   m_notify.Notify(DWORD_NOTIFYID_CAMERA_STREAM, szStream.data());
   SelectCamera(m_devices, *pDevice, PT_REALTIME);

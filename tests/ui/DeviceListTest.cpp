@@ -329,6 +329,26 @@ TEST_F(DeviceListTest, DoubleClickSelectsForLiveViewAfterThePasswordPrompt) {
   EXPECT_EQ(Manager().GetSelectedDevice()->dwDVIPID, LOCKED_ID);
 }
 
+// The device manager forgets a camera that goes silent, also while its password prompt is open: OK
+// then closes the prompt and nothing is selected or stored.
+TEST_F(DeviceListTest, CameraForgottenWhileThePromptIsOpenIsNotSelected) {
+  CDlgRealplayCamList list(Manager(), m_hub);
+  DiscoverFleet();
+  bool bClosed = false;
+  CModalAnswer answer([&](QDialog& dialog) {
+    m_loop.Advance(30000);
+    ASSERT_EQ(Manager().GetDevice(LOCKED_ID, SINGLE), nullptr) << "the silent camera is forgotten";
+    dynamic_cast<CDlgPassword&>(dialog).PasswordEdit()->setText(kSecret);
+    ButtonWithText(dialog, IDS_CTLTIP_OK)->click();
+    bClosed = !dialog.isVisible();
+    if (!bClosed) dialog.reject();
+  });
+  list.OnItemDoubleClicked(RowOf(list, LOCKED_ID));
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_TRUE(bClosed);
+  EXPECT_EQ(Manager().GetSelectedDevice(), nullptr);
+}
+
 // Without a mouse: Enter on the camera's row opens the prompt with the focus in its edit box, the
 // password typed there and Enter select the camera; a wrong one keeps the prompt open.
 TEST_F(DeviceListTest, PasswordPromptWorksFromTheKeyboardAlone) {
