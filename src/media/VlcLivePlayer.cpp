@@ -1,9 +1,8 @@
 #include "media/VlcLivePlayer.h"
 
-#include <vlc/vlc.h>
-
 #include <fcntl.h>
 #include <unistd.h>
+#include <vlc/vlc.h>
 
 #include <algorithm>
 #include <cstdio>
