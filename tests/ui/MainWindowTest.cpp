@@ -196,6 +196,9 @@ TEST_F(MainWindowTest, VideoStatusErrorsBecomeMessagesWithTheCameraName) {
   device.stPasswordInfo.pszInputPassword[0] = 'x';
   device.dwCameraVideoStatus = 3;
   Hub().Notify(DWORD_NOTIFYID_CAMERA_VIDEO_STATUS_ERROR, &device);
+  // The message box waits until the notification has returned to the event loop.
+  EXPECT_TRUE(m_messages.empty());
+  QCoreApplication::sendPostedEvents();
   ASSERT_EQ(m_messages.size(), 1u);
   EXPECT_EQ(m_messages[0], FormatText(IDS_PLAY_ERROR_PASSWORD, u"Porch"));
   EXPECT_NE(m_messages[0].find(u"Porch"), std::u16string::npos);
@@ -205,6 +208,7 @@ TEST_F(MainWindowTest, VideoStatusErrorsBecomeMessagesWithTheCameraName) {
   // Not the selected camera any more: a live-only status shows nothing.
   device.dwCameraVideoStatus = 1;
   Hub().Notify(DWORD_NOTIFYID_CAMERA_VIDEO_STATUS_ERROR, &device);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(m_messages.size(), 1u);
 }
 
@@ -262,6 +266,7 @@ TEST_F(MainWindowTest, DownloadingCameraGoingAwayOrLosingItsCardEndsItsDownload)
     m_downloads.downloading = {device.dwDVIPID};
     device.bHasSD = c.bHasSD ? 1 : 0;
     Hub().Notify(c.dwNotifyID, &device);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_messages, std::vector<std::u16string>{FormatText(c.dwTextId, u"Yard")});
     EXPECT_EQ(m_downloads.cancelled, std::vector<uint32_t>{device.dwDVIPID});
   }
@@ -269,6 +274,7 @@ TEST_F(MainWindowTest, DownloadingCameraGoingAwayOrLosingItsCardEndsItsDownload)
   m_messages.clear();
   m_downloads.downloading.clear();
   Hub().Notify(DWORD_NOTIFYID_CAMERA_LIST_INFO, &device);
+  QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(m_messages.empty());
 }
 }  // namespace

@@ -275,7 +275,7 @@ void CDlgMain::HandleVideoStatusError(DeviceInfo& device, bool bCancelSelection,
                                       uint32_t dwTextId) {
   if (bCancelSelection) m_parts.devices.CancelSelectDevice();
   if (bCancelDownload && m_parts.pDownloads != nullptr) m_parts.pDownloads->CancelDownload(device.dwDVIPID);
-  ShowMessage(FormatText(dwTextId, device.szName));
+  ShowMessageLater(FormatText(dwTextId, device.szName));
 }
 
 bool CDlgMain::IsDownloading(const DeviceInfo& device) const {
@@ -285,6 +285,11 @@ bool CDlgMain::IsDownloading(const DeviceInfo& device) const {
 void CDlgMain::ShowMessage(const std::u16string& szText) {
   if (m_fnShowMessage) return m_fnShowMessage(szText);
   CDlgMessageBox::Show(this, ToQString(szText));
+}
+
+void CDlgMain::ShowMessageLater(const std::u16string& szText) {
+  QMetaObject::invokeMethod(
+      this, [this, szText] { ShowMessage(szText); }, Qt::QueuedConnection);
 }
 
 int CDlgMain::RunDialog(QDialog& dialog) { return m_fnRunDialog ? m_fnRunDialog(dialog) : dialog.exec(); }

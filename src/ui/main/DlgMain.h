@@ -78,6 +78,9 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   void SetTexts();
   void SkinTabs();
   void ShowMessage(const std::u16string& szText);
+  // The same once control is back in the event loop: a message box runs the loop, and a notification
+  // comes from the middle of the engines' dispatch, which must not run again underneath itself.
+  void ShowMessageLater(const std::u16string& szText);
   int RunDialog(QDialog& dialog);
   void OnVideoStatusError(DeviceInfo& device);
   void HandleVideoStatusError(DeviceInfo& device, bool bCancelSelection, bool bCancelDownload,
