@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "device/CameraSelection.h"
 #include "device/DeviceInfo.h"
 #include "device/IDeviceManager.h"
 #include "device/NotifyManager.h"
@@ -28,6 +29,10 @@ void CCameraAutoSelect::NotifySink(uint32_t, void* pData) {
   if (pMatch == nullptr) return;
   m_bDone = true;
   VLOG(3, "CCameraAutoSelect: %s found as camera %u", m_target.Text().c_str(), pMatch->dwDVIPID);
-  // Acted on from the loop, not inside the device manager's notification.
-  QTimer::singleShot(0, QCoreApplication::instance(), [fnFound = m_fnFound, pMatch] { fnFound(*pMatch); });
+  // Acted on from the loop, not inside the device manager's notification; by then the record is
+  // looked up again, as the camera may have been forgotten meanwhile.
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [fnFound = m_fnFound, camera = CameraKey::Of(*pMatch), &devices = m_devices] {
+                       if (DeviceInfo* pFound = camera.Find(devices)) fnFound(*pFound);
+                     });
 }
