@@ -4,6 +4,7 @@
 #include "cli/CameraSettings.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "device/DeviceManager.h"
 
 namespace {
 struct SettingsRequest {
@@ -51,6 +52,8 @@ int RunSettings(CAppContext& app, CPollEventLoop& loop, const SettingsRequest& r
   CCliSession session(app, loop, request.camera.uWait_s);
   DeviceInfo* pDevice = session.FindCamera(request.camera.target);
   if (pDevice == nullptr) return EXIT_NOT_FOUND;
+  // The run keeps the record across its waits.
+  const CDeviceHold hold(app.DeviceManager(), pDevice->dwDVIPID);
   SettingRun run{session, loop, *pDevice};
   const CameraSetting& setting = *request.pSetting;
 

@@ -190,18 +190,23 @@ void CDeviceManager::CheckExistCmd(DeviceInfo& device) {
 }
 
 // Known: the camera (or one of a recorder's channels) has answered a request sent to its id, holds
-// the user's password, is selected or is downloading. Anything else that goes absent was heard of
+// the user's password, is selected, held or downloading. Anything else that goes absent was heard of
 // only through discovery answers and offline answers, which anyone on the network can send under
 // any id, so keeping it would let such traffic grow the map without end.
 bool CDeviceManager::IsKnown(const DeviceInfo& device) const {
   const auto known = [this](const DeviceInfo& d) {
     return d.bAnsweredRequest || d.stPasswordInfo.pszInputPassword[0] != 0 || &d == m_pDevice ||
-           IsDownloading(d.dwDVIPID);
+           m_held.count(d.dwDVIPID) != 0 || IsDownloading(d.dwDVIPID);
   };
   if (known(device)) return true;
   for (const auto& pChild : device.vecChild)
     if (known(*pChild)) return true;
   return false;
+}
+
+void CDeviceManager::ReleaseDevice(uint32_t dwDVIPID) {
+  auto it = m_held.find(dwDVIPID);
+  if (it != m_held.end() && --it->second == 0) m_held.erase(it);
 }
 
 CDeviceManager::DeviceMap::iterator CDeviceManager::ForgetDevice(DeviceMap::iterator it) {

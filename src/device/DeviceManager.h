@@ -68,6 +68,11 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   uint32_t RestartVideo(uint32_t dwUnused) override;
   void ReScanWifi() override;
 
+  // A camera held by a command that works on its record is never forgotten, even if it falls silent
+  // and never answered a request; holds are counted per id, each Hold ended by one Release.
+  void HoldDevice(uint32_t dwDVIPID) { ++m_held[dwDVIPID]; }
+  void ReleaseDevice(uint32_t dwDVIPID);
+
   // Messages of the hidden window: timers and engine events.
   void OnWndProcSink(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
@@ -208,4 +213,20 @@ class CDeviceManager final : public IDeviceManager, public IWndProcSink {
   uint32_t m_enPlayType = 0;
   uint32_t m_dwLastSearchTick = 0;
   std::map<UINT, Handler> m_mapMessage;
+  std::map<uint32_t, int> m_held;
+};
+
+// Holds a camera for as long as it lives, so that a reference to its record stays valid.
+class CDeviceHold {
+ public:
+  CDeviceHold(CDeviceManager& devices, uint32_t dwDVIPID) : m_devices(devices), m_dwDVIPID(dwDVIPID) {
+    m_devices.HoldDevice(dwDVIPID);
+  }
+  ~CDeviceHold() { m_devices.ReleaseDevice(m_dwDVIPID); }
+  CDeviceHold(const CDeviceHold&) = delete;
+  CDeviceHold& operator=(const CDeviceHold&) = delete;
+
+ private:
+  CDeviceManager& m_devices;
+  const uint32_t m_dwDVIPID;
 };

@@ -228,9 +228,22 @@ TEST_F(DeviceManagerTest, AbsentCamerasThatNeverAnsweredARequestAreForgotten) {
   EXPECT_EQ(m_engCmd.FindItemById(0x0A, false), pRealItem);
   EXPECT_EQ(&m_engCmd.Cameras().Items().back(), m_engCmd.FindItemById(0x100000, false));
 
-  // The selected camera is never forgotten under its window's feet.
+  // The selected camera is never forgotten under its window's feet, nor a held one under a command's.
   Manager().SelectDevice(0x100000, SINGLE, PT_REALTIME);
+  DeviceInfo* pHeld = DiscoverThroughEngine(0x100001, DiscoveryBody("Spoof", "SPOOF", 0x02));
+  std::optional<CDeviceHold> hold(std::in_place, Manager(), 0x100001);
+  Manager().HoldDevice(0x100001);  // a second hold on the same camera
   m_loop.Advance(22000);
   EXPECT_NE(Manager().GetDevice(0x100000, SINGLE), nullptr);
   EXPECT_NE(m_engCmd.FindItemById(0x100000, false), nullptr);
+  EXPECT_EQ(Manager().GetDevice(0x100001, SINGLE), pHeld);
+  // Once every hold has ended, it is forgotten as any other when it next goes silent.
+  hold.reset();
+  EXPECT_EQ(DiscoverThroughEngine(0x100001, DiscoveryBody("Spoof", "SPOOF", 0x02)), pHeld);
+  m_loop.Advance(22000);
+  EXPECT_EQ(Manager().GetDevice(0x100001, SINGLE), pHeld) << "one hold is left";
+  Manager().ReleaseDevice(0x100001);
+  EXPECT_EQ(DiscoverThroughEngine(0x100001, DiscoveryBody("Spoof", "SPOOF", 0x02)), pHeld);
+  m_loop.Advance(22000);
+  EXPECT_EQ(Manager().GetDevice(0x100001, SINGLE), nullptr);
 }
