@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../unit/FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "config/ConfigFileManager.h"
 #include "ui/VelmoraOptions.h"
@@ -55,6 +56,37 @@ TEST_F(MainWindowTest, SnapshotIsSavedOnceToTheChosenFile) {
   EXPECT_FALSE(QFile::exists(szTaken));
   EXPECT_EQ(QImage(szChosen).size(), QSize(64, 48));
   EXPECT_FALSE(dialog.SaveButton().isEnabled());
+}
+
+TEST_F(MainWindowTest, SnapshotThatCannotBeSavedKeepsTheOlderFileAndThePicture) {
+  SelectedCamera();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString szTaken = dir.filePath("taken.png");
+  QImage picture(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+  ASSERT_TRUE(picture.save(szTaken));
+  const QString szChosen = dir.filePath("saved.png");
+  {
+    QFile older(szChosen);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older picture");
+  }
+  CDlgShortcutKeySnapshot dialog(m_main.get(), Devices(), szTaken);
+  dialog.SetFileNameAsker([&](const QString&) { return szChosen; });
+  dialog.LoadPicture();
+  {
+    const CFileSizeLimit fullDisk(64);  // the picture does not fit
+    ASSERT_TRUE(fullDisk.IsSet());
+    dialog.OnBtnSave();
+  }
+  QFile older(szChosen);
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("older picture"));
+  EXPECT_TRUE(QFile::exists(szTaken));
+  EXPECT_TRUE(dialog.SaveButton().isEnabled());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no half-written file is left";
 }
 
 TEST_F(MainWindowTest, SnapshotWithoutPictureCannotBeSaved) {

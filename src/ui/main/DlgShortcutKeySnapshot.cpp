@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -75,6 +76,17 @@ QString CDlgShortcutKeySnapshot::ProposedFileName(const std::u16string& szCamera
   return QDir(szFolder).filePath(szName + time.toString("-yyyyMMddHHmmss") + ".png");
 }
 
+// Written beside the target and renamed over it only when complete, so that a failure (a full disk,
+// an unwritable folder) keeps an older file of that name; works across file systems.
+bool CDlgShortcutKeySnapshot::CopyPicture(const QString& szTarget) const {
+  QFile picture(m_szPicture);
+  if (m_szPicture.isEmpty() || !picture.open(QIODevice::ReadOnly)) return false;
+  QSaveFile target(szTarget);
+  // The explicit flush reports a short write, which commit alone lets pass.
+  return target.open(QIODevice::WriteOnly) && target.write(picture.readAll()) == picture.size() &&
+         target.flush() && target.commit();
+}
+
 void CDlgShortcutKeySnapshot::OnBtnSave() {
   const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
   if (pDevice == nullptr) return ShowBalloon(IDC_SAVE, IDS_SELCAMERA_OFFLINE, true);
@@ -85,9 +97,8 @@ void CDlgShortcutKeySnapshot::OnBtnSave() {
                                            : QFileDialog::getSaveFileName(this, UiText(IDS_BTN_SNAPSHOTSAVE),
                                                                           szProposed, "PNG (*.png)");
   if (szChosen.isEmpty()) return;
-  QFile::remove(szChosen);
-  if (m_szPicture.isEmpty() || !QFile::rename(m_szPicture, szChosen))
-    return ShowBalloon(IDC_SAVE, IDS_INFO_FAILCREATEIMAGE, true);
+  if (!CopyPicture(szChosen)) return ShowBalloon(IDC_SAVE, IDS_INFO_FAILCREATEIMAGE, true);
+  QFile::remove(m_szPicture);
   m_pSave->setEnabled(false);
 }
 

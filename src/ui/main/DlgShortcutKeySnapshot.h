@@ -33,6 +33,8 @@ class CDlgShortcutKeySnapshot final : public CDlgBasic {
                                   const QString& szFolder);
 
  private:
+  bool CopyPicture(const QString& szTarget) const;
+
   IDeviceManager& m_devices;
   QString m_szPicture;
   QImage m_picture;
