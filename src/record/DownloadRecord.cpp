@@ -187,6 +187,12 @@ void CDownloadRecord::FailOnWriteError() {
   m_nWriteError = m_pWriter->WriteError();
   VLOG(1, "CDownloadRecord: id:%d stops: the recording cannot be written (%d)", int(m_pDevice->dwDVIPID),
        m_nWriteError);
+  StopAll();
+}
+
+// An unfinished second is left out, so the file ends on a whole second and a later download fetches
+// that second in full.
+void CDownloadRecord::StopAll() {
   m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
   NeedTimeMap.clear();
   PendingFrames.clear();
@@ -228,15 +234,7 @@ bool CDownloadRecord::DownloadNext() {
 void CDownloadRecord::CancelDownload() {
   VLOG(3, "CDownloadRecord::CancelDownload: beg { id:%d, remain size:%d", int(m_pDevice->dwDVIPID),
        int(NeedTimeMap.size()));
-  m_msCmd.SendStopRecordStream(m_pDevice->dwDVIPID);
-  NeedTimeMap.clear();
-  PendingFrames.clear();
-  m_nPendingBytes = 0;
-  // An unfinished second is left out, so the file ends on a whole second and a later download
-  // fetches that second in full.
-  m_heldSecond.clear();
-  m_nHeldBytes = 0;
-  m_pWriter.reset();
+  StopAll();
   VLOG(3, "CDownloadRecord::CancelDownload: end }");
 }
 

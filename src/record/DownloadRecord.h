@@ -80,6 +80,8 @@ class CDownloadRecord {
   // Writes the held frames; bSecondEnds marks them as whole seconds.
   void WriteHeld(bool bSecondEnds);
   void FailOnWriteError();
+  // Stops the camera's stream and drops every range, frame and the file still open.
+  void StopAll();
 
   DeviceInfo* m_pDevice;
   CMSCmd& m_msCmd;
