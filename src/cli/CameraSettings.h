@@ -26,7 +26,7 @@ struct SettingRun {
 // not confirm in time) or sent.
 struct ApplyResult {
   enum Outcome { Sent, Refused, Failed } enOutcome = Sent;
-  std::string szMessage;
+  std::string szMessage;  // why it was refused or failed; with Sent, what the user should know
 };
 
 struct CameraSetting {

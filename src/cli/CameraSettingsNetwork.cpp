@@ -89,6 +89,8 @@ struct SerialLink {
   void (*Take)(const std::string& key, const std::string& text, Form& form);
   SettingCheck (*Check)(const Form& form, Record& record);
   void (*Send)(CEngOffCmd& off, const char* szSerial, const Record& record);
+  // What the user should know of the record sent (empty: nothing), e.g. a secret left out.
+  std::string (*Note)(const Form& form, const Record& record) = nullptr;
 };
 
 template <typename Record, typename Form>
@@ -121,7 +123,7 @@ ApplyResult ApplyLink(SettingRun& run, const std::vector<std::string>& values,
   }
   if (SettingCheck check = link.Check(form, record); !check.Ok()) return Unchecked(check);
   link.Send(Off(run), Serial(run.device).c_str(), record);
-  return {};
+  return {ApplyResult::Sent, link.Note ? link.Note(form, record) : std::string()};
 }
 
 template <size_t N>
@@ -160,6 +162,13 @@ const SerialLink<WifiInfo, WifiForm> kWifi = {
       return check;
     },
     [](CEngOffCmd& off, const char* szSerial, const WifiInfo& info) { off.Cmd_WifiSet(szSerial, info); },
+    // The security of a network comes from the camera's survey; a network it has not found is sent
+    // without a key.
+    [](const WifiForm& form, const WifiInfo& info) {
+      if (form.szKey.empty() || info.stSettings.szWpaPsk[0] != 0) return std::string();
+      return "the key was not applied: the camera has not found \"" + form.szSsid +
+             "\" among the networks it surveyed (get wifi lists them)";
+    },
 };
 
 const SerialLink<ThreeGInfo, ThreeGDialInput> kThreeG = {

@@ -63,6 +63,8 @@ int RunSettings(CAppContext& app, CPollEventLoop& loop, const SettingsRequest& r
       std::fprintf(stderr, "velmoractl: set %s: %s\n", setting.pszName, result.szMessage.c_str());
       return result.enOutcome == ApplyResult::Refused ? EXIT_REFUSED : EXIT_INCOMPLETE;
     }
+    if (!result.szMessage.empty())
+      std::fprintf(stderr, "velmoractl: set %s: %s\n", setting.pszName, result.szMessage.c_str());
     if (setting.Fetch == nullptr) return PrintSent(run, request);  // an action: nothing to read back
   }
   if (setting.Fetch == nullptr) {

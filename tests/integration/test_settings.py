@@ -263,6 +263,16 @@ class SettingsTest(unittest.TestCase):
         for setting in sorted({case[0] for case in INVALID}):
             self.assertIsNone(re.search(SET_LINE[setting], log), setting)
 
+    def test_wifi_key_is_reported_when_it_cannot_be_applied(self):
+        # (SSID, the note expected): a surveyed network takes the key, an unknown one cannot.
+        for ssid, note in (("Cafe", False), ("Elsewhere", True)):
+            with self.subTest(ssid=ssid):
+                code, out, err = h.run_velmoractl("set", CAM, "wifi", "ssid=" + ssid, "key=-", "--wait", "15",
+                                                  stdin="a-key-1234\n")
+                self.assertEqual(code, 0, err)
+                self.assertEqual("the key was not applied" in err, note, err)
+                self.assertIn(f"key.set={'false' if note else 'true'}", out)
+
     def test_names_reach_the_terminal_escaped(self):
         code, out, err = h.run_velmoractl("set", CAM, "name", "a\x1b[31mb\tc", "--wait", "15")
         self.assertEqual((code, out), (0, "name: a\\x1B[31mb\\x09c\n"), err)
