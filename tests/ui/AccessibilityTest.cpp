@@ -120,7 +120,7 @@ TEST_F(AccessibilityTest, MainWindowControlsHaveTheirRolesAndStates) {
   EXPECT_EQ(m_main->Mode(), MODE_PLAY_BACK);
   EXPECT_TRUE(pPlayback->state().selected);
   EXPECT_FALSE(pReal->state().selected);
-  EXPECT_EQ(pVideo->text(QAccessible::Name), UiText(IDS_HINT_PLAYBACK_NOT_READY));
+  EXPECT_EQ(pVideo->text(QAccessible::Name), UiText(IDS_A11Y_NO_VIDEO));
   m_main->OnNextView();
   EXPECT_EQ(m_main->Mode(), MODE_REAL);
 }
