@@ -21,7 +21,8 @@ struct StripFixture {
     owner.resize(nWidth + 20, 30);
     pStrip->setGeometry(10, 10, nWidth, 7);
     pStrip->SetMarkColours({Qt::blue, Qt::yellow, Qt::green});
-    pStrip->SetMarkTextIds({IDS_A11Y_CELL_NO_RECORDING, IDS_A11Y_CELL_RECORDING, IDS_A11Y_CELL_EVENT_RECORDING});
+    pStrip->SetMarkTextIds(
+        {IDS_A11Y_CELL_NO_RECORDING, IDS_A11Y_CELL_RECORDING, IDS_A11Y_CELL_EVENT_RECORDING});
     owner.show();
   }
 };
@@ -62,9 +63,9 @@ TEST(SkinCellStripTest, KeysMoveThroughTheCellsAndActivateOne) {
     int nCursor;
     int nActivated;  // -1: none
   } steps[] = {
-      {Qt::Key_Right, 6, -1}, {Qt::Key_Space, 6, 6},  {Qt::Key_Left, 5, -1},  {Qt::Key_Home, 0, -1},
-      {Qt::Key_Left, 0, -1},  {Qt::Key_Return, 0, 0}, {Qt::Key_End, 23, -1}, {Qt::Key_Right, 23, -1},
-      {Qt::Key_Enter, 23, 23},
+      {Qt::Key_Right, 6, -1}, {Qt::Key_Space, 6, 6},   {Qt::Key_Left, 5, -1},
+      {Qt::Key_Home, 0, -1},  {Qt::Key_Left, 0, -1},   {Qt::Key_Return, 0, 0},
+      {Qt::Key_End, 23, -1},  {Qt::Key_Right, 23, -1}, {Qt::Key_Enter, 23, 23},
   };
   for (const auto& step : steps) {
     activated.clear();

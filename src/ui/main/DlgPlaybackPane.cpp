@@ -21,8 +21,9 @@ struct LabelPlace {
 };
 enum PaneLabel { LABEL_SPEED, LABEL_DATE, LABEL_HOUR, LABEL_MINUTE, LABEL_CURRENT, LABEL_NORMAL };
 constexpr LabelPlace kLabels[] = {
-    {{12, 11, 55, 20}, IDS_ST_FASTPLAY},  {{208, 11, 55, 20}, IDS_ST_PLAYDATE}, {{13, 47, 26, 18}, IDS_ST_HOURTEXT},
-    {{13, 73, 26, 18}, IDS_ST_MINUTETEXT}, {{693, 46, 30, 18}, IDS_ST_CURRENT}, {{693, 75, 30, 18}, IDS_ST_NORMAL},
+    {{12, 11, 55, 20}, IDS_ST_FASTPLAY}, {{208, 11, 55, 20}, IDS_ST_PLAYDATE},
+    {{13, 47, 26, 18}, IDS_ST_HOURTEXT}, {{13, 73, 26, 18}, IDS_ST_MINUTETEXT},
+    {{693, 46, 30, 18}, IDS_ST_CURRENT}, {{693, 75, 30, 18}, IDS_ST_NORMAL},
 };
 
 // In the order of PlaybackButton.
@@ -77,7 +78,8 @@ void CDlgPlaybackPane::CreateControls() {
     m_buttons[i]->SetImage(kPlayButtons[i].szPicture, 3, 0);
     m_buttons[i]->move(PLAY_PLACE);
   }
-  const std::vector<QColor> colours = {FromColourRef(STRIP_COLOUR_BACKGROUND), FromColourRef(STRIP_COLOUR_NORMAL),
+  const std::vector<QColor> colours = {FromColourRef(STRIP_COLOUR_BACKGROUND),
+                                       FromColourRef(STRIP_COLOUR_NORMAL),
                                        FromColourRef(STRIP_COLOUR_SECOND)};
   m_pHours = new CSkinCellStrip(this, IDC_HOUR_STRIP, HOURS_PER_DAY);
   m_pHours->setGeometry(49, 51, 610, 7);
@@ -103,10 +105,12 @@ void CDlgPlaybackPane::CreateControls() {
 }
 
 void CDlgPlaybackPane::Connect() {
-  connect(m_pSpeed, &CSkinComboBox::SelChange, this, [this](int nIndex) { Act([&] { m_model.ChooseSpeed(nIndex); }); });
-  connect(m_pDate, &CSkinComboBox::SelChange, this, [this](int nIndex) { Act([&] { m_model.ChooseDate(nIndex); }); });
-  const std::array<void (CPlaybackModel::*)(), 4> actions = {&CPlaybackModel::Play, &CPlaybackModel::Resume,
-                                                             &CPlaybackModel::Pause, &CPlaybackModel::NextFrame};
+  connect(m_pSpeed, &CSkinComboBox::SelChange, this,
+          [this](int nIndex) { Act([&] { m_model.ChooseSpeed(nIndex); }); });
+  connect(m_pDate, &CSkinComboBox::SelChange, this,
+          [this](int nIndex) { Act([&] { m_model.ChooseDate(nIndex); }); });
+  const std::array<void (CPlaybackModel::*)(), 4> actions = {
+      &CPlaybackModel::Play, &CPlaybackModel::Resume, &CPlaybackModel::Pause, &CPlaybackModel::NextFrame};
   for (size_t i = 0; i < m_buttons.size(); ++i)
     connect(m_buttons[i], &QAbstractButton::clicked, this,
             [this, pfnAction = actions[i]] { Act([&] { (m_model.*pfnAction)(); }); });
@@ -114,7 +118,8 @@ void CDlgPlaybackPane::Connect() {
           [this](int, int nCell) { Act([&] { m_model.ClickHour(nCell); }); });
   connect(m_pMinutes, &CSkinCellStrip::CellActivated, this,
           [this](int, int nCell) { Act([&] { m_model.ClickMinute(nCell); }); });
-  connect(m_pPreviousMinute, &QAbstractButton::clicked, this, [this] { Act([&] { m_model.PreviousMinute(); }); });
+  connect(m_pPreviousMinute, &QAbstractButton::clicked, this,
+          [this] { Act([&] { m_model.PreviousMinute(); }); });
   connect(m_pNextMinute, &QAbstractButton::clicked, this, [this] { Act([&] { m_model.NextMinute(); }); });
   connect(m_pSlider, &CSkinSlider::ValueSettled, this,
           [this](int, int nPos) { Act([&] { m_model.MoveSlider(nPos); }); });

@@ -33,7 +33,8 @@ void CSkinCellStrip::SetMarkColours(std::vector<QColor> colours) {
 void CSkinCellStrip::SetMarkTextIds(std::vector<uint32_t> textIds) { m_textIds = std::move(textIds); }
 
 QColor CSkinCellStrip::MarkColour(int nMark) const {
-  if (nMark >= 0 && static_cast<size_t>(nMark) < m_colours.size()) return m_colours[static_cast<size_t>(nMark)];
+  if (nMark >= 0 && static_cast<size_t>(nMark) < m_colours.size())
+    return m_colours[static_cast<size_t>(nMark)];
   return m_colours.empty() ? SkinPalette::kListBackground : m_colours.front();
 }
 
