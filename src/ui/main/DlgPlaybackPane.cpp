@@ -20,9 +20,10 @@ struct LabelPlace {
   uint32_t dwTextId;
 };
 enum PaneLabel { LABEL_SPEED, LABEL_DATE, LABEL_HOUR, LABEL_MINUTE, LABEL_CURRENT, LABEL_NORMAL };
+// The strips' labels take the room up to the strips (35 wide, not 26): "Hour" is cut at 26.
 constexpr LabelPlace kLabels[] = {
     {{12, 11, 55, 20}, IDS_ST_FASTPLAY}, {{208, 11, 55, 20}, IDS_ST_PLAYDATE},
-    {{13, 47, 26, 18}, IDS_ST_HOURTEXT}, {{13, 73, 26, 18}, IDS_ST_MINUTETEXT},
+    {{13, 47, 35, 18}, IDS_ST_HOURTEXT}, {{13, 73, 35, 18}, IDS_ST_MINUTETEXT},
     {{693, 46, 30, 18}, IDS_ST_CURRENT}, {{693, 75, 30, 18}, IDS_ST_NORMAL},
 };
 
