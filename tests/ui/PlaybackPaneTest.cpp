@@ -11,7 +11,9 @@
 #include "protocol/MSCmd.h"
 #include "protocol/RecordTime.h"
 #include "ui/UiText.h"
+#include "ui/main/DlgCamInfoPane.h"
 #include "ui/main/DlgPlaybackPane.h"
+#include "ui/main/DlgRightBottomPane.h"
 #include "ui/skin/AccessibleCheck.h"
 #include "ui/skin/BalloonTip.h"
 
@@ -29,6 +31,7 @@ class PlaybackPaneTest : public MainWindowTest {
   }
   void TearDown() override {
     m_pane.reset();
+    m_main.reset();  // its playback pane draws from the model
     m_model.reset();
     MainWindowTest::TearDown();
   }
@@ -177,6 +180,37 @@ TEST_F(PlaybackPaneTest, AnHourClickAndTheSliderPlayFromTheirTimes) {
   QTest::mouseRelease(&m_pane->Slider(), Qt::LeftButton, {}, m_pane->Slider().ThumbRect().center());
   Position(DAY1, 23, 30, 46);
   EXPECT_EQ(m_pane->Slider().GetPos(), 46);
+}
+
+TEST_F(PlaybackPaneTest, TheMainWindowShowsThePaneInPlaybackModeAndOnlyThereTheEndOfTheStream) {
+  m_pane.reset();
+  m_main = std::make_unique<CDlgMain>(MainWindowParts{Devices(), Hub(), &m_downloads, {}, {}, &*m_model});
+  m_main->show();
+  CDlgRightBottomPane& bottom = m_main->RightBottomPane();
+  auto* pPane = dynamic_cast<CDlgPlaybackPane*>(&bottom.PlaybackPane());
+  ASSERT_NE(pPane, nullptr);
+  EXPECT_FALSE(pPane->isVisible());
+  m_main->OnTabPlayBack();
+  EXPECT_TRUE(pPane->isVisible());
+  EXPECT_FALSE(bottom.CamInfoPane().isVisible());
+  const auto shown = [&](PlaybackButton enButton) { return !pPane->Button(enButton).isHidden(); };
+
+  // Shown: the end of the stream stops playback with the balloon at Play.
+  StartPlayback();
+  EXPECT_TRUE(shown(PlaybackButton::Pause));
+  m_app->MSCmd().Notify(MS_EVT_RECORD_FINISH, 0, 0x01020304);
+  EXPECT_TRUE(shown(PlaybackButton::Play));
+  EXPECT_EQ(CBalloonTip::Instance().Target(), &pPane->Button(PlaybackButton::Play));
+  CBalloonTip::Instance().Close();
+
+  // Hidden (live view): the end of a stream is not the pane's business.
+  m_main->OnTabReal();
+  EXPECT_FALSE(pPane->isVisible());
+  EXPECT_TRUE(bottom.CamInfoPane().isVisible());
+  StartPlayback();
+  m_app->MSCmd().Notify(MS_EVT_RECORD_FINISH, 0, 0x01020304);
+  EXPECT_TRUE(shown(PlaybackButton::Pause));
+  EXPECT_FALSE(CBalloonTip::Instance().IsOpen());
 }
 
 TEST_F(PlaybackPaneTest, LanguageSwitchKeepsTheSpeedAndEveryControlIsNamed) {
