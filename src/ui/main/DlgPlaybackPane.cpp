@@ -40,10 +40,11 @@ constexpr PlayButton kPlayButtons[] = {
     {IDC_NEXTFRAME, "PictureSkin\\Btn_NextFrame.jpg", IDS_BTN_NEXTFRAME},
 };
 
-// The strips' colours and their texts for screen readers, by mark (RecordMark).
+// A platform colour value, 0x00BBGGRR.
 QColor FromColourRef(uint32_t dwColour) {
   return QColor(int(dwColour & 0xFF), int(dwColour >> 8 & 0xFF), int(dwColour >> 16 & 0xFF));
 }
+// The strip cells' texts for screen readers, by mark (RecordMark).
 const std::vector<uint32_t> kMarkTextIds = {IDS_A11Y_CELL_NO_RECORDING, IDS_A11Y_CELL_RECORDING,
                                             IDS_A11Y_CELL_EVENT_RECORDING};
 }  // namespace
