@@ -172,11 +172,15 @@ TEST_F(PlaybackPaneTest, AnHourClickAndTheSliderPlayFromTheirTimes) {
   m_pane->Slider().setFocus();
   QTest::keyClick(&m_pane->Slider(), Qt::Key_PageDown);
   EXPECT_EQ(m_model->Slider(), 20) << "a key step reaches the model";
+  QAccessibleInterface* pSlider = QAccessible::queryAccessibleInterface(&m_pane->Slider());
+  pSlider->valueInterface()->setCurrentValue(33);
+  EXPECT_EQ(m_model->Slider(), 33) << "so does a screen reader's value";
+  EXPECT_EQ(pSlider->valueInterface()->currentValue().toInt(), 33);
   // While the thumb is held, positions do not pull it away.
   QTest::mousePress(&m_pane->Slider(), Qt::LeftButton, {}, m_pane->Slider().ThumbRect().center());
   Position(DAY1, 23, 30, 45);
   EXPECT_EQ(m_model->Slider(), 45);
-  EXPECT_EQ(m_pane->Slider().GetPos(), 20);
+  EXPECT_EQ(m_pane->Slider().GetPos(), 33);
   QTest::mouseRelease(&m_pane->Slider(), Qt::LeftButton, {}, m_pane->Slider().ThumbRect().center());
   Position(DAY1, 23, 30, 46);
   EXPECT_EQ(m_pane->Slider().GetPos(), 46);

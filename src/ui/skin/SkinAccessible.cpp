@@ -114,7 +114,7 @@ class CSliderAccessible final : public QAccessibleWidget, public QAccessibleValu
     return QAccessibleWidget::text(t);
   }
   QVariant currentValue() const override { return Slider()->GetPos(); }
-  void setCurrentValue(const QVariant& value) override { Slider()->SetPos(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override { Slider()->SetPosByUser(value.toInt()); }
   QVariant maximumValue() const override { return Slider()->GetMax(); }
   QVariant minimumValue() const override { return Slider()->GetMin(); }
   QVariant minimumStepSize() const override { return 1; }

@@ -42,6 +42,13 @@ void CSkinSlider::SetPos(int nPos) {
   update();
 }
 
+void CSkinSlider::SetPosByUser(int nPos) {
+  if (!isEnabled()) return;
+  m_nSettledPos = m_nPos;
+  UserMove(nPos);
+  Settle();
+}
+
 void CSkinSlider::SetImages(const QString& szThumb, const QString& szChannel) {
   m_bmpThumb = SkinImage(szThumb);
   m_bmpChannel = szChannel.isEmpty() ? QPixmap() : SkinImage(szChannel);

@@ -22,6 +22,8 @@ class CSkinSlider final : public QWidget {
   void SetPageSize(int nPage) { m_nPage = nPage; }
   // Clamped into [min, max]; no ValueChanged (the program, not the user, moved it).
   void SetPos(int nPos);
+  // The user set the position another way (a screen reader's value): told as a key step is.
+  void SetPosByUser(int nPos);
   int GetPos() const { return m_nPos; }
   int GetMin() const { return m_nMin; }
   int GetMax() const { return m_nMax; }
