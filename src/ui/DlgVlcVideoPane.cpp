@@ -65,11 +65,6 @@ bool CDlgVlcVideoPane::Init() {
 
 CVideoWindow::Background CDlgVlcVideoPane::CurrentBackground() const {
   CVideoWindow::Background background;
-  if (m_bPlaybackMode) {
-    background.enKind = DisplayBackground::Hint;
-    background.szHint = UiText(IDS_HINT_PLAYBACK_NOT_READY);
-    return background;
-  }
   COwnStreamDisplay& display = m_pContainer->Display();
   if (m_pContainer->Mode() == CONTAINER_MODE_RTSP && display.HasVideo()) {
     background.enKind = DisplayBackground::Hint;  // playing, no picture yet
@@ -84,19 +79,13 @@ CVideoWindow::Background CDlgVlcVideoPane::CurrentBackground() const {
 void CDlgVlcVideoPane::RenewAccessibleName() {
   const DeviceInfo* pSelected = m_parts.devices.GetSelectedDevice();
   QString szName;
-  if (!m_bPlaybackMode && pSelected != nullptr && m_pContainer->Display().HasVideo())
-    szName = ToQString(pSelected->szName);
+  if (pSelected != nullptr && m_pContainer->Display().HasVideo()) szName = ToQString(pSelected->szName);
   if (szName.isEmpty()) szName = CurrentBackground().szHint;
   m_pWindow->setAccessibleName(szName.isEmpty() ? UiText(IDS_A11Y_NO_VIDEO) : szName);
 }
 
 void CDlgVlcVideoPane::NotifySink(uint32_t dwNotifyID, void*) {
   switch (dwNotifyID) {
-    case DWORD_NOTIFYID_MODE_REALTIME:
-    case DWORD_NOTIFYID_MODE_PLAYBACK:
-      m_bPlaybackMode = dwNotifyID == DWORD_NOTIFYID_MODE_PLAYBACK;
-      m_pWindow->update();
-      return RenewAccessibleName();
     case DWORD_NOTIFYID_LANGUAGE_CHANGED:
     case DWORD_NOTIFYID_CAMERA_SELECT_REALTIME:
     case DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME:

@@ -64,8 +64,6 @@ class CDlgVlcVideoPane final : public QWidget, private INotifySink {
   // the start.
   static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_VIDEO_START, DWORD_NOTIFYID_VIDEO_STOP};
   static constexpr uint32_t kViewNotifyIds[] = {
-      DWORD_NOTIFYID_MODE_REALTIME,
-      DWORD_NOTIFYID_MODE_PLAYBACK,
       DWORD_NOTIFYID_LANGUAGE_CHANGED,
       DWORD_NOTIFYID_CAMERA_SELECT_REALTIME,
       DWORD_NOTIFYID_CAMERA_CANCEL_SELECT_REALTIME,
@@ -81,7 +79,6 @@ class CDlgVlcVideoPane final : public QWidget, private INotifySink {
   CVideoWindow* m_pWindow = nullptr;
   std::unique_ptr<CVideoContainer> m_pContainer;
   bool m_bRegistered = false;
-  bool m_bPlaybackMode = false;  // the playback view has no video of its own yet
   QTimer m_healthTimer;
   // Counts at the last overlay update.
   uint64_t m_ulDrawnBefore = 0;

@@ -11,6 +11,7 @@
 #include "device/DeviceManager.h"
 #include "platform/TextConv.h"
 #include "record/DownloadRecordManager.h"
+#include "record/PlaybackModel.h"
 #include "ui/DlgDeviceListPane.h"
 #include "ui/DlgRealplayCamList.h"
 #include "ui/DlgVlcVideoPane.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   if (options->wLanguageId != 0) SwitchLanguage(options->wLanguageId);
 
   CNotifyCatchAll catchAll(app.NotifyManager());
+  CPlaybackModel playback(app.Loop(), app.DeviceManager(), app.MSCmd(), app.NotifyManager());
   CDlgVlcVideoPane* pVideoPane = nullptr;
   CDlgDeviceListPane* pDeviceListPane = nullptr;
   CDlgMain main(MainWindowParts{
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
         return pDeviceListPane = new CDlgDeviceListPane(app.DeviceManager(), app.NotifyManager(),
                                                         &app.DownloadRecordManager(), pParent);
       },
-      [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); }});
+      [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); },
+      &playback});
   if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
   main.ShortcutKeyPane().SetSnapshotTaker(
       [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });

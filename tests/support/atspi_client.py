@@ -2,11 +2,13 @@
 finds an application's shown accessible by role and name, the way a screen reader or an automation tool
 does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
 
-    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--press]
+    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--within ROLE:NAME] [--descendants] [--press]
 
 prints one JSON line: the accessible found (role, name, description, states, actions, the names of
 its ancestors up to the application, and the names of the application's push buttons), or
-{"found": false, ...} when none turned up in time; with --press its first action ran."""
+{"found": false, ...} when none turned up in time. --within looks only under the first shown
+accessible of that role and name; --descendants adds "ROLE:NAME" of everything under the one found
+(shown or not: a closed list's items); with --press its first action ran."""
 import json
 import sys
 import time
@@ -23,10 +25,14 @@ def application(name):
     return None
 
 
-def find(app, role, name):
-    """The first shown accessible with the role and name."""
-    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name and
+def find(root, role, name):
+    """The first shown accessible under the root with the role and name."""
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRoleName() == role and a.name == name and
                                   a.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def descendants(accessible):
+    return [f"{a.getRoleName()}:{a.name}" for a in pyatspi.findAllDescendants(accessible, lambda a: a is not None)]
 
 
 def describe(accessible, app):
@@ -45,18 +51,25 @@ def describe(accessible, app):
 
 def main():
     app_name, role, name, timeout_s = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    options = sys.argv[5:]
+    within = options[options.index("--within") + 1].split(":", 1) if "--within" in options else None
     deadline, app, found = time.monotonic() + timeout_s, None, None
     while time.monotonic() < deadline and found is None:
         if app is None and (app := application(app_name)) is not None:
             app.set_cache_mask(Atspi.Cache.NONE)  # the list changes while we look
-        found = find(app, role, name) if app is not None else None
+        root = app
+        if app is not None and within is not None:
+            root = find(app, within[0], within[1])
+        found = find(root, role, name) if root is not None else None
         if found is None:
             time.sleep(0.5)
     if found is None:
         print(json.dumps({"found": False, "application": app is not None}))
         return
     report = describe(found, app)
-    if "--press" in sys.argv[5:]:
+    if "--descendants" in options:
+        report["descendants"] = descendants(found)
+    if "--press" in options:
         report["pressed"] = found.queryAction().doAction(0)
     print(json.dumps(report))
 

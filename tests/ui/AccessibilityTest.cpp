@@ -10,6 +10,7 @@
 #include "MainWindowFixture.h"
 #include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
+#include "record/PlaybackModel.h"
 #include "ui/DlgDeviceListPane.h"
 #include "ui/DlgRealplayCamList.h"
 #include "ui/DlgVlcVideoPane.h"
@@ -46,23 +47,31 @@ QAccessibleInterface* Find(QAccessibleInterface* pNode, QAccessible::Role enRole
   return nullptr;
 }
 
-// The main window with the program's own list and video panes.
+// The main window with the program's own list, video and playback panes.
 class AccessibilityTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    m_playback.emplace(m_loop, Devices(), m_app->MSCmd(), Hub());
     m_main = std::make_unique<CDlgMain>(MainWindowParts{
         Devices(), Hub(), &m_downloads,
         [this](QWidget* pParent) -> QWidget* {
           return m_pLists = new CDlgDeviceListPane(Devices(), Hub(), nullptr, pParent);
         },
-        [this](QWidget* pParent) -> QWidget* { return m_pVideo = new CDlgVlcVideoPane(*m_app, pParent); }});
+        [this](QWidget* pParent) -> QWidget* { return m_pVideo = new CDlgVlcVideoPane(*m_app, pParent); },
+        &*m_playback});
     m_main->SetMessageSink([this](const std::u16string& szText) { m_messages.push_back(szText); });
     m_main->SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     m_main->show();
   }
+  void TearDown() override {
+    m_main.reset();  // its playback pane draws from the model
+    m_playback.reset();
+    MainWindowTest::TearDown();
+  }
   CSkinListCtrl& List() { return *m_pLists->RealplayList()->List(); }
 
+  std::optional<CPlaybackModel> m_playback;
   CDlgDeviceListPane* m_pLists = nullptr;
   CDlgVlcVideoPane* m_pVideo = nullptr;
 };
@@ -120,7 +129,7 @@ TEST_F(AccessibilityTest, MainWindowControlsHaveTheirRolesAndStates) {
   EXPECT_EQ(m_main->Mode(), MODE_PLAY_BACK);
   EXPECT_TRUE(pPlayback->state().selected);
   EXPECT_FALSE(pReal->state().selected);
-  EXPECT_EQ(pVideo->text(QAccessible::Name), UiText(IDS_HINT_PLAYBACK_NOT_READY));
+  EXPECT_EQ(pVideo->text(QAccessible::Name), UiText(IDS_A11Y_NO_VIDEO));
   m_main->OnNextView();
   EXPECT_EQ(m_main->Mode(), MODE_REAL);
 }

@@ -109,11 +109,14 @@ TEST(SkinSliderTest, KeysStepAndTellTheOwner) {
     f.pSlider->SetPos(50);
     QSignalSpy changed(f.pSlider, &CSkinSlider::ValueChanged);
     QSignalSpy paged(f.pSlider, &CSkinSlider::PageStep);
+    QSignalSpy settled(f.pSlider, &CSkinSlider::ValueSettled);
     QTest::keyClick(f.pSlider, c.key);
     EXPECT_EQ(f.pSlider->GetPos(), c.nPos) << c.key;
     ASSERT_EQ(changed.count(), 1) << c.key;
     EXPECT_EQ(changed.at(0).at(0).toInt(), 1000);
     EXPECT_EQ(changed.at(0).at(1).toInt(), c.nPos);
+    ASSERT_EQ(settled.count(), 1) << "every key step settles: " << c.key;
+    EXPECT_EQ(settled.at(0).at(1).toInt(), c.nPos);
     ASSERT_EQ(paged.count(), c.nPageStep == 0 ? 0 : 1) << c.key;
     if (c.nPageStep != 0) {
       EXPECT_EQ(paged.at(0).at(1).toInt(), c.nPageStep);
@@ -123,29 +126,44 @@ TEST(SkinSliderTest, KeysStepAndTellTheOwner) {
   SliderFixture f(0, 100);
   f.pSlider->SetPos(100);
   QSignalSpy changed(f.pSlider, &CSkinSlider::ValueChanged);
+  QSignalSpy settled(f.pSlider, &CSkinSlider::ValueSettled);
   QTest::keyClick(f.pSlider, Qt::Key_Right);
   f.pSlider->Enable(false);
   QTest::keyClick(f.pSlider, Qt::Key_Home);
   EXPECT_EQ(f.pSlider->GetPos(), 100);
   EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(settled.count(), 0);
 }
 
 TEST(SkinSliderTest, PressingTheChannelJumpsAndDraggingTheThumbFollows) {
   SliderFixture f(0, 59);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.owner));
   QSignalSpy changed(f.pSlider, &CSkinSlider::ValueChanged);
+  QSignalSpy settled(f.pSlider, &CSkinSlider::ValueSettled);
   // Press near the right end of the channel: the thumb jumps to the end.
   QTest::mousePress(f.pSlider, Qt::LeftButton, {}, QPoint(198, 9));
+  EXPECT_EQ(settled.count(), 0) << "settled only when let go";
   QTest::mouseRelease(f.pSlider, Qt::LeftButton, {}, QPoint(198, 9));
   EXPECT_EQ(f.pSlider->GetPos(), 59);
-  // Drag the thumb from the end back to the start.
+  ASSERT_EQ(settled.count(), 1);
+  EXPECT_EQ(settled.at(0).at(1).toInt(), 59);
+  // Drag the thumb from the end back to the start through several positions: settled once, at 0.
   const QPoint grab = f.pSlider->ThumbRect().center();
   QTest::mousePress(f.pSlider, Qt::LeftButton, {}, grab);
+  for (int nX : {150, 100, 50}) QTest::mouseMove(f.pSlider, QPoint(nX, 9));
   QTest::mouseMove(f.pSlider, QPoint(-40, 9));
+  EXPECT_EQ(settled.count(), 1);
   QTest::mouseRelease(f.pSlider, Qt::LeftButton, {}, QPoint(-40, 9));
   EXPECT_EQ(f.pSlider->GetPos(), 0);
-  ASSERT_GE(changed.count(), 2);
+  ASSERT_GE(changed.count(), 4);
   EXPECT_EQ(changed.last().at(1).toInt(), 0);
+  ASSERT_EQ(settled.count(), 2);
+  EXPECT_EQ(settled.last().at(1).toInt(), 0);
+  // A press and release that leave the thumb where it was settle nothing.
+  const QPoint still = f.pSlider->ThumbRect().center();
+  QTest::mousePress(f.pSlider, Qt::LeftButton, {}, still);
+  QTest::mouseRelease(f.pSlider, Qt::LeftButton, {}, still);
+  EXPECT_EQ(settled.count(), 2);
 }
 
 TEST(SkinEditTest, DrawsItsFrameAroundAWhiteTextArea) {

@@ -137,7 +137,7 @@ void CDlgMain::CreatePanes() {
   m_pCamSetPane->move(CAM_SET_AT);
   m_pShortcutKeyPane = new CDlgShortcutKeyPane(this, m_parts.devices, m_parts.notify);
   m_pShortcutKeyPane->move(SHORTCUT_AT);
-  m_pRightBottomPane = new CDlgRightBottomPane(this, m_parts.devices, m_parts.notify);
+  m_pRightBottomPane = new CDlgRightBottomPane(this, m_parts.devices, m_parts.notify, m_parts.pPlayback);
   m_pRightBottomPane->move(RIGHT_BOTTOM_AT);
 }
 

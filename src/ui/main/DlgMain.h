@@ -14,6 +14,7 @@
 class IDeviceManager;
 class IDownloadRecordManager;
 class CNotifyManager;
+class CPlaybackModel;
 class CDlgRightBottomPane;
 class CDlgShortcutKeyPane;
 
@@ -24,6 +25,7 @@ struct MainWindowParts {
   IDownloadRecordManager* pDownloads = nullptr;  // null: no download ever runs (tests)
   std::function<QWidget*(QWidget* pParent)> fnCreateDeviceListPane;
   std::function<QWidget*(QWidget* pParent)> fnCreateVideoPane;
+  CPlaybackModel* pPlayback = nullptr;  // null: the playback pane is a stand-in (tests)
 };
 
 enum MainMode { MODE_REAL = 0, MODE_PLAY_BACK = 1 };

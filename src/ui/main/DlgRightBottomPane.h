@@ -1,15 +1,18 @@
 #pragma once
-// The pane below the video: the camera information in live mode, the playback pane in playback mode.
+// The pane below the video: the camera information in live mode, the playback pane in playback mode
+// (a stand-in without a playback model).
 #include "device/NotifyIds.h"
 #include "ui/skin/DlgBasic.h"
 
 class IDeviceManager;
 class CNotifyManager;
 class CDlgCamInfoPane;
+class CPlaybackModel;
 
 class CDlgRightBottomPane final : public CDlgBasic, private INotifySink {
  public:
-  CDlgRightBottomPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify);
+  CDlgRightBottomPane(QWidget* pParent, IDeviceManager& devices, CNotifyManager& notify,
+                      CPlaybackModel* pPlayback);
   ~CDlgRightBottomPane() override;
 
   CDlgCamInfoPane& CamInfoPane() { return *m_pCamInfo; }
@@ -19,6 +22,7 @@ class CDlgRightBottomPane final : public CDlgBasic, private INotifySink {
   void NotifySink(uint32_t dwNotifyID, void* pData) override;
 
   CNotifyManager& m_notify;
+  CPlaybackModel* m_pPlaybackModel;
   CDlgCamInfoPane* m_pCamInfo;
   QWidget* m_pPlayback;
 };

@@ -5,6 +5,8 @@
 
 #include "ui/UiText.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinCellStrip.h"
+#include "ui/skin/SkinCellStripAccessible.h"
 #include "ui/skin/SkinCheckBox.h"
 #include "ui/skin/SkinLabel.h"
 #include "ui/skin/SkinListAccessible.h"
@@ -112,7 +114,7 @@ class CSliderAccessible final : public QAccessibleWidget, public QAccessibleValu
     return QAccessibleWidget::text(t);
   }
   QVariant currentValue() const override { return Slider()->GetPos(); }
-  void setCurrentValue(const QVariant& value) override { Slider()->SetPos(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override { Slider()->SetPosByUser(value.toInt()); }
   QVariant maximumValue() const override { return Slider()->GetMax(); }
   QVariant minimumValue() const override { return Slider()->GetMin(); }
   QVariant minimumStepSize() const override { return 1; }
@@ -143,6 +145,8 @@ QAccessibleInterface* KitFactory(const QString& szClass, QObject* pObject) {
     return new CSliderAccessible(static_cast<CSkinSlider*>(pWidget));
   if (szClass == QLatin1String("CSkinListCtrl"))
     return new CSkinListAccessible(static_cast<CSkinListCtrl*>(pWidget));
+  if (szClass == QLatin1String("CSkinCellStrip"))
+    return new CSkinCellStripAccessible(static_cast<CSkinCellStrip*>(pWidget));
   if (szClass == QLatin1String("CSkinScrollBar"))
     return new CNamedAccessible(pWidget, QAccessible::ScrollBar);
   if (szClass == QLatin1String("CBalloonTip")) return new CNamedAccessible(pWidget, QAccessible::ToolTip);

@@ -1,6 +1,7 @@
 #pragma once
 // What the kit's controls tell screen readers and UI automation: each control has the standard role
-// of what it is (push button, page tab, check box, slider, scroll bar, label, tooltip, alert) and a
+// of what it is (push button, page tab, check box, slider, scroll bar, label, tooltip, alert, a list
+// of cells) and a
 // name in the current language, found at the time it is asked for, so it follows a language switch:
 // the name given to the control (setAccessibleName), else its visible text, else its tooltip, else
 // the language text of the id given with SetAccessibleNameId. Check boxes and toggle buttons report

@@ -42,6 +42,13 @@ void CSkinSlider::SetPos(int nPos) {
   update();
 }
 
+void CSkinSlider::SetPosByUser(int nPos) {
+  if (!isEnabled()) return;
+  m_nSettledPos = m_nPos;
+  UserMove(nPos);
+  Settle();
+}
+
 void CSkinSlider::SetImages(const QString& szThumb, const QString& szChannel) {
   m_bmpThumb = SkinImage(szThumb);
   m_bmpChannel = szChannel.isEmpty() ? QPixmap() : SkinImage(szChannel);
@@ -89,6 +96,10 @@ void CSkinSlider::UserMove(int nPos) {
   if (m_nPos != nOld) Q_EMIT ValueChanged(GetDlgCtrlID(this), m_nPos);
 }
 
+void CSkinSlider::Settle() {
+  if (m_nPos != m_nSettledPos) Q_EMIT ValueSettled(GetDlgCtrlID(this), m_nPos);
+}
+
 void CSkinSlider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!m_bmpChannel.isNull()) {
@@ -112,6 +123,7 @@ void CSkinSlider::mousePressEvent(QMouseEvent* pEvent) {
   if (!isEnabled() || pEvent->button() != Qt::LeftButton) return;
   const QPoint point = pEvent->position().toPoint();
   const QRect thumb = ThumbRect();
+  m_nSettledPos = m_nPos;
   if (thumb.contains(point)) {
     m_nGrabOffset = IsVertical() ? point.y() - thumb.y() : point.x() - thumb.x();
   } else {
@@ -128,10 +140,15 @@ void CSkinSlider::mouseMoveEvent(QMouseEvent* pEvent) {
   UserMove(PosAt(point - (IsVertical() ? QPoint(0, m_nGrabOffset) : QPoint(m_nGrabOffset, 0))));
 }
 
-void CSkinSlider::mouseReleaseEvent(QMouseEvent*) { m_bDragging = false; }
+void CSkinSlider::mouseReleaseEvent(QMouseEvent*) {
+  if (!m_bDragging) return;
+  m_bDragging = false;
+  Settle();
+}
 
 void CSkinSlider::keyPressEvent(QKeyEvent* pEvent) {
   if (!isEnabled()) return;
+  m_nSettledPos = m_nPos;
   switch (pEvent->key()) {
     case Qt::Key_PageUp:
       UserMove(m_nPos - m_nPage);
@@ -156,6 +173,7 @@ void CSkinSlider::keyPressEvent(QKeyEvent* pEvent) {
       UserMove(m_nPos - 1);
       break;
     default:
-      QWidget::keyPressEvent(pEvent);
+      return QWidget::keyPressEvent(pEvent);
   }
+  Settle();
 }
