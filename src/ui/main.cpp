@@ -9,6 +9,7 @@
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/DeviceManager.h"
+#include "firmware/FirmwareUpdate.h"
 #include "platform/TextConv.h"
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgDeviceListPane.h"
@@ -79,7 +80,13 @@ int main(int argc, char** argv) {
         return pDeviceListPane = new CDlgDeviceListPane(app.DeviceManager(), app.NotifyManager(),
                                                         &app.DownloadRecordManager(), pParent);
       },
-      [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); }});
+      [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); },
+      [&] {
+        auto pUpdate = std::make_unique<CFirmwareUpdate>(loop, app.DeviceManager(), app.EngOffCmd(),
+                                                         &app.DownloadRecordManager());
+        pUpdate->SetNoProgressLimit(app.Config().GetFirmwareNoProgressLimit());
+        return pUpdate;
+      }});
   if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
   main.ShortcutKeyPane().SetSnapshotTaker(
       [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });

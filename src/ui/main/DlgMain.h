@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "device/DeviceInfo.h"
 #include "device/NotifyIds.h"
@@ -16,6 +17,7 @@ class IDownloadRecordManager;
 class CNotifyManager;
 class CDlgRightBottomPane;
 class CDlgShortcutKeyPane;
+class CFirmwareUpdate;
 
 // What the main window works with; the panes of other windows are made by the factories.
 struct MainWindowParts {
@@ -24,6 +26,8 @@ struct MainWindowParts {
   IDownloadRecordManager* pDownloads = nullptr;  // null: no download ever runs (tests)
   std::function<QWidget*(QWidget* pParent)> fnCreateDeviceListPane;
   std::function<QWidget*(QWidget* pParent)> fnCreateVideoPane;
+  // A firmware update for each opening of the firmware-update dialog.
+  std::function<std::unique_ptr<CFirmwareUpdate>()> fnCreateFirmwareUpdate;
 };
 
 enum MainMode { MODE_REAL = 0, MODE_PLAY_BACK = 1 };
@@ -96,6 +100,7 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   std::function<void(const std::u16string&)> m_fnShowMessage;
   std::function<int(QDialog&)> m_fnRunDialog;
   bool m_bClosing = false;
+  std::string m_szFirmwareImagePath;  // the image chosen last in this run, not stored
 
   static constexpr uint32_t kNotifyIds[] = {
       DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO,
