@@ -30,8 +30,9 @@ using offtest::Wire;
 using Dlg = CDlgFirmwareUpdate;
 
 constexpr uint32_t PORCH_ID = 0x01020304, ATTIC_ID = 0x31, BARN_ID = 0x32, SHED_ID = 0x33;
-constexpr int kIdleOnly[] = {Dlg::IDC_BROWSE,        Dlg::IDC_MOVE_ONE, Dlg::IDC_MOVE_ALL, Dlg::IDC_MOVE_BACK_ONE,
-                             Dlg::IDC_MOVE_BACK_ALL, Dlg::IDC_UPDATE,   Dlg::IDC_EXIT};
+constexpr int kIdleOnly[] = {Dlg::IDC_BROWSE,        Dlg::IDC_MOVE_ONE,      Dlg::IDC_MOVE_ALL,
+                             Dlg::IDC_MOVE_BACK_ONE, Dlg::IDC_MOVE_BACK_ALL, Dlg::IDC_UPDATE,
+                             Dlg::IDC_EXIT};
 
 // Answers the password prompt once it runs modally over the open windows.
 class CPromptAnswer {
@@ -112,7 +113,8 @@ class FirmwareDialogTest : public MainWindowTest {
     Bytes serial(FIRMWARE_SERIAL_BYTES, 0);
     std::memcpy(serial.data(), pszSerial, std::strlen(pszSerial));
     const Bytes body = Wire().Raw(serial).Raw(fields).b;
-    const Bytes packet = Wire().U8s({0x80, byCode}).U16(0).U16(uint16_t(16 + body.size())).Fill(0, 10).Raw(body).b;
+    const Bytes packet =
+        Wire().U8s({0x80, byCode}).U16(0).U16(uint16_t(16 + body.size())).Fill(0, 10).Raw(body).b;
     m_app->EngOffCmd().DispatchDatagram(packet, 0x7F000014, 8001);
   }
   void ExpectControlsEnabled(bool bEnabled) {
@@ -132,7 +134,8 @@ class FirmwareDialogTest : public MainWindowTest {
 TEST_F(FirmwareDialogTest, MovesFollowTheButtonsWithTheirRefusals) {
   m_downloads.downloading = {SHED_ID};
   m_model->Open();  // Shed downloads from now on
-  EXPECT_EQ(Rows(m_dialog->UnselectedList()), (std::vector<std::string>{"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"}));
+  EXPECT_EQ(Rows(m_dialog->UnselectedList()),
+            (std::vector<std::string>{"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"}));
   EXPECT_EQ(Rows(m_dialog->ToUpdateList()), std::vector<std::string>{"Porch (V1.0)"});
 
   enum class Prompt { None, Cancel, Right };
@@ -147,20 +150,62 @@ TEST_F(FirmwareDialogTest, MovesFollowTheButtonsWithTheirRefusals) {
   };
   const std::u16string szShedDownloads = FormatText(IDS_STOPDOWNLOAD_UPDATE_ONE, u"Shed");
   const Case cases[] = {
-      {"downloading camera stays", Dlg::IDC_MOVE_ONE, "Shed (V3.0)", Prompt::None,
-       {"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"}, {"Porch (V1.0)"}, true, {}},
-      {"password prompt cancelled", Dlg::IDC_MOVE_ONE, "Attic (V4.0)", Prompt::Cancel,
-       {"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"}, {"Porch (V1.0)"}, false, {}},
-      {"one moved", Dlg::IDC_MOVE_ONE, "Barn (V2.0)", Prompt::None,
-       {"Attic (V4.0)", "Shed (V3.0)"}, {"Porch (V1.0)", "Barn (V2.0)"}, false, {}},
-      {"one moved back", Dlg::IDC_MOVE_BACK_ONE, "Porch (V1.0)", Prompt::None,
-       {"Attic (V4.0)", "Shed (V3.0)", "Porch (V1.0)"}, {"Barn (V2.0)"}, false, {}},
-      {"all: the prompt cancelled, the downloading one named", Dlg::IDC_MOVE_ALL, nullptr, Prompt::Cancel,
-       {"Attic (V4.0)", "Shed (V3.0)"}, {"Barn (V2.0)", "Porch (V1.0)"}, false, {szShedDownloads}},
-      {"all back", Dlg::IDC_MOVE_BACK_ALL, nullptr, Prompt::None,
-       {"Attic (V4.0)", "Shed (V3.0)", "Barn (V2.0)", "Porch (V1.0)"}, {}, false, {}},
-      {"all: the password given", Dlg::IDC_MOVE_ALL, nullptr, Prompt::Right,
-       {"Shed (V3.0)"}, {"Attic (V4.0)", "Barn (V2.0)", "Porch (V1.0)"}, false, {szShedDownloads}},
+      {"downloading camera stays",
+       Dlg::IDC_MOVE_ONE,
+       "Shed (V3.0)",
+       Prompt::None,
+       {"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"},
+       {"Porch (V1.0)"},
+       true,
+       {}},
+      {"password prompt cancelled",
+       Dlg::IDC_MOVE_ONE,
+       "Attic (V4.0)",
+       Prompt::Cancel,
+       {"Attic (V4.0)", "Barn (V2.0)", "Shed (V3.0)"},
+       {"Porch (V1.0)"},
+       false,
+       {}},
+      {"one moved",
+       Dlg::IDC_MOVE_ONE,
+       "Barn (V2.0)",
+       Prompt::None,
+       {"Attic (V4.0)", "Shed (V3.0)"},
+       {"Porch (V1.0)", "Barn (V2.0)"},
+       false,
+       {}},
+      {"one moved back",
+       Dlg::IDC_MOVE_BACK_ONE,
+       "Porch (V1.0)",
+       Prompt::None,
+       {"Attic (V4.0)", "Shed (V3.0)", "Porch (V1.0)"},
+       {"Barn (V2.0)"},
+       false,
+       {}},
+      {"all: the prompt cancelled, the downloading one named",
+       Dlg::IDC_MOVE_ALL,
+       nullptr,
+       Prompt::Cancel,
+       {"Attic (V4.0)", "Shed (V3.0)"},
+       {"Barn (V2.0)", "Porch (V1.0)"},
+       false,
+       {szShedDownloads}},
+      {"all back",
+       Dlg::IDC_MOVE_BACK_ALL,
+       nullptr,
+       Prompt::None,
+       {"Attic (V4.0)", "Shed (V3.0)", "Barn (V2.0)", "Porch (V1.0)"},
+       {},
+       false,
+       {}},
+      {"all: the password given",
+       Dlg::IDC_MOVE_ALL,
+       nullptr,
+       Prompt::Right,
+       {"Shed (V3.0)"},
+       {"Attic (V4.0)", "Barn (V2.0)", "Porch (V1.0)"},
+       false,
+       {szShedDownloads}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -197,7 +242,8 @@ TEST_F(FirmwareDialogTest, BrowseShowsThePathAndTheImageVersion) {
     size_t nBytes;
     QString szVersion;
   };
-  for (const Case& c : {Case{4000, UiText(IDS_ST_VERSIONINDIR) + "V9.8.7"}, Case{31, UiText(IDS_ST_NOTFINDVERSIONINDIR)}}) {
+  for (const Case& c :
+       {Case{4000, UiText(IDS_ST_VERSIONINDIR) + "V9.8.7"}, Case{31, UiText(IDS_ST_NOTFINDVERSIONINDIR)}}) {
     SCOPED_TRACE(c.nBytes);
     const std::string szPath = Image(c.nBytes);
     Browse(szPath);
@@ -216,6 +262,8 @@ TEST_F(FirmwareDialogTest, RowsFollowTheAnswersAndTheDialogIsLockedWhileCamerasU
   SelectRow(m_dialog->UnselectedList(), "Barn (V2.0)");
   m_dialog->OnMoveOne();
   Browse(Image(2500));
+  QTest::keyClick(&*m_dialog, Qt::Key_Return);  // Enter alone starts nothing
+  ExpectControlsEnabled(true);
   m_dialog->Button(Dlg::IDC_UPDATE).click();
   ExpectControlsEnabled(false);
   m_dialog->Button(Dlg::IDC_EXIT).click();
@@ -256,7 +304,8 @@ TEST_F(FirmwareDialogTest, RowsFollowTheAnswersAndTheDialogIsLockedWhileCamerasU
   m_dialog->Button(Dlg::IDC_MOVE_BACK_ALL).click();
   CPromptAnswer cancelAttic([](CDlgPassword& prompt) { prompt.reject(); });
   m_dialog->Button(Dlg::IDC_MOVE_ALL).click();
-  EXPECT_EQ(Rows(m_dialog->ToUpdateList()), (std::vector<std::string>{"Shed (V3.0)", "Porch (Finished)", "Barn (V2.0)"}));
+  EXPECT_EQ(Rows(m_dialog->ToUpdateList()),
+            (std::vector<std::string>{"Shed (V3.0)", "Porch (Finished)", "Barn (V2.0)"}));
   m_dialog->Button(Dlg::IDC_UPDATE).click();
   Answer(0xb6, "VM-BARN", {0});
   EXPECT_EQ(Rows(m_dialog->ToUpdateList()),
@@ -265,7 +314,8 @@ TEST_F(FirmwareDialogTest, RowsFollowTheAnswersAndTheDialogIsLockedWhileCamerasU
   // A camera gone quiet ends the update after its limit; then Exit closes.
   m_loop.Advance(CFirmwareUpdate::NO_PROGRESS_LIMIT_MS + CFirmwareUpdate::WRITE_RETRY_MS);
   EXPECT_EQ(Rows(m_dialog->ToUpdateList()),
-            (std::vector<std::string>{"Shed (Camera doesn't response)", "Porch (Finished)", "Barn (Camera doesn't response)"}));
+            (std::vector<std::string>{"Shed (Camera doesn't response)", "Porch (Finished)",
+                                      "Barn (Camera doesn't response)"}));
   ExpectControlsEnabled(true);
   m_dialog->Button(Dlg::IDC_EXIT).click();
   EXPECT_FALSE(m_dialog->isVisible());

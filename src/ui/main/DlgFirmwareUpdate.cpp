@@ -63,7 +63,8 @@ std::vector<SkinListRow> RowsOf(const std::vector<UpdateTask>& tasks) {
 CDlgFirmwareUpdate::CDlgFirmwareUpdate(QWidget* pParent, CFirmwareUpdate& model, IDeviceManager& devices)
     : CDlgBasic(pParent, Kind::Dialog), m_model(model), m_devices(devices) {
   CreateControls();
-  m_model.SetObserver([this](UpdateChange enChange, const UpdateTask* pTask) { OnModelChanged(enChange, pTask); });
+  m_model.SetObserver(
+      [this](UpdateChange enChange, const UpdateTask* pTask) { OnModelChanged(enChange, pTask); });
   m_model.Open();
   ShowControls();
 }
@@ -125,14 +126,27 @@ void CDlgFirmwareUpdate::CreateControls() {
   connect(&Button(IDC_EXIT), &QAbstractButton::clicked, this, [this] { reject(); });
   connect(m_pUnselected, &CSkinListCtrl::ItemDoubleClicked, this, [this] { OnMoveOne(); });
   connect(m_pToUpdate, &CSkinListCtrl::ItemDoubleClicked, this, [this] { OnMoveBackOne(); });
-  SetDefaultButton(&Button(IDC_UPDATE));
+  // Tab goes down the dialog as it reads. Enter presses no button of its own: an update starts only
+  // when Update itself is pressed.
+  QWidget* const order[] = {&Button(IDC_BROWSE),
+                            m_pUnselected,
+                            &Button(IDC_MOVE_ONE),
+                            &Button(IDC_MOVE_ALL),
+                            &Button(IDC_MOVE_BACK_ONE),
+                            &Button(IDC_MOVE_BACK_ALL),
+                            m_pToUpdate,
+                            &Button(IDC_UPDATE),
+                            &Button(IDC_EXIT),
+                            pClose};
+  for (size_t n = 1; n < std::size(order); ++n) setTabOrder(order[n - 1], order[n]);
   SetFirstFocus(&Button(IDC_BROWSE));
 }
 
 CSkinButton& CDlgFirmwareUpdate::Button(int nId) { return *static_cast<CSkinButton*>(GetDlgItem(this, nId)); }
 
 void CDlgFirmwareUpdate::PaintOverBackground(QPainter& painter) {
-  FrameControlsWithImage(painter, EditUpdateCamListFrame(), {IDC_UNSELECTED, IDC_TO_UPDATE}, LIST_FRAME_MARGIN);
+  FrameControlsWithImage(painter, EditUpdateCamListFrame(), {IDC_UNSELECTED, IDC_TO_UPDATE},
+                         LIST_FRAME_MARGIN);
 }
 
 void CDlgFirmwareUpdate::OnBrowse() {
