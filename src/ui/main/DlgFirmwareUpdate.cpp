@@ -161,7 +161,6 @@ QString CDlgFirmwareUpdate::DefaultChooseImage() {
 }
 
 bool CDlgFirmwareUpdate::ConfirmPassword(const DeviceInfo& device) {
-  if (m_fnConfirmPassword) return m_fnConfirmPassword(device);
   CDlgPassword dialog(m_devices, device, this);
   return dialog.exec() == QDialog::Accepted;
 }

@@ -34,10 +34,6 @@ class CDlgFirmwareUpdate final : public CDlgBasic {
 
   // The image chosen by Browse; empty when none was. By default the open-file dialog.
   void SetImageChooser(std::function<QString()> fnChoose) { m_fnChooseImage = std::move(fnChoose); }
-  // Whether a protected camera's password is confirmed. By default the password dialog.
-  void SetPasswordConfirm(CFirmwareUpdate::PasswordConfirm fnConfirm) {
-    m_fnConfirmPassword = std::move(fnConfirm);
-  }
   // Shows a message. By default the program's message box.
   void SetMessageSink(std::function<void(const std::u16string&)> fnShow) {
     m_fnShowMessage = std::move(fnShow);
@@ -79,6 +75,5 @@ class CDlgFirmwareUpdate final : public CDlgBasic {
   CSkinListCtrl* m_pUnselected = nullptr;
   CSkinListCtrl* m_pToUpdate = nullptr;
   std::function<QString()> m_fnChooseImage;
-  CFirmwareUpdate::PasswordConfirm m_fnConfirmPassword;
   std::function<void(const std::u16string&)> m_fnShowMessage;
 };
