@@ -2,12 +2,12 @@
 finds an application's shown accessible by role and name, the way a screen reader or an automation tool
 does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
 
-    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--prefix] [--set-text TEXT] [--press]
+    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--set-text TEXT] [--press]
 
 prints one JSON line: the accessible found (role, name, description, states, actions, the names of
 its ancestors up to the application, and the names of the application's push buttons), or
-{"found": false, ...} when none turned up in time. With --prefix NAME is the start of the name; with
---set-text the text of the editable text found was replaced; with --press its first action ran."""
+{"found": false, ...} when none turned up in time; with --set-text the text of the editable text
+found was replaced; with --press its first action ran."""
 import json
 import sys
 import time
@@ -24,11 +24,9 @@ def application(name):
     return None
 
 
-def find(app, role, name, prefix=False):
-    """The first shown accessible with the role and name (or a name starting so)."""
-    def named(a):
-        return a.name.startswith(name) if prefix else a.name == name
-    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and named(a) and
+def find(app, role, name):
+    """The first shown accessible with the role and name."""
+    return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name and
                                   a.getState().contains(pyatspi.STATE_SHOWING))
 
 
@@ -52,7 +50,7 @@ def main():
     while time.monotonic() < deadline and found is None:
         if app is None and (app := application(app_name)) is not None:
             app.set_cache_mask(Atspi.Cache.NONE)  # the list changes while we look
-        found = find(app, role, name, "--prefix" in sys.argv[5:]) if app is not None else None
+        found = find(app, role, name) if app is not None else None
         if found is None:
             time.sleep(0.5)
     if found is None:
