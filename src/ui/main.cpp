@@ -9,6 +9,7 @@
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/DeviceManager.h"
+#include "firmware/FirmwareUpdate.h"
 #include "platform/TextConv.h"
 #include "record/DownloadRecordManager.h"
 #include "record/PlaybackModel.h"
@@ -82,7 +83,13 @@ int main(int argc, char** argv) {
                                                         &app.DownloadRecordManager(), pParent);
       },
       [&](QWidget* pParent) -> QWidget* { return pVideoPane = new CDlgVlcVideoPane(app, pParent); },
-      &playback});
+      &playback,
+      [&] {
+        auto pUpdate = std::make_unique<CFirmwareUpdate>(loop, app.DeviceManager(), app.EngOffCmd(),
+                                                         &app.DownloadRecordManager());
+        pUpdate->SetNoProgressLimit(app.Config().GetFirmwareNoProgressLimit());
+        return pUpdate;
+      }});
   if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
   main.ShortcutKeyPane().SetSnapshotTaker(
       [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });

@@ -2,13 +2,15 @@
 finds an application's shown accessible by role and name, the way a screen reader or an automation tool
 does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
 
-    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--within ROLE:NAME] [--descendants] [--press]
+    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--within ROLE:NAME] [--descendants] [--set-text TEXT]
+                            [--press]
 
 prints one JSON line: the accessible found (role, name, description, states, actions, the names of
 its ancestors up to the application, and the names of the application's push buttons), or
 {"found": false, ...} when none turned up in time. --within looks only under the first shown
 accessible of that role and name; --descendants adds "ROLE:NAME" of everything under the one found
-(shown or not: a closed list's items); with --press its first action ran."""
+(shown or not: a closed list's items); with --set-text the text of the editable text found was
+replaced; with --press its first action ran."""
 import json
 import sys
 import time
@@ -69,6 +71,8 @@ def main():
     report = describe(found, app)
     if "--descendants" in options:
         report["descendants"] = descendants(found)
+    if "--set-text" in options:
+        report["set"] = found.queryEditableText().setTextContents(options[options.index("--set-text") + 1])
     if "--press" in options:
         report["pressed"] = found.queryAction().doAction(0)
     print(json.dumps(report))

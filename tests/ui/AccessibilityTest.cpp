@@ -59,7 +59,7 @@ class AccessibilityTest : public MainWindowTest {
           return m_pLists = new CDlgDeviceListPane(Devices(), Hub(), nullptr, pParent);
         },
         [this](QWidget* pParent) -> QWidget* { return m_pVideo = new CDlgVlcVideoPane(*m_app, pParent); },
-        &*m_playback});
+        &*m_playback, FirmwareUpdates()});
     m_main->SetMessageSink([this](const std::u16string& szText) { m_messages.push_back(szText); });
     m_main->SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     m_main->show();
@@ -95,7 +95,7 @@ TEST_F(AccessibilityTest, EveryTourWindowNamesEveryControlInEveryLanguage) {
         << szWhere.toStdString();
   });
   EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-  EXPECT_EQ(visited.size(), 3 * 10) << visited.join(" ").toStdString();
+  EXPECT_EQ(visited.size(), 3 * 11) << visited.join(" ").toStdString();
   EXPECT_EQ(porch.dwDVIPID, 0x01020304u);
 }
 

@@ -19,6 +19,7 @@
 #include "device/DeviceManager.h"
 #include "device/IDownloadRecordManager.h"
 #include "device/NotifyManager.h"
+#include "firmware/FirmwareUpdate.h"
 #include "lang/LanguageTable.h"
 #include "platform/VirtualEventLoop.h"
 #include "protocol/EngCmd.h"
@@ -76,8 +77,8 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(m_app->Start(options), StartupResult::Started);
     m_catchAll.emplace(m_app->NotifyManager());
     for (uint32_t dwId : ALL_NOTIFY_IDS) m_app->NotifyManager().RegisterNotify(dwId, &m_notes);
-    m_main = std::make_unique<CDlgMain>(
-        MainWindowParts{m_app->DeviceManager(), m_app->NotifyManager(), &m_downloads, {}, {}});
+    m_main = std::make_unique<CDlgMain>(MainWindowParts{
+        m_app->DeviceManager(), m_app->NotifyManager(), &m_downloads, {}, {}, nullptr, FirmwareUpdates()});
     m_main->SetMessageSink([this](const std::u16string& szText) { m_messages.push_back(szText); });
     m_main->SetDialogRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     m_main->show();
@@ -91,6 +92,11 @@ class MainWindowTest : public ::testing::Test {
   }
 
   CDeviceManager& Devices() { return m_app->DeviceManager(); }
+  std::function<std::unique_ptr<CFirmwareUpdate>()> FirmwareUpdates() {
+    return [this] {
+      return std::make_unique<CFirmwareUpdate>(m_loop, Devices(), m_app->EngOffCmd(), &m_downloads);
+    };
+  }
   CNotifyManager& Hub() { return m_app->NotifyManager(); }
 
   // A camera that answered discovery, as the online engine reports it.

@@ -188,7 +188,7 @@ TEST_F(PlaybackPaneTest, AnHourClickAndTheSliderPlayFromTheirTimes) {
 
 TEST_F(PlaybackPaneTest, TheMainWindowShowsThePaneInPlaybackModeAndOnlyThereTheEndOfTheStream) {
   m_pane.reset();
-  m_main = std::make_unique<CDlgMain>(MainWindowParts{Devices(), Hub(), &m_downloads, {}, {}, &*m_model});
+  m_main = std::make_unique<CDlgMain>(MainWindowParts{Devices(), Hub(), &m_downloads, {}, {}, &*m_model, {}});
   m_main->show();
   CDlgRightBottomPane& bottom = m_main->RightBottomPane();
   auto* pPane = dynamic_cast<CDlgPlaybackPane*>(&bottom.PlaybackPane());

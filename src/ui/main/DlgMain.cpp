@@ -13,11 +13,13 @@
 #include "device/IDownloadRecordManager.h"
 #include "device/NotifyManager.h"
 #include "device/VideoStatusError.h"
+#include "firmware/FirmwareUpdate.h"
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/UiText.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgNotReady.h"
@@ -181,8 +183,15 @@ void CDlgMain::OnTabPlayBack() {
 void CDlgMain::OnTabSetConfig() { ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY)); }
 
 void CDlgMain::OnTabUpdateCam() {
-  if (!m_parts.devices.HasValidDevice()) return ShowMessage(GetText(IDS_NO_UPDATE_CAMERA));
-  ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY));
+  if (!m_parts.devices.HasValidDevice()) {
+    VLOG(2, "CDlgMain::OnBtnUpdateCam: end } !GetDeviceManager().HasValidDevice()");
+    return ShowMessage(GetText(IDS_NO_UPDATE_CAMERA));
+  }
+  const std::unique_ptr<CFirmwareUpdate> pUpdate = m_parts.fnCreateFirmwareUpdate();
+  pUpdate->SetImagePath(m_szFirmwareImagePath);
+  CDlgFirmwareUpdate dialog(this, *pUpdate, m_parts.devices);
+  RunDialog(dialog);
+  m_szFirmwareImagePath = pUpdate->ImagePath();
 }
 
 void CDlgMain::OnTabDownloadRecord() {

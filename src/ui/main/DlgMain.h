@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "device/DeviceInfo.h"
 #include "device/NotifyIds.h"
@@ -17,6 +18,7 @@ class CNotifyManager;
 class CPlaybackModel;
 class CDlgRightBottomPane;
 class CDlgShortcutKeyPane;
+class CFirmwareUpdate;
 
 // What the main window works with; the panes of other windows are made by the factories.
 struct MainWindowParts {
@@ -26,6 +28,8 @@ struct MainWindowParts {
   std::function<QWidget*(QWidget* pParent)> fnCreateDeviceListPane;
   std::function<QWidget*(QWidget* pParent)> fnCreateVideoPane;
   CPlaybackModel* pPlayback = nullptr;  // null: the playback pane is a stand-in (tests)
+  // A firmware update for each opening of the firmware-update dialog.
+  std::function<std::unique_ptr<CFirmwareUpdate>()> fnCreateFirmwareUpdate;
 };
 
 enum MainMode { MODE_REAL = 0, MODE_PLAY_BACK = 1 };
@@ -101,6 +105,7 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   std::function<void(const std::u16string&)> m_fnShowMessage;
   std::function<int(QDialog&)> m_fnRunDialog;
   bool m_bClosing = false;
+  std::string m_szFirmwareImagePath;  // the image chosen last in this run, not stored
 
   static constexpr uint32_t kNotifyIds[] = {
       DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO,

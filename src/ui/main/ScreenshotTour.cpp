@@ -6,15 +6,20 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/AppContext.h"
 #include "config/ConfigFileManager.h"
+#include "device/DeviceManager.h"
 #include "device/IDeviceManager.h"
 #include "device/NotifyManager.h"
+#include "firmware/FirmwareUpdate.h"
 #include "lang/LanguageTable.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
+#include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
@@ -60,6 +65,10 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
     VisitDialog<CDlgShortcutKeyCamMicSet>(language, "microphone", fnVisit, &main, GetDeviceManager(),
                                           GetNotifyManager(), CEngCmd::Instance());
     VisitDialog<CDlgShortcutKeySnapshot>(language, "snapshot", fnVisit, &main, GetDeviceManager(), QString());
+    CAppContext& app = CAppContext::Current();
+    CFirmwareUpdate firmware(app.Loop(), app.DeviceManager(), app.EngOffCmd(), &app.DownloadRecordManager());
+    VisitDialog<CDlgFirmwareUpdate>(language, "firmware-update", fnVisit, &main, firmware,
+                                    GetDeviceManager());
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
