@@ -13,8 +13,10 @@
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
+#include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgDownloadRecord.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
@@ -60,6 +62,8 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
     VisitDialog<CDlgShortcutKeyCamMicSet>(language, "microphone", fnVisit, &main, GetDeviceManager(),
                                           GetNotifyManager(), CEngCmd::Instance());
     VisitDialog<CDlgShortcutKeySnapshot>(language, "snapshot", fnVisit, &main, GetDeviceManager(), QString());
+    VisitDialog<CDlgDownloadRecord>(language, "download-record", fnVisit, &main, GetDeviceManager(),
+                                    GetNotifyManager(), GetDownloadRecordManager(), config);
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
