@@ -32,13 +32,15 @@ class DlgDownloadRecordTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     Downloads().SetRecordFolder(m_scratch.Path("records"));
-    for (auto [dwId, szName, bHasSD] : {std::tuple{0x0A000001u, u"Yard", true}, {0x0A000002u, u"Hall", false},
+    for (auto [dwId, szName, bHasSD] : {std::tuple{0x0A000001u, u"Yard", true},
+                                        {0x0A000002u, u"Hall", false},
                                         {0x0A000003u, u"Gate", true}}) {
       DeviceInfo& device = Discover(dwId, szName, "VM0000001");
       device.bHasSD = bHasSD ? 1 : 0;
     }
     Yard().stDownloadRecord.SetRecordTime(FIRST, LAST);
-    m_dialog = std::make_unique<CDlgDownloadRecord>(m_main.get(), Devices(), Hub(), Downloads(), m_app->Config());
+    m_dialog =
+        std::make_unique<CDlgDownloadRecord>(m_main.get(), Devices(), Hub(), Downloads(), m_app->Config());
     m_dialog->SetConfirmRunner([this](const QString& szQuestion) {
       m_questions.push_back(szQuestion);
       if (m_fnDuringQuestion) m_fnDuringQuestion();
@@ -61,7 +63,8 @@ class DlgDownloadRecordTest : public MainWindowTest {
   // The balloon shown last: its control and text; closed afterwards.
   std::pair<int, QString> Balloon() {
     CBalloonTip& tip = CBalloonTip::Instance();
-    std::pair<int, QString> shown{tip.IsOpen() ? GetDlgCtrlID(tip.Target()) : 0, tip.IsOpen() ? tip.Text() : ""};
+    std::pair<int, QString> shown{tip.IsOpen() ? GetDlgCtrlID(tip.Target()) : 0,
+                                  tip.IsOpen() ? tip.Text() : ""};
     tip.Close();
     return shown;
   }
@@ -207,13 +210,32 @@ TEST_F(DlgDownloadRecordTest, CancelsAskFirstAndSayWhenTheTaskEndedMeanwhile) {
     bool bStillDownloading;
   };
   const Case cases[] = {
-      {"one, nothing running", false, false, true, false, 0, {D::IDC_CANCELDOWNLOAD, IDS_SELECT_DOWNLOAD_CAMERA},
+      {"one, nothing running",
+       false,
+       false,
+       true,
+       false,
+       0,
+       {D::IDC_CANCELDOWNLOAD, IDS_SELECT_DOWNLOAD_CAMERA},
        false},
       {"one, answered no", true, false, false, false, 1, {0, 0}, true},
       {"one, answered yes", true, false, true, false, 1, {D::IDC_CANCELDOWNLOAD, IDS_STOP_SUCCESS}, false},
-      {"one, ended meanwhile", true, false, true, true, 1, {D::IDC_CANCELDOWNLOAD, IDS_CAMERA_DOWNLOAD_FINISH},
+      {"one, ended meanwhile",
+       true,
+       false,
+       true,
+       true,
+       1,
+       {D::IDC_CANCELDOWNLOAD, IDS_CAMERA_DOWNLOAD_FINISH},
        false},
-      {"all, nothing running", false, true, true, false, 0, {D::IDC_CANCELALL, IDS_NO_DOWNLOAD_CAMERA}, false},
+      {"all, nothing running",
+       false,
+       true,
+       true,
+       false,
+       0,
+       {D::IDC_CANCELALL, IDS_NO_DOWNLOAD_CAMERA},
+       false},
       {"all, answered no", true, true, false, false, 1, {0, 0}, true},
       {"all, answered yes", true, true, true, false, 1, {D::IDC_CANCELALL, IDS_STOP_SUCCESS}, false},
       {"all, ended meanwhile", true, true, true, true, 1, {D::IDC_CANCELALL, IDS_NO_DOWNLOAD_CAMERA}, false},

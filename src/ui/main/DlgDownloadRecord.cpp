@@ -108,7 +108,8 @@ void CDlgDownloadRecord::CreateControls() {
   pClose->move(592, 4);
   connect(pClose, &QAbstractButton::clicked, this, &QDialog::reject);
 
-  for (const Caption& caption : kColumnCaptions) MakeLabel(*this, caption.rect)->SetText(GetText(caption.dwTextId));
+  for (const Caption& caption : kColumnCaptions)
+    MakeLabel(*this, caption.rect)->SetText(GetText(caption.dwTextId));
   m_pList = new CSkinListCtrl(this, IDC_LIST_CAMERA);
   m_pList->setGeometry(12, 79, 402, 320);
   m_pList->SetRowHeight(ROW_HEIGHT);
@@ -194,9 +195,10 @@ DeviceInfo* CDlgDownloadRecord::SelectedCamera() const {
 
 void CDlgDownloadRecord::ShowRecordRange(bool bPropose) {
   const DeviceInfo* pDevice = SelectedCamera();
-  const bool bKnown = pDevice != nullptr && pDevice->stDownloadRecord.IsGetRecordTime();
-  const QString szStart = bKnown ? QString::fromStdString(RecordTimeText(pDevice->stDownloadRecord.GetRecordStartTime())) : QString();
-  const QString szEnd = bKnown ? QString::fromStdString(RecordTimeText(pDevice->stDownloadRecord.GetRecordEndTime())) : QString();
+  const DownloadRecord* pRecord = pDevice != nullptr ? &pDevice->stDownloadRecord : nullptr;
+  const bool bKnown = pRecord != nullptr && pRecord->IsGetRecordTime();
+  const QString szStart = bKnown ? QString::fromStdString(RecordTimeText(pRecord->GetRecordStartTime())) : "";
+  const QString szEnd = bKnown ? QString::fromStdString(RecordTimeText(pRecord->GetRecordEndTime())) : "";
   Edit(IDC_RECORD_START).setText(szStart);
   Edit(IDC_RECORD_END).setText(szEnd);
   if (!bPropose) return;
@@ -255,7 +257,8 @@ void CDlgDownloadRecord::OnCancelDownload() {
     return ShowBalloon(IDC_CANCELDOWNLOAD, IDS_SELECT_DOWNLOAD_CAMERA, true);
   const uint32_t dwId = m_ids[size_t(nRow)];
   if (!Confirm(IDS_MSG_STOP)) return;
-  if (!m_downloads.IsDownloading(dwId)) return ShowBalloon(IDC_CANCELDOWNLOAD, IDS_CAMERA_DOWNLOAD_FINISH, true);
+  if (!m_downloads.IsDownloading(dwId))
+    return ShowBalloon(IDC_CANCELDOWNLOAD, IDS_CAMERA_DOWNLOAD_FINISH, true);
   m_downloads.CancelDownload(dwId);
   UpdateDownloadProgress();
   ShowBalloon(IDC_CANCELDOWNLOAD, IDS_STOP_SUCCESS, false);

@@ -76,13 +76,14 @@ class CDlgDownloadRecord final : public CDlgBasic, private INotifySink {
   CDownloadRecordManager& m_downloads;
   CConfigFileManager& m_config;
   CSkinListCtrl* m_pList = nullptr;
-  std::vector<uint32_t> m_ids;     // the camera of each row
-  std::set<uint32_t> m_finished;   // cameras whose last task finished while the dialog was open
+  std::vector<uint32_t> m_ids;    // the camera of each row
+  std::set<uint32_t> m_finished;  // cameras whose last task finished while the dialog was open
   QTimer m_progressTimer;
   QTimer m_rangeTimer;
   std::function<bool(const QString&)> m_fnConfirm;
   std::function<QString(const QString&)> m_fnChooseFolder;
 
-  static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE, DWORD_NOTIFYID_CAMERA_LIST_INFO,
+  static constexpr uint32_t kNotifyIds[] = {DWORD_NOTIFYID_CAMERA_EXIST_OFFLINE,
+                                            DWORD_NOTIFYID_CAMERA_LIST_INFO,
                                             DWORD_NOTIFYID_RECORD_DOWNLOAD_FINISH};
 };
