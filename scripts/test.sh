@@ -34,7 +34,7 @@ stage_start tsan-build nice -n 15 scripts/build.sh tsan velmora_unit_tests
 # the normal build only.
 stage san-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 VELMORA_TEST_TIMEOUT_SCALE=3 \
   scripts/netns-run.sh -- ctest --test-dir build-san --output-on-failure -j"$(nproc)" --timeout 900 \
-  -L 'unit|integration' -E '^VlcLivePlayer\.|integration\.test_velmora_(gui|atspi)|integration\.test_live_view_panes'
+  -L 'unit|integration' -E '^VlcLivePlayer\.|integration\.test_velmora_|integration\.test_live_view_panes'
 stage_wait tsan-build
 
 # Instrumented, the RTSP player cannot keep up with a live stream (one run: 1686 pictures but about

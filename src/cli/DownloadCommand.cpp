@@ -16,7 +16,6 @@
 #include "cli/DeviceInfoPrinter.h"
 #include "cli/JsonWriter.h"
 #include "cli/PasswordGate.h"
-#include "cli/RecordTimeText.h"
 #include "lang/LanguageTable.h"
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
@@ -25,6 +24,7 @@
 #include "record/DownloadProgress.h"
 #include "record/DownloadRecordManager.h"
 #include "record/DownloadRequest.h"
+#include "record/RecordTimeText.h"
 
 namespace {
 

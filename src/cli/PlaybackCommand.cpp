@@ -13,7 +13,6 @@
 #include "cli/DecodeHealth.h"
 #include "cli/JsonWriter.h"
 #include "cli/LiveSession.h"
-#include "cli/RecordTimeText.h"
 #include "cli/StreamHealthPrinter.h"
 #include "device/DeviceManager.h"
 #include "device/NotifyManager.h"
@@ -23,6 +22,7 @@
 #include "platform/TextConv.h"
 #include "protocol/MSCmd.h"
 #include "record/PlaybackModel.h"
+#include "record/RecordTimeText.h"
 
 namespace {
 constexpr unsigned PLAYBACK_SECONDS = 10;

@@ -9,13 +9,13 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
-#include "cli/RecordTimeText.h"
 #include "config/ConfigFileManager.h"
 #include "platform/TextConv.h"
 #include "protocol/MSCmd.h"
 #include "protocol/MSCmdEvents.h"
 #include "record/DownloadFolder.h"
 #include "record/RecordTimeMap.h"
+#include "record/RecordTimeText.h"
 
 namespace {
 struct RecordingsQuery {

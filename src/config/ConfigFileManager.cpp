@@ -63,6 +63,24 @@ bool CConfigFileManager::SetLanguageID(int nLanguageID) {
   return bRet;
 }
 
+bool CConfigFileManager::SetRecordPath(const std::u16string& szRecordPath) {
+  VLOG(3, "CConfigFileManager::SetRecordPath: beg { m_bFileExist:%d, szRecordPath:%s", m_bFileExist,
+       Utf16ToUtf8(szRecordPath).c_str());
+  if (szRecordPath.empty() || szRecordPath.size() >= kTextBufferSize ||
+      szRecordPath.find_first_of(u"\r\n") != std::u16string::npos) {
+    VLOG(1, "CConfigFileManager::SetRecordPath: end } refused");
+    return false;
+  }
+  m_szRecordPath = szRecordPath;
+  if (!m_bFileExist) {
+    VLOG(1, "CConfigFileManager::SetRecordPath: end } !m_bFileExist");
+    return false;
+  }
+  const bool bRet = WritePrivateProfileString("PATH", "record", Utf16ToUtf8(szRecordPath), m_path);
+  VLOG(3, "CConfigFileManager::SetRecordPath: end } bRet:%d", bRet);
+  return bRet;
+}
+
 bool CConfigFileManager::SetNetworkCardIndex(int iIndex) {
   TraceOut(0, "CConfigFileManager::SetNetworkCardIndex: beg { m_bFileExist:%d, iIndex:%d \n", m_bFileExist,
            iIndex);

@@ -1,5 +1,5 @@
 #pragma once
-// The settings file "Velmora.ini": read once at construction; three values are written back, and only
+// The settings file "Velmora.ini": read once at construction; four values are written back, and only
 // when the file existed.
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,9 @@ class CConfigFileManager {
   virtual bool IsShowDialogue() const { return m_bShowDialogue; }
   virtual int GetDebugLevel() const { return m_nDebugLevel; }
   virtual bool SetLanguageID(int nLanguageID);
+  // [PATH] record. A folder that would not read back whole (a line break, 260 characters or more) is
+  // refused and nothing changes.
+  virtual bool SetRecordPath(const std::u16string& szRecordPath);
   virtual bool SetNetworkCardIndex(int iIndex);
   virtual bool SetLocalIp(uint32_t ulLocalIp);
   virtual int GetNetworkCardIndex() const { return m_nNetworkCardIndex; }

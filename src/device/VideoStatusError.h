@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+// The start-video status of a camera whose SD card another user plays back.
+constexpr uint32_t VIDEO_STATUS_RECORD_PLAYED_BY_OTHER = 4;
+
 struct VideoStatusAction {
   uint32_t dwTextId = 0;          // message text, formatted with the camera's name
   bool bCancelSelection = false;  // the status concerns the selected camera's current play type

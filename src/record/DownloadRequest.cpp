@@ -1,6 +1,7 @@
 #include "record/DownloadRequest.h"
 
 #include "device/DeviceInfo.h"
+#include "device/VideoStatusError.h"
 #include "lang/TextIds.h"
 #include "record/DownloadRecordManager.h"
 #include "record/RecordTimeMap.h"
@@ -9,6 +10,8 @@ EDownloadRefusal CheckDownloadRequest(const CDownloadRecordManager& manager, con
                                       uint32_t dwStartTime, uint32_t dwEndTime) {
   if (manager.GetDownloadCount() >= MAX_DOWNLOAD_TASKS) return EDownloadRefusal::TooManyTasks;
   if (pDevice == nullptr) return EDownloadRefusal::NoCamera;
+  if (pDevice->dwCameraVideoStatus == VIDEO_STATUS_RECORD_PLAYED_BY_OTHER)
+    return EDownloadRefusal::PlayedByOther;
   if (manager.IsDownloading(pDevice->dwDVIPID)) return EDownloadRefusal::AlreadyDownloading;
   const DownloadRecord& record = pDevice->stDownloadRecord;
   if (!record.IsGetRecordTime()) return EDownloadRefusal::NoRecordingRange;
@@ -29,6 +32,8 @@ uint32_t DownloadRefusalTextId(EDownloadRefusal enRefusal) {
     case EDownloadRefusal::NoCamera:
     case EDownloadRefusal::AlreadyDownloading:
       return IDS_SELECT_NOTDOWNLOAD_CAMERA;
+    case EDownloadRefusal::PlayedByOther:
+      return IDS_HINT_OTHERSEESDCARD;
     case EDownloadRefusal::NoRecordingRange:
       return IDS_HINT_NORECORDTIME;
     case EDownloadRefusal::StartBeforeRecording:

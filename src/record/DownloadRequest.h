@@ -1,7 +1,8 @@
 #pragma once
 // What the download dialog (and velmoractl) decide before a download starts, in the dialog's
-// order: a free task slot, a camera, no running task of it, a range inside the camera's recording
-// range with its start not after its stop, and something in it not yet in the camera's folder.
+// order: a free task slot, a camera whose SD card no other user plays back, no running task of it, a range
+// inside the camera's recording range with its start not after its stop, and something in it not yet in the
+// camera's folder.
 #include <cstdint>
 
 struct DeviceInfo;
@@ -11,6 +12,7 @@ enum class EDownloadRefusal {
   None,
   TooManyTasks,
   NoCamera,
+  PlayedByOther,  // another user plays back the camera's SD card
   AlreadyDownloading,
   NoRecordingRange,  // the camera has not reported its recording range
   StartBeforeRecording,

@@ -3,15 +3,11 @@
 #include "device/CameraSelection.h"
 #include "device/CameraTypes.h"
 #include "device/IDownloadRecordManager.h"
+#include "device/VideoStatusError.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
 #include "ui/UiText.h"
 #include "ui/skin/DlgMessageBox.h"
-
-namespace {
-// The camera's start-video status when another user plays back its SD card.
-constexpr uint32_t VIDEO_STATUS_RECORD_PLAYED_BY_OTHER = 4;
-}  // namespace
 
 CDlgPlaybackCamList::CDlgPlaybackCamList(IDeviceManager& devices, CNotifyManager& notify,
                                          const IDownloadRecordManager* pDownloads, QWidget* pParent)

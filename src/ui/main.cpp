@@ -21,6 +21,7 @@
 #include "ui/VelmoraOptions.h"
 #include "ui/main/CameraAutoSelect.h"
 #include "ui/main/DlgCamInfoPane.h"
+#include "ui/main/DlgDownloadRecord.h"
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgRightBottomPane.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
         pUpdate->SetNoProgressLimit(app.Config().GetFirmwareNoProgressLimit());
         return pUpdate;
       }});
+  main.SetDownloadDialogFactory([&app](QWidget* pParent) {
+    return std::make_unique<CDlgDownloadRecord>(pParent, app.DeviceManager(), app.NotifyManager(),
+                                                app.DownloadRecordManager(), GetConfigFileManager());
+  });
   if (!pVideoPane->Init()) std::fprintf(stderr, "velmora: %s\n", pVideoPane->InitError().c_str());
   main.ShortcutKeyPane().SetSnapshotTaker(
       [pVideoPane](const QString& szPath) { return pVideoPane->Snapshot(szPath.toStdString()); });

@@ -2,15 +2,15 @@
 finds an application's shown accessible by role and name, the way a screen reader or an automation tool
 does, and presses it. The caller gives it the session bus (DBUS_SESSION_BUS_ADDRESS) and display.
 
-    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--within ROLE:NAME] [--descendants] [--set-text TEXT]
-                            [--press]
+    python3 atspi_client.py APP ROLE NAME TIMEOUT_S [--within ROLE[:NAME]] [--descendants] [--press]
+                            [--action ACTION] [--set-text TEXT]
 
-prints one JSON line: the accessible found (role, name, description, states, actions, the names of
-its ancestors up to the application, and the names of the application's push buttons), or
-{"found": false, ...} when none turned up in time. --within looks only under the first shown
-accessible of that role and name; --descendants adds "ROLE:NAME" of everything under the one found
-(shown or not: a closed list's items); with --set-text the text of the editable text found was
-replaced; with --press its first action ran."""
+prints one JSON line: the accessible found (role, name, description, states, actions, its text where
+it has one, the names of its ancestors up to the application, and the names of the application's
+push buttons), or {"found": false, ...} when none turned up in time. --within looks only under the
+first shown accessible of that role (and name); --descendants adds "ROLE:NAME" of everything under
+the one found (shown or not: a closed list's items); --press runs its first action, --action the
+action of that name, --set-text replaces its editable text."""
 import json
 import sys
 import time
@@ -27,10 +27,14 @@ def application(name):
     return None
 
 
-def find(root, role, name):
-    """The first shown accessible under the root with the role and name."""
-    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRoleName() == role and a.name == name and
-                                  a.getState().contains(pyatspi.STATE_SHOWING))
+def find(root, role, name=None):
+    """The first shown accessible with the role and name (any name when None)."""
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRoleName() == role and
+                                  (name is None or a.name == name) and a.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def option(name):
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv[5:] else None
 
 
 def descendants(accessible):
@@ -43,25 +47,29 @@ def describe(accessible, app):
         ancestors.append(f"{parent.getRoleName()}:{parent.name}")
         parent = parent.parent
     action = accessible.queryAction()
+    try:
+        text = accessible.queryText().getText(0, -1)
+    except NotImplementedError:
+        text = None
     buttons = pyatspi.findAllDescendants(app, lambda a: a is not None and a.getRoleName() == "push button")
     return {"found": True, "role": accessible.getRoleName(), "name": accessible.name,
             "description": accessible.description,
             "states": sorted(pyatspi.stateToString(s) for s in accessible.getState().getStates()),
-            "actions": [action.getName(i) for i in range(action.nActions)], "ancestors": ancestors,
+            "actions": [action.getName(i) for i in range(action.nActions)], "text": text, "ancestors": ancestors,
             "buttons": sorted(b.name for b in buttons if b.getState().contains(pyatspi.STATE_SHOWING))}
 
 
 def main():
     app_name, role, name, timeout_s = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
     options = sys.argv[5:]
-    within = options[options.index("--within") + 1].split(":", 1) if "--within" in options else None
     deadline, app, found = time.monotonic() + timeout_s, None, None
     while time.monotonic() < deadline and found is None:
         if app is None and (app := application(app_name)) is not None:
             app.set_cache_mask(Atspi.Cache.NONE)  # the list changes while we look
         root = app
-        if app is not None and within is not None:
-            root = find(app, within[0], within[1])
+        if app is not None and (within := option("--within")) is not None:
+            within_role, _, within_name = within.partition(":")
+            root = find(app, within_role, within_name or None)
         found = find(root, role, name) if root is not None else None
         if found is None:
             time.sleep(0.5)
@@ -71,10 +79,14 @@ def main():
     report = describe(found, app)
     if "--descendants" in options:
         report["descendants"] = descendants(found)
-    if "--set-text" in options:
-        report["set"] = found.queryEditableText().setTextContents(options[options.index("--set-text") + 1])
     if "--press" in options:
         report["pressed"] = found.queryAction().doAction(0)
+    if (name := option("--action")) is not None:
+        action = found.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        report["pressed"] = name in names and action.doAction(names.index(name))
+    if (text := option("--set-text")) is not None:
+        report["set"] = found.queryEditableText().setTextContents(text)
     print(json.dumps(report))
 
 

@@ -189,6 +189,43 @@ TEST_F(SkinListCtrlTest, KeysMoveTheCurrentRowKeepItInViewAndEnterActivatesIt) {
   EXPECT_EQ(activated[0][0].toInt(), 1);
 }
 
+// The owner hears of every move of the current row to another line, and of its loss, once.
+TEST_F(SkinListCtrlTest, CurrentRowChangesReachTheOwnerOnce) {
+  Fill(12);
+  QSignalSpy changes(&m_list, &CSkinListCtrl::CurrentRowChanged);
+  const auto click = [this](int nRow) {
+    QTest::mouseClick(&m_list, Qt::LeftButton, Qt::NoModifier, QPoint(50, nRow * kRowHeight + 5));
+  };
+  struct Step {
+    const char* szName;
+    std::function<void()> fnAct;
+    std::vector<int> signalled;  // the rows signalled by the step
+    int nCurrent;
+  };
+  const Step steps[] = {
+      {"click", [&] { click(3); }, {3}, 3},
+      {"click again", [&] { click(3); }, {}, 3},
+      {"key", [&] { QTest::keyClick(&m_list, Qt::Key_Down); }, {4}, 4},
+      {"key at the end", [&] { QTest::keyClick(&m_list, Qt::Key_End); }, {11}, 11},
+      {"set", [&] { m_list.SetCurrentRow(2); }, {2}, 2},
+      {"row above removed", [&] { m_list.ReplaceRows(0, 1, {}); }, {}, 1},
+      {"row above inserted", [&] { m_list.ReplaceRows(0, 0, {TextRow("new")}); }, {}, 2},
+      {"current row replaced", [&] { m_list.ReplaceRows(2, 1, {TextRow("changed")}); }, {}, 2},
+      {"current row removed", [&] { m_list.ReplaceRows(2, 1, {}); }, {-1}, -1},
+      {"set again", [&] { m_list.SetCurrentRow(10); }, {10}, 10},
+      {"rows replaced, current kept", [&] { Fill(11); }, {}, 10},
+      {"rows replaced, current gone", [&] { Fill(5); }, {-1}, -1},
+  };
+  for (const Step& step : steps) {
+    changes.clear();
+    step.fnAct();
+    std::vector<int> signalled;
+    for (const QList<QVariant>& args : changes) signalled.push_back(args.at(0).toInt());
+    EXPECT_EQ(signalled, step.signalled) << step.szName;
+    EXPECT_EQ(m_list.CurrentRow(), step.nCurrent) << step.szName;
+  }
+}
+
 // Screen readers see the rows as a tree: first-level rows under the list, second-level rows under
 // the row above them, each named by its tree-column text and described by its other cells.
 TEST_F(SkinListCtrlTest, RowsAreATreeOfNamedItemsWithTheCurrentOneSelected) {

@@ -90,6 +90,30 @@ TEST_F(ConfigFileManagerTest, ReadsTheSettingsAndWritesBackThreeValues) {
   EXPECT_EQ(reread.GetLocalIp(), 0xC0A80A02u);
 }
 
+// The download dialog's folder is stored only as it reads back whole.
+TEST_F(ConfigFileManagerTest, RecordFolderIsWrittenOnlyWhenItReadsBackWhole) {
+  const struct {
+    std::u16string szPath;
+    bool bStored;
+  } cases[] = {
+      {u"/srv/\u5f55\u50cf/", true},
+      {u"/srv/" + std::u16string(254, u'a'), true},  // 259 characters
+      {u"/srv/" + std::u16string(255, u'a'), false},
+      {u"/srv/a\nrecord=/etc", false},
+      {u"/srv/a\r", false},
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    WriteSettings("[PATH]\r\nrecord=/old/\r\n[LANGUAGE]\r\nID=9\r\n");
+    CConfigFileManager manager(m_dir.Path());
+    EXPECT_EQ(manager.SetRecordPath(c.szPath), c.bStored) << c.szPath.size();
+    const std::u16string szExpected = c.bStored ? c.szPath : u"/old/";
+    EXPECT_EQ(manager.GetRecordPath(), szExpected);
+    EXPECT_EQ(CConfigFileManager(m_dir.Path()).GetRecordPath(), szExpected);
+    EXPECT_NE(ReadSettings().find("ID=9\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(ConfigFileManagerTest, ProtocolKeysKeepTheDefaultWhenInvalidAndAreNeverLogged) {
   const ProtocolKeys defaults;
   struct Case {

@@ -196,7 +196,9 @@ void CDlgMain::OnTabUpdateCam() {
 
 void CDlgMain::OnTabDownloadRecord() {
   if (!m_parts.devices.HasValidDevice()) return ShowMessage(GetText(IDS_NOCAMERA_FORDOWNLOAD));
-  ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY));
+  if (!m_fnCreateDownloadDialog) return;
+  const std::unique_ptr<QDialog> pDialog = m_fnCreateDownloadDialog(this);
+  RunDialog(*pDialog);
 }
 
 void CDlgMain::OnBtnVersion() {

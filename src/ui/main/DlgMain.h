@@ -69,6 +69,10 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   }
   // Runs a modal dialog; replaced in tests likewise. Returns the dialog's result.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
+  // Makes the download-record dialog the Download tab opens; without it the tab opens nothing.
+  void SetDownloadDialogFactory(std::function<std::unique_ptr<QDialog>(QWidget* pParent)> fnCreate) {
+    m_fnCreateDownloadDialog = std::move(fnCreate);
+  }
 
   static constexpr int TAB_COUNT = 5;
   static constexpr int TITLE_BUTTON_COUNT = 6;
@@ -104,6 +108,7 @@ class CDlgMain final : public CDlgBasic, private INotifySink {
   CDlgRightBottomPane* m_pRightBottomPane = nullptr;
   std::function<void(const std::u16string&)> m_fnShowMessage;
   std::function<int(QDialog&)> m_fnRunDialog;
+  std::function<std::unique_ptr<QDialog>(QWidget*)> m_fnCreateDownloadDialog;
   bool m_bClosing = false;
   std::string m_szFirmwareImagePath;  // the image chosen last in this run, not stored
 

@@ -19,6 +19,7 @@
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgDownloadRecord.h"
 #include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgMain.h"
@@ -69,6 +70,8 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
     CFirmwareUpdate firmware(app.Loop(), app.DeviceManager(), app.EngOffCmd(), &app.DownloadRecordManager());
     VisitDialog<CDlgFirmwareUpdate>(language, "firmware-update", fnVisit, &main, firmware,
                                     GetDeviceManager());
+    VisitDialog<CDlgDownloadRecord>(language, "download-record", fnVisit, &main, GetDeviceManager(),
+                                    GetNotifyManager(), GetDownloadRecordManager(), config);
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);

@@ -62,11 +62,13 @@ void CSkinListCtrl::SetIconStrip(const QString& szPath, int nFrames) {
 
 void CSkinListCtrl::SetRows(std::vector<SkinListRow> rows) {
   std::vector<SkinListRow> before = std::exchange(m_rows, std::move(rows));
-  if (m_nCurrent >= RowCount()) m_nCurrent = -1;
+  const bool bCurrentGone = m_nCurrent >= RowCount();
+  if (bCurrentGone) m_nCurrent = -1;
   if (m_nHover >= RowCount()) m_nHover = -1;
   UpdateScrollRange();
   update();
   AnnounceRowChanges(before);
+  if (bCurrentGone) Q_EMIT CurrentRowChanged(-1);
 }
 
 void CSkinListCtrl::AnnounceRowChanges(const std::vector<SkinListRow>& before) {
@@ -150,13 +152,15 @@ void CSkinListCtrl::RemoveRows(int nAt, int nCount) {
   if (CSkinListAccessible* pAccessible = CSkinListAccessible::Made(*this))
     pAccessible->RowsRemoved(nAt, nCount);
   m_rows.erase(m_rows.begin() + nAt, m_rows.begin() + nAt + nCount);
+  const bool bCurrentGone = m_nCurrent >= nAt && m_nCurrent < nAt + nCount;
   if (m_nCurrent >= nAt + nCount)
     m_nCurrent -= nCount;
-  else if (m_nCurrent >= nAt)
+  else if (bCurrentGone)
     m_nCurrent = -1;
   if (m_nHover >= RowCount()) m_nHover = -1;
   UpdateScrollRange();
   UpdateFrom(nAt);
+  if (bCurrentGone) Q_EMIT CurrentRowChanged(-1);
 }
 
 void CSkinListCtrl::UpdateFrom(int nRow) {
@@ -212,7 +216,9 @@ void CSkinListCtrl::SetCurrentRow(int nRow) {
   const int nBefore = m_nCurrent;
   m_nCurrent = nRow >= 0 && nRow < RowCount() ? nRow : -1;
   update();
-  if (m_nCurrent != nBefore) AnnounceCurrentRow();
+  if (m_nCurrent == nBefore) return;
+  AnnounceCurrentRow();
+  Q_EMIT CurrentRowChanged(m_nCurrent);
 }
 
 void CSkinListCtrl::AnnounceCurrentRow() {

@@ -3,7 +3,8 @@
 // with a skinned vertical scroll bar at the right edge. A row shows the pointer over it (hover), the
 // row clicked last (current) and one row the owner marks active; rows of the second level are
 // indented in the tree column under a connector. Cells carry their own text colour, an icon frame
-// from one strip, and a tooltip. Double and right clicks reach the owner with the row (-1 outside).
+// from one strip, and a tooltip. Double and right clicks reach the owner with the row (-1 outside),
+// and so does every change of the current row to another line (-1: none).
 // With the keyboard focus, Up/Down/Home/End/Page Up/Page Down move the current row (kept in view) and
 // Enter does what a double click does; the current row then carries the kit's focus mark.
 #include <QColor>
@@ -85,6 +86,9 @@ class CSkinListCtrl final : public QWidget {
  Q_SIGNALS:
   void ItemDoubleClicked(int nRow);
   void ItemRightClicked(int nRow, QPoint globalPos);
+  // The current row is another line now: clicked, moved by a key or SetCurrentRow, or gone with its
+  // row (-1). Rows inserted or removed above it move it without this signal.
+  void CurrentRowChanged(int nRow);
 
  protected:
   bool event(QEvent* pEvent) override;

@@ -1,5 +1,6 @@
 #pragma once
-// Record times as velmoractl prints and reads them: "YYYY-MM-DD HH:MM:SS" of the camera's clock.
+// Record times as velmoractl and the download dialog print and read them: "YYYY-MM-DD HH:MM:SS" of
+// the camera's clock.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/RecordTimeText.h"
+#include "record/RecordTimeText.h"
 
 #include <cstdio>
 #include <ctime>
