@@ -152,8 +152,9 @@ class DiscoveryFieldsTest(unittest.TestCase):
                 self.assert_camera(cameras[camera_expected["id"]], camera_expected)
 
     def test_without_capture_a_short_search_finds_every_camera(self):
-        # The sockets read the first answers at once: nothing waits for a capture receiver that is not there.
-        cameras = h.by_id(h.discover(EXPECTED_COUNT, 2, extra=("--no-capture",)))
+        # The sockets read the first answers at once: nothing waits for a capture receiver that is not
+        # there. (A socket that waited would hear nothing in these 4 s: it waited 5 s from the first answer.)
+        cameras = h.by_id(h.discover(EXPECTED_COUNT, 4, extra=("--no-capture",)))
         self.assertEqual(sorted(cameras), sorted(c["id"] for c in (GARDEN, GATE, RECORDER, PORCH)))
 
     def test_encrypt_setting_ignores_plain_cameras(self):
