@@ -60,6 +60,16 @@ class CamSetPaneTest : public MainWindowTest {
     return seen;
   }
 
+  // The body of the first datagram with the code that arrives within a second.
+  std::vector<uint8_t> ReceiveBody(uint8_t byCode) {
+    while (std::optional<PeerDatagram> datagram = m_camera.Receive(1000)) {
+      const auto* p = reinterpret_cast<const uint8_t*>(datagram->szData.data());
+      if (datagram->szData.size() >= COMMAND_HEADER_SIZE && p[1] == byCode)
+        return {p + COMMAND_HEADER_SIZE, p + datagram->szData.size()};
+    }
+    return {};
+  }
+
   // The camera's preset list as it reports it: every preset 1 to n, with an empty name when it has
   // none, in names of L bytes.
   void ReportPresets(DeviceInfo& device, uint16_t usCount, uint8_t byNameLength,
@@ -237,8 +247,19 @@ TEST_F(CamSetPaneTest, PatrolRefusesOverlapsAndSendsTheSchedule) {
   EXPECT_EQ(CBalloonTip::Instance().Target(), &dialog.EndTime());
   ASSERT_EQ(dialog.RangeList().RowCount(), 1);
   EXPECT_EQ(dialog.RangeList().CellText(0, 0), "08:00 - 09:00");
+  m_camera.Receive(0);
   dialog.Button(CDlgPTZScanSchedule::CMD_OK).click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  // As the camera reads it: u8 operation, u8 enabled, u8 group count, per group {u8 number, u8 preset
+  // count n, n presets}, u8 range count, per range {u8 group, u32 start, u32 end}.
+  const std::vector<uint8_t> body = ReceiveBody(0x2F);
+  const std::vector<uint8_t> expected = {1, 0, 10,  // set, off, 10 groups
+                                         0, 0, 1,  1, 5, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0,  //
+                                         1, 1, 0,  0, 8, 0, 0, 0, 9, 0};  // group 1 08:00 - 09:00
+  ASSERT_GE(body.size(), expected.size());
+  EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + ptrdiff_t(expected.size())), expected);
+  EXPECT_TRUE(
+      std::all_of(body.begin() + ptrdiff_t(expected.size()), body.end(), [](uint8_t b) { return b == 0; }));
   const PatrolSchedule& kept = device.stPatrolSchedule;
   EXPECT_EQ(kept.byTimeRangeCount, 1);
   EXPECT_EQ(kept.ranges[0].byGroupNumber, 1);
