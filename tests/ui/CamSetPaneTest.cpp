@@ -164,6 +164,9 @@ TEST_F(CamSetPaneTest, SpeedAboveTheByteCannotBeTyped) {
     pSpeed->clear();
     QTest::keyClicks(pSpeed, "0255");
     EXPECT_EQ(pSpeed->text(), "0");
+    pSpeed->setText("7");  // as a screen reader sets it
+    pSpeed->setText("300");
+    EXPECT_EQ(pSpeed->text(), "7");
   }
 }
 

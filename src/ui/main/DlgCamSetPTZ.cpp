@@ -98,6 +98,15 @@ void CDlgCamSetPTZ::CreateControls() {
   for (CSkinEdit* pSpeed : {m_pHorizontalSpeed, m_pVerticalSpeed}) {
     pSpeed->setValidator(new QRegularExpressionValidator(SPEED_PATTERN, pSpeed));
     pSpeed->setText(QString::number(DEFAULT_SPEED));
+    // Text set from outside the keyboard (a screen reader, an automation tool) passes no validator:
+    // a value outside 0-255 gives way to the last one inside.
+    connect(pSpeed, &QLineEdit::textChanged, this,
+            [pSpeed, szLast = pSpeed->text()](const QString& szText) mutable {
+              if (szText.isEmpty() || pSpeed->hasAcceptableInput())
+                szLast = szText;
+              else
+                pSpeed->setText(szLast);
+            });
   }
   m_labels[LABEL_HSPEED]->SetBuddy(m_pHorizontalSpeed);
   m_labels[LABEL_VSPEED]->SetBuddy(m_pVerticalSpeed);
