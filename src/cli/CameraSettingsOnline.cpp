@@ -8,6 +8,8 @@
 
 #include "cli/CameraSettings.h"
 #include "cli/DeviceInfoPrinter.h"
+#include "device/PatrolEditor.h"
+#include "device/PtzPresets.h"
 #include "lang/TextIds.h"
 #include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
@@ -356,7 +358,10 @@ ApplyResult ApplyPresetName(SettingRun& run, const std::vector<std::string>& val
   const std::string name = Joined({values.begin() + 1, values.end()});
   if (Validation error = ValidatePresetName(name, pList ? pList->byNameLength : 0))
     return RefusedText(error->dwTextId, error->args);
-  Eng().Cmd_PTZPresetName(run.device.dwDVIPID, static_cast<uint16_t>(n), name);
+  const PresetNames named = NamedPresets(pList->mapNames);
+  PresetNames edited = named;
+  edited[static_cast<uint32_t>(n)] = name;
+  SendPresetChanges(Eng(), run.device.dwDVIPID, PresetChanges(named, edited));
   return {};
 }
 
@@ -423,29 +428,22 @@ std::optional<ApplyResult> ApplyPatrolGroup(PatrolSchedule& schedule, const std:
     int nLength = 0;
     if (std::sscanf(p, "%u%n", &uPreset, &nLength) != 1 || uPreset > 255)
       return Refused("not a preset list: " + text);
-    if (Validation error = ValidatePatrolPresetAdd(group)) return RefusedText(error->dwTextId, error->args);
-    group.byPresets[group.byPresetCount++] = static_cast<uint8_t>(uPreset);
+    if (Validation error = AddPatrolPreset(group, static_cast<uint8_t>(uPreset)))
+      return RefusedText(error->dwTextId, error->args);
     p += nLength;
     if (*p == ',') ++p;
   }
   return std::nullopt;
 }
 
-// "G:HH:MM-HH:MM" appended to the time ranges.
-std::optional<ApplyResult> ApplyPatrolRange(PatrolSchedule& schedule, const std::string& text) {
+// "G:HH:MM-HH:MM" added to the time ranges in their order.
+std::optional<ApplyResult> ApplyPatrolRange(PatrolRanges& ranges, const std::string& text) {
   unsigned uGroup = 0, h1 = 0, m1 = 0, h2 = 0, m2 = 0;
   if (std::sscanf(text.c_str(), "%u:%u:%u-%u:%u", &uGroup, &h1, &m1, &h2, &m2) != 5 ||
       uGroup >= PATROL_GROUPS || h1 > 24 || h2 > 24 || m1 > 59 || m2 > 59)
     return Refused("a time range is G:HH:MM-HH:MM: " + text);
-  const uint32_t dwStart = h1 * 256 + m1, dwEnd = h2 * 256 + m2;
-  if (Validation error =
-          ValidatePatrolTimeRangeAdd({schedule.ranges, schedule.byTimeRangeCount}, dwStart, dwEnd))
+  if (Validation error = AddPatrolRange(ranges, static_cast<uint8_t>(uGroup), h1 * 256 + m1, h2 * 256 + m2))
     return RefusedText(error->dwTextId, error->args);
-  PatrolTimeRange& range = schedule.ranges[schedule.byTimeRangeCount++];
-  range = PatrolTimeRange{};
-  range.byGroupNumber = static_cast<uint8_t>(uGroup);
-  range.dwStart = dwStart;
-  range.dwEnd = dwEnd;
   return std::nullopt;
 }
 
@@ -456,6 +454,7 @@ ApplyResult ApplyPatrol(SettingRun& run, const std::vector<std::string>& values)
   if (!FetchPatrol(run)) return {ApplyResult::Failed, "the camera did not report its patrol schedule"};
   PatrolSchedule schedule = run.device.stPatrolSchedule;
   schedule.byOperation = PATROL_OP_SET;
+  PatrolRanges ranges = LoadPatrolRanges(schedule);
   bool bRangesGiven = false;
   for (const auto& [key, text] : pairs) {
     std::optional<ApplyResult> refused;
@@ -464,12 +463,13 @@ ApplyResult ApplyPatrol(SettingRun& run, const std::vector<std::string>& values)
     } else if (key == "group") {
       refused = ApplyPatrolGroup(schedule, text);
     } else {
-      if (!bRangesGiven) schedule.byTimeRangeCount = 0;  // the ranges given replace the stored ones
+      if (!bRangesGiven) ranges.clear();  // the ranges given replace the stored ones
       bRangesGiven = true;
-      refused = ApplyPatrolRange(schedule, text);
+      refused = ApplyPatrolRange(ranges, text);
     }
     if (refused) return *refused;
   }
+  StorePatrolRanges(schedule, ranges);
   const uint32_t dwId = run.device.dwDVIPID;
   if (!WaitForEvent<EVT_PATROL_SCHEDULE>(
           run, Eng(), [&] { Eng().Cmd_AutoScanSchedule(dwId, schedule); },

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lang/TextIds.h"
+#include "protocol/CmdViewer.h"
 
 namespace {
 constexpr uint32_t DOME_BAUD_RATES[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
@@ -66,7 +67,8 @@ Validation ValidateBitrate(int64_t nBitrate) {
 
 Validation ValidatePresetName(std::string_view szNameUtf8, uint8_t byNameLength) {
   if (szNameUtf8.empty()) return Error(IDS_HINT_VALUE_EMPTY_ERROR);
-  if (szNameUtf8.size() + 1 >= byNameLength) return Error(IDS_HINT_PRESETNAMETOOLONG);
+  if (szNameUtf8.size() + 1 >= byNameLength || szNameUtf8.size() > PTZ_DATA_BYTES)
+    return Error(IDS_HINT_PRESETNAMETOOLONG);
   return std::nullopt;
 }
 

@@ -44,7 +44,8 @@ Validation ValidateRtmp(bool bEnabled1, std::string_view szUrl1, bool bEnabled2,
 Validation ValidateBitrate(int64_t nBitrate);
 
 // A preset name must not be empty, and its UTF-8 form with the terminating zero must take fewer
-// than L bytes (L the camera's name length).
+// than L bytes (L the camera's name length) and the name itself at most the 16 bytes the
+// preset command carries, so that no name is ever cut.
 Validation ValidatePresetName(std::string_view szNameUtf8, uint8_t byNameLength);
 
 Validation ValidateTimeFormat(unsigned nFormatIndex);

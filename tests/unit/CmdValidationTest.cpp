@@ -71,6 +71,11 @@ TEST(CmdValidationTest, BitrateFormatClockPresetName) {
   EXPECT_FALSE(ValidatePresetName("Gate12", 8));
   ExpectError(ValidatePresetName("Gate123", 8), IDS_HINT_PRESETNAMETOOLONG);
   ExpectError(ValidatePresetName("", 8), IDS_HINT_VALUE_EMPTY_ERROR);
+  // With L = 32 the command's 16 bytes are the limit: sixteen bytes fit, seventeen do not, even when
+  // the seventeenth ends a two-byte character.
+  EXPECT_FALSE(ValidatePresetName("Gate-at-the-barn", 32));
+  ExpectError(ValidatePresetName("Gate-at-the-barn1", 32), IDS_HINT_PRESETNAMETOOLONG);
+  ExpectError(ValidatePresetName("Gate-at-the-bar\xC3\xA9", 32), IDS_HINT_PRESETNAMETOOLONG);  // 17 bytes
 }
 
 TEST(CmdValidationTest, PatrolLimitsAndOverlaps) {

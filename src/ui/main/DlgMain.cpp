@@ -17,8 +17,10 @@
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
+#include "protocol/EngCmd.h"
 #include "ui/UiText.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgCamSetPane.h"
 #include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgNetworkAdapter.h"
@@ -62,7 +64,6 @@ constexpr QPoint CAM_SET_AT(9, 496);
 constexpr QPoint SHORTCUT_AT(292, 582);
 constexpr QPoint RIGHT_BOTTOM_AT(289, 616);
 constexpr QSize DEVICE_LIST_SIZE(275, 464);
-constexpr QSize CAM_SET_SIZE(275, 229);
 }  // namespace
 
 CDlgMain::CDlgMain(MainWindowParts parts) : CDlgBasic(nullptr, Kind::Dialog), m_parts(std::move(parts)) {
@@ -135,8 +136,10 @@ void CDlgMain::CreatePanes() {
   m_pVideoPane = m_parts.fnCreateVideoPane ? m_parts.fnCreateVideoPane(this)
                                            : new CDlgNotReadyPane(this, VIDEO_RECT.size());
   m_pVideoPane->setGeometry(VIDEO_RECT);
-  m_pCamSetPane = new CDlgNotReadyPane(this, CAM_SET_SIZE);
-  m_pCamSetPane->move(CAM_SET_AT);
+  auto* pCamSetPane = new CDlgCamSetPane(this, m_parts.devices, m_parts.notify, CEngCmd::Instance());
+  pCamSetPane->SetDialogRunner([this](QDialog& dialog) { return RunDialog(dialog); });
+  pCamSetPane->move(CAM_SET_AT);
+  m_pCamSetPane = pCamSetPane;
   m_pShortcutKeyPane = new CDlgShortcutKeyPane(this, m_parts.devices, m_parts.notify);
   m_pShortcutKeyPane->move(SHORTCUT_AT);
   m_pRightBottomPane = new CDlgRightBottomPane(this, m_parts.devices, m_parts.notify, m_parts.pPlayback);

@@ -19,12 +19,15 @@
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
 #include "ui/main/DlgAbout.h"
+#include "ui/main/DlgCamSetPTZ.h"
 #include "ui/main/DlgDownloadRecord.h"
 #include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
 #include "ui/main/DlgMain.h"
 #include "ui/main/DlgNetworkAdapter.h"
 #include "ui/main/DlgNotReady.h"
+#include "ui/main/DlgPTZPreset.h"
+#include "ui/main/DlgPTZScanSchedule.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
 #include "ui/skin/DlgMessageBox.h"
@@ -72,6 +75,12 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
                                     GetDeviceManager());
     VisitDialog<CDlgDownloadRecord>(language, "download-record", fnVisit, &main, GetDeviceManager(),
                                     GetNotifyManager(), GetDownloadRecordManager(), config);
+    VisitDialog<CDlgCamSetPTZ>(language, "camera-setting-ptz", fnVisit, nullptr, GetDeviceManager(),
+                               GetNotifyManager(), CEngCmd::Instance());
+    VisitDialog<CDlgPTZPreset>(language, "preset-manager", fnVisit, &main, GetDeviceManager(),
+                               CEngCmd::Instance(), CameraKey{});
+    VisitDialog<CDlgPTZScanSchedule>(language, "patrol-schedule", fnVisit, &main, GetDeviceManager(),
+                                     CEngCmd::Instance(), CameraKey{});
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
