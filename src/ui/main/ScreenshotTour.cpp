@@ -27,6 +27,7 @@
 #include "ui/main/DlgNotReady.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
+#include "ui/main/DlgSystemRTSP.h"
 #include "ui/skin/DlgMessageBox.h"
 
 namespace {
@@ -72,6 +73,10 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
                                     GetDeviceManager());
     VisitDialog<CDlgDownloadRecord>(language, "download-record", fnVisit, &main, GetDeviceManager(),
                                     GetNotifyManager(), GetDownloadRecordManager(), config);
+    const DeviceInfo* pSelected = GetDeviceManager().GetSelectedDevice();
+    VisitDialog<CDlgSystemRTSP>(language, "rtsp-quality", fnVisit, &main, app.Loop(), GetDeviceManager(),
+                                GetNotifyManager(), CEngCmd::Instance(),
+                                pSelected ? CameraKey::Of(*pSelected) : CameraKey{});
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
