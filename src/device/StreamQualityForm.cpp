@@ -38,7 +38,8 @@ CStreamQualityForm::CStreamQualityForm(const DeviceInfo& device, const DeviceInf
 
 std::vector<StreamEntry> CStreamQualityForm::FpsEntries() const {
   std::vector<StreamEntry> entries;
-  for (int i = 0; i < m_quality.GetFpsCount(); ++i) entries.push_back({m_quality.GetFpsText(i), m_quality.GetFpsData(i)});
+  for (int i = 0; i < m_quality.GetFpsCount(); ++i)
+    entries.push_back({m_quality.GetFpsText(i), m_quality.GetFpsData(i)});
   return entries;
 }
 
@@ -70,12 +71,14 @@ StreamChoice CStreamQualityForm::Select(const StreamValues& values) const {
 }
 
 uint32_t CStreamQualityForm::ProposedBitrate(int nFps, int nRes) const {
-  if (!InList(nFps, m_quality.GetFpsCount()) || !InList(nRes, m_quality.GetResCount(m_bExtendedRes))) return 0;
+  if (!InList(nFps, m_quality.GetFpsCount()) || !InList(nRes, m_quality.GetResCount(m_bExtendedRes)))
+    return 0;
   return m_quality.GetBpsDefaultValue(m_bPal, m_quality.GetFpsData(nFps), m_quality.GetResData(nRes));
 }
 
 Validation CStreamQualityForm::Check(const StreamChoice& choice) const {
-  if (!InList(choice.nFps, m_quality.GetFpsCount())) return FieldError(IDS_HINT_VALUE_EMPTY_ERROR, {}, STREAM_FPS);
+  if (!InList(choice.nFps, m_quality.GetFpsCount()))
+    return FieldError(IDS_HINT_VALUE_EMPTY_ERROR, {}, STREAM_FPS);
   if (!InList(choice.nRes, m_quality.GetResCount(m_bExtendedRes)))
     return FieldError(IDS_HINT_VALUE_EMPTY_ERROR, {}, STREAM_RES);
   if (m_bFormat && !InList(choice.nFormat, m_quality.GetVideoFormatCount()))

@@ -22,7 +22,8 @@ CStreamQualityControls::CStreamQualityControls(CSkinComboBox& fps, CSkinComboBox
   QObject::connect(&m_res, &CSkinComboBox::SelChange, &m_res, [this](int) { ProposeBitrate(); });
 }
 
-void CStreamQualityControls::Load(const DeviceInfo& device, const DeviceInfo* pRecorder, StreamFormKind enKind) {
+void CStreamQualityControls::Load(const DeviceInfo& device, const DeviceInfo* pRecorder,
+                                  StreamFormKind enKind) {
   m_form.emplace(device, pRecorder, enKind);
   Fill(m_fps, m_form->FpsEntries());
   Fill(m_res, m_form->ResEntries());
@@ -42,7 +43,8 @@ void CStreamQualityControls::Show(const StreamValues& values) {
 StreamChoice CStreamQualityControls::Choice() const {
   bool bNumber = false;
   const qlonglong nBitrate = m_bitrate.text().toLongLong(&bNumber);
-  return {m_fps.GetCurSel(), m_res.GetCurSel(), m_pFormat ? m_pFormat->GetCurSel() : -1, bNumber ? nBitrate : 0};
+  return {m_fps.GetCurSel(), m_res.GetCurSel(), m_pFormat ? m_pFormat->GetCurSel() : -1,
+          bNumber ? nBitrate : 0};
 }
 
 void CStreamQualityControls::ProposeBitrate() {

@@ -9,10 +9,10 @@
 #include "MainWindowFixture.h"
 #include "NetTestSupport.h"
 #include "device/CameraSelection.h"
-#include "protocol/CommandHeader.h"
-#include "ui/UiText.h"
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
+#include "protocol/CommandHeader.h"
+#include "ui/UiText.h"
 #include "ui/main/DlgSystemRTSP.h"
 #include "ui/skin/BalloonTip.h"
 #include "ui/skin/ControlId.h"
@@ -60,7 +60,8 @@ class RtspDialogTest : public MainWindowTest {
     MainWindowTest::SetUp();
     ASSERT_TRUE(m_camera.IsBound());
     ASSERT_TRUE(m_camera.Send(DiscoveryAnswer(), LOCAL_IP, CEngCmd::PLAIN_UNICAST_PORT));
-    ASSERT_TRUE(m_loop.RunUntil([this] { return Devices().GetDevice(CAMERA_ID, CAMERA_MASK_TOP_LEVEL); }, 5000));
+    ASSERT_TRUE(
+        m_loop.RunUntil([this] { return Devices().GetDevice(CAMERA_ID, CAMERA_MASK_TOP_LEVEL); }, 5000));
     // What the camera reported before: a PAL camera without the HD category, 1080p capable, whose
     // video report asks for the rate-control flag.
     DeviceInfo& device = Camera();
@@ -137,7 +138,8 @@ TEST_F(RtspDialogTest, OpeningAsksTheCameraAndItsFirstAnswerFills) {
   Open();
   EXPECT_EQ(RtspRequests(), (std::vector<RtspRequest>{{0, 0, 0, 0}}));
   EXPECT_FALSE(m_dialog->OkButton().isEnabled());
-  EXPECT_EQ(Items(m_dialog->Channel()), (std::vector<QString>{UiText(IDS_MASTER_CHANNEL), UiText(IDS_SLAVE_CHANNEL)}));
+  EXPECT_EQ(Items(m_dialog->Channel()),
+            (std::vector<QString>{UiText(IDS_MASTER_CHANNEL), UiText(IDS_SLAVE_CHANNEL)}));
   EXPECT_EQ(m_dialog->Fps().GetCount(), 10);
 
   RtspReport other = Reported();

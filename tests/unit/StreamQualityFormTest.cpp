@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr uint32_t UI_TYPE_M = 2;      // category whose type 1 has no HD
-constexpr uint32_t UI_TYPE_HD = 3;     // any type has HD
+constexpr uint32_t UI_TYPE_M = 2;   // category whose type 1 has no HD
+constexpr uint32_t UI_TYPE_HD = 3;  // any type has HD
 constexpr uint32_t TYPE_WITHOUT_HD = 1;
 
 struct Camera {
@@ -32,7 +32,8 @@ void Describe(DeviceInfo& device, const Camera& camera) {
   device.stQueryDone.bFrameRangeSupport = 1;
   device.stQueryDone.bCmdGetFrameRange = 1;
   device.stFrameRange.nCount = static_cast<int8_t>(camera.customFps.size());
-  for (size_t i = 0; i < camera.customFps.size(); ++i) device.stFrameRange.nFrameRates[i] = camera.customFps[i];
+  for (size_t i = 0; i < camera.customFps.size(); ++i)
+    device.stFrameRange.nFrameRates[i] = camera.customFps[i];
 }
 
 std::vector<uint32_t> Data(const std::vector<StreamEntry>& entries) {
@@ -53,8 +54,20 @@ TEST(StreamQualityFormTest, ListsAndPalByCameraKind) {
     bool bPal;
     size_t nFormatCount;
   } const cases[] = {
-      {"rtsp: HD category, no 1080p report", StreamFormKind::Rtsp, {UI_TYPE_HD, 0, 1, false, {}}, {}, 4, false, 3},
-      {"rtsp: 1080p reported, PAL", StreamFormKind::Rtsp, {UI_TYPE_M, TYPE_WITHOUT_HD, 1, true, {}}, {}, 5, true, 3},
+      {"rtsp: HD category, no 1080p report",
+       StreamFormKind::Rtsp,
+       {UI_TYPE_HD, 0, 1, false, {}},
+       {},
+       4,
+       false,
+       3},
+      {"rtsp: 1080p reported, PAL",
+       StreamFormKind::Rtsp,
+       {UI_TYPE_M, TYPE_WITHOUT_HD, 1, true, {}},
+       {},
+       5,
+       true,
+       3},
       {"rtsp: NTSC", StreamFormKind::Rtsp, {UI_TYPE_M, TYPE_WITHOUT_HD, 0, false, {}}, {}, 4, false, 3},
       {"recording: HD category", StreamFormKind::Recording, {UI_TYPE_HD, 0, 1, false, {}}, {}, 5, false, 0},
       {"recording: channel of an HD recorder", StreamFormKind::Recording, kPalWithoutHd,

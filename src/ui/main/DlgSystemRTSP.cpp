@@ -118,7 +118,9 @@ LRESULT CDlgSystemRTSP::OnMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam)
 }
 
 void CDlgSystemRTSP::OnAnswer(const RtspReport& report) {
-  VLOG(4, "CDlgSystemRTSP::OnAnswer: id %u main fps %d, res %d, vfs %d, bps %d; sub fps %d, res %d, vfs %d, bps %d",
+  VLOG(4,
+       "CDlgSystemRTSP::OnAnswer: id %u main fps %d, res %d, vfs %d, bps %d; sub fps %d, res %d, vfs %d, bps "
+       "%d",
        m_camera.dwDVIPID, report.byMainFrameRate, report.byMainResolution, report.byMainVideoFormat,
        report.usMainBitrate, report.bySubFrameRate, report.bySubResolution, report.bySubVideoFormat,
        report.usSubBitrate);
@@ -173,7 +175,8 @@ void CDlgSystemRTSP::OnOk() {
   (bMain ? rtsp.usMainBitrate : rtsp.usSubBitrate) = static_cast<uint16_t>(values.nBitrate);
   const bool bRateFlag = pDevice->stVideoReport.byRateControl != 0;
   VLOG(4, "CDlgSystemRTSP::OnOk: bEnableAuthenticate:%d, bMainChannel:%d, nFps:%u, nRes:%u, nBps:%lld",
-       rtsp.bEnableAuthenticate, bMain ? 1 : 0, values.ulFps, values.ulRes, static_cast<long long>(values.nBitrate));
+       rtsp.bEnableAuthenticate, bMain ? 1 : 0, values.ulFps, values.ulRes,
+       static_cast<long long>(values.nBitrate));
   if (!m_engCmd.Cmd_ViewerCommand(m_camera.dwDVIPID, ViewerSetRtsp(rtsp, bRateFlag))) {
     ShowBalloon(IDC_OK, IDS_CTLTIP_SAVETOFAIL, true);
     return;
