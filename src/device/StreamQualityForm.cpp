@@ -1,5 +1,7 @@
 #include "device/StreamQualityForm.h"
 
+#include <utility>
+
 #include "device/CameraTypes.h"
 #include "lang/TextIds.h"
 
