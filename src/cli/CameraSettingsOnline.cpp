@@ -10,6 +10,7 @@
 #include "cli/DeviceInfoPrinter.h"
 #include "device/PatrolEditor.h"
 #include "device/PtzPresets.h"
+#include "device/StreamQualityForm.h"
 #include "lang/TextIds.h"
 #include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
@@ -189,8 +190,7 @@ ApplyResult ApplyRtsp(SettingRun& run, const std::vector<std::string>& values) {
       if (n < 1 || n > RTSP_FRAME_RATE_MAX) return RefusedRange("the frame rate", 1, RTSP_FRAME_RATE_MAX);
       (bMain ? rtsp.byMainFrameRate : rtsp.bySubFrameRate) = static_cast<uint8_t>(n);
     } else if (key == "bitrate") {
-      if (Validation error = ValidateBitrate(n)) return RefusedText(error->dwTextId, error->args);
-      if (n > UINT16_MAX) return RefusedRange("the bit rate", 0, UINT16_MAX);
+      if (CheckStreamBitrate(n)) return RefusedRange("the bit rate", 1, BPS_MAX_KBPS);
       (bMain ? rtsp.usMainBitrate : rtsp.usSubBitrate) = static_cast<uint16_t>(n);
     } else {
       rtsp.bEnableAuthenticate = n != 0;

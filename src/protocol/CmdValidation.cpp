@@ -60,8 +60,9 @@ Validation ValidateRtmp(bool bEnabled1, std::string_view szUrl1, bool bEnabled2,
   return std::nullopt;
 }
 
-Validation ValidateBitrate(int64_t nBitrate) {
+Validation ValidateBitrate(int64_t nBitrate, int64_t nMax) {
   if (nBitrate < MIN_BITRATE) return Error(IDS_HINT_MINIMAL_BPS, {MIN_BITRATE});
+  if (nBitrate > nMax) return Error(IDS_HINT_RANGE_ERROR, {MIN_BITRATE, nMax});
   return std::nullopt;
 }
 

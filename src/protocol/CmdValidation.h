@@ -41,7 +41,8 @@ Validation ValidatePasswordChange(std::span<const uint8_t, 16> oldPassword,
 // Field 0 URL 1, 1 URL 2.
 Validation ValidateRtmp(bool bEnabled1, std::string_view szUrl1, bool bEnabled2, std::string_view szUrl2);
 
-Validation ValidateBitrate(int64_t nBitrate);
+// At least 1 Kbps and at most nMax.
+Validation ValidateBitrate(int64_t nBitrate, int64_t nMax);
 
 // A preset name must not be empty, and its UTF-8 form with the terminating zero must take fewer
 // than L bytes (L the camera's name length) and the name itself at most the 16 bytes the

@@ -60,8 +60,9 @@ TEST(CmdValidationTest, RtmpRows) {
 }
 
 TEST(CmdValidationTest, BitrateFormatClockPresetName) {
-  EXPECT_FALSE(ValidateBitrate(1));
-  ExpectError(ValidateBitrate(0), IDS_HINT_MINIMAL_BPS, {1});
+  for (int64_t nBitrate : {1, 10000}) EXPECT_FALSE(ValidateBitrate(nBitrate, 10000)) << nBitrate;
+  ExpectError(ValidateBitrate(0, 10000), IDS_HINT_MINIMAL_BPS, {1});
+  ExpectError(ValidateBitrate(10001, 10000), IDS_HINT_RANGE_ERROR, {1, 10000});
   EXPECT_FALSE(ValidateTimeFormat(5));
   ExpectError(ValidateTimeFormat(6), IDS_HINT_VALUE_EMPTY_ERROR);
   EXPECT_FALSE(ValidateClock({2026, 12, 14, 10, 37, 46}));

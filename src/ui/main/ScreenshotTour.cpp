@@ -30,6 +30,7 @@
 #include "ui/main/DlgPTZScanSchedule.h"
 #include "ui/main/DlgShortcutKeyCamMicSet.h"
 #include "ui/main/DlgShortcutKeySnapshot.h"
+#include "ui/main/DlgSystemRTSP.h"
 #include "ui/skin/DlgMessageBox.h"
 
 namespace {
@@ -81,6 +82,10 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
                                CEngCmd::Instance(), CameraKey{});
     VisitDialog<CDlgPTZScanSchedule>(language, "patrol-schedule", fnVisit, &main, GetDeviceManager(),
                                      CEngCmd::Instance(), CameraKey{});
+    const DeviceInfo* pSelected = GetDeviceManager().GetSelectedDevice();
+    VisitDialog<CDlgSystemRTSP>(language, "rtsp-quality", fnVisit, &main, app.Loop(), GetDeviceManager(),
+                                GetNotifyManager(), CEngCmd::Instance(),
+                                pSelected ? CameraKey::Of(*pSelected) : CameraKey{});
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
