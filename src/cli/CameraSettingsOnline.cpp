@@ -8,6 +8,7 @@
 
 #include "cli/CameraSettings.h"
 #include "cli/DeviceInfoPrinter.h"
+#include "device/PasswordChange.h"
 #include "lang/TextIds.h"
 #include "platform/SecureWipe.h"
 #include "platform/TextConv.h"
@@ -135,19 +136,19 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
   const PasswordInfo& info = run.device.stPasswordInfo;
   if (info.HasPassword() && !info.TestPassword(oldPassword)) return RefusedText(IDS_HINT_PASSERR);
 
-  uint32_t dwResult = 0;
-  const uint32_t dwId = run.device.dwDVIPID;
-  const bool bAnswered = WaitForEvent<EVT_PASSWORD_RESULT>(
-      run, Eng(), [&] { Eng().Cmd_ChangePassword(dwId, oldPassword, newPassword); },
-      [&](WPARAM wParam, LPARAM lParam) {
-        if (wParam != dwId) return false;
-        dwResult = static_cast<uint32_t>(lParam);
-        return true;
-      });
-  if (!bAnswered) return {ApplyResult::Failed, "the camera did not answer the password change"};
-  if (dwResult != 0)
-    return {ApplyResult::Failed, "the camera refused the password change (" + std::to_string(dwResult) + ")"};
-  return {};
+  CPasswordChange change(run.loop, Eng(), run.session.Devices(), {});
+  if (change.Start(run.device, oldPassword, newPassword) == CPasswordChange::Outcome::NotSent)
+    return {ApplyResult::Failed, "the password change could not be sent"};
+  run.session.WaitUntil([&] { return change.GetOutcome() != CPasswordChange::Outcome::Waiting; });
+  switch (change.GetOutcome()) {
+    case CPasswordChange::Outcome::Accepted:
+      return {};
+    case CPasswordChange::Outcome::Refused:
+      return {ApplyResult::Failed,
+              "the camera refused the password change (" + std::to_string(change.Result()) + ")"};
+    default:
+      return {ApplyResult::Failed, "the camera did not answer the password change"};
+  }
 }
 
 // --- RTSP ----------------------------------------------------------------------------------
