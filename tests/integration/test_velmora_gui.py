@@ -19,7 +19,8 @@ CAMERA = "[camera]\nlabel = porch\naddress = 127.0.0.20\nid = 504F5243\nname = P
          "sd = yes\nvideo = h264_320x240.h264\naudio = tone.aac\n"
 LANGUAGES = ("en", "zh-CN", "zh-TW")
 WINDOWS = ("main-live", "main-playback", "language", "network-adapter", "about", "not-ready", "microphone",
-           "snapshot", "password", "message", "firmware-update", "download-record")
+           "snapshot", "password", "message", "firmware-update", "download-record", "config", "config-system",
+           "config-password")
 
 h.require_private_namespace(["127.0.0.20"])
 

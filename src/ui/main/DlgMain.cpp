@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "app/AppContext.h"
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/CameraSelection.h"
@@ -17,7 +18,10 @@
 #include "lang/TextFormat.h"
 #include "lang/TextIds.h"
 #include "log/DebugLog.h"
+#include "protocol/EngCmd.h"
 #include "ui/UiText.h"
+#include "ui/config/DlgCamConfigPane.h"
+#include "ui/config/DlgConfigSystem.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgFirmwareUpdate.h"
 #include "ui/main/DlgLanguage.h"
@@ -180,7 +184,17 @@ void CDlgMain::OnTabPlayBack() {
   m_parts.notify.Notify(DWORD_NOTIFYID_MODE_PLAYBACK, nullptr);
 }
 
-void CDlgMain::OnTabSetConfig() { ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY)); }
+void CDlgMain::OnTabSetConfig() {
+  CDlgCamConfigPane dialog(this, {m_parts.devices, m_parts.notify, CAppContext::Current().Loop(),
+                                  CEngCmd::Instance(), m_parts.pDownloads});
+  if (auto* pSystem = static_cast<CDlgConfigSystem*>(dialog.Page(CONFIG_PAGE_SYSTEM))) {
+    pSystem->SetDialogRunner([this](QDialog& box) { return RunDialog(box); });
+    // The RTSP settings dialog comes in a later version.
+    connect(pSystem, &CDlgConfigSystem::RtspRequested, this,
+            [this](CameraKey) { ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY)); });
+  }
+  RunDialog(dialog);
+}
 
 void CDlgMain::OnTabUpdateCam() {
   if (!m_parts.devices.HasValidDevice()) {

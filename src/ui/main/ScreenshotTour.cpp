@@ -18,6 +18,9 @@
 #include "protocol/EngCmd.h"
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
+#include "ui/config/DlgCamConfigPane.h"
+#include "ui/config/DlgConfigSystem.h"
+#include "ui/config/DlgSystemPassword.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgDownloadRecord.h"
 #include "ui/main/DlgFirmwareUpdate.h"
@@ -72,6 +75,13 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
                                     GetDeviceManager());
     VisitDialog<CDlgDownloadRecord>(language, "download-record", fnVisit, &main, GetDeviceManager(),
                                     GetNotifyManager(), GetDownloadRecordManager(), config);
+    const ConfigPageParts configParts{GetDeviceManager(), GetNotifyManager(), app.Loop(), CEngCmd::Instance(),
+                                      &GetDownloadRecordManager()};
+    VisitDialog<CDlgCamConfigPane>(language, "config", fnVisit, &main, configParts);
+    VisitDialog<CDlgConfigSystem>(language, "config-system", fnVisit, &main, GetDeviceManager(), app.Loop(),
+                                  CEngCmd::Instance(), &GetDownloadRecordManager());
+    VisitDialog<CDlgSystemPassword>(language, "config-password", fnVisit, &main, GetDeviceManager(),
+                                    app.Loop(), CEngCmd::Instance(), CameraKey{});
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
