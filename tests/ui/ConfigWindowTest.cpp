@@ -9,6 +9,7 @@
 #include "protocol/CmdViewer.h"
 #include "ui/config/DlgCamConfigPane.h"
 #include "ui/config/DlgConfigSystem.h"
+#include "ui/config/DlgSystemNTP.h"
 #include "ui/config/DlgSystemPassword.h"
 #include "ui/skin/BalloonTip.h"
 #include "ui/skin/ControlId.h"
@@ -293,6 +294,21 @@ TEST_F(ConfigWindowTest, PasswordIsStoredOnlyWhenTheCameraTakesIt) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   // The secrets do not stay in the edits.
   EXPECT_TRUE(Item<CSkinEdit>(dialog, CDlgSystemPassword::IDC_OLD).text().isEmpty());
+}
+
+TEST_F(ConfigWindowTest, ClockDialogSendsTheShownTime) {
+  DeviceInfo& device = PeerCamera();
+  Received(CODE_VIEWER);
+  CDlgSystemNTP dialog(m_main.get(), Devices(), m_app->EngCmd(), CameraKey::Of(device));
+  dialog.show();
+  dialog.ShowTime(QDateTime(QDate(2026, 12, 14), QTime(10, 37, 46)));
+  dialog.OnBtnSet();
+  const std::vector<std::string> sent = Received(CODE_VIEWER);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], Body(ViewerSetClock({2026, 12, 14, 10, 37, 46})));
+  // The BCD words (bytes 0-2: seconds, minutes, hours; day, month, year - 2000), sent high byte first.
+  EXPECT_NE(sent[0].find(std::string("\x00\x10\x37\x46\x00\x26\x12\x14", 8)), std::string::npos);
+  EXPECT_EQ(CBalloonTip::Instance().Text(), "OK");
 }
 
 TEST_F(ConfigWindowTest, SettingsTabOpensTheConfigurationWindow) {

@@ -8,6 +8,7 @@
 
 #include "DeviceManagerTestSupport.h"
 #include "device/PasswordChange.h"
+#include "protocol/CmdSystem.h"
 
 namespace dmtest {
 namespace {

@@ -10,6 +10,7 @@
 #include "protocol/CmdViewer.h"
 #include "protocol/EngCmd.h"
 #include "ui/UiText.h"
+#include "ui/config/DlgSystemNTP.h"
 #include "ui/config/DlgSystemPassword.h"
 #include "ui/main/DialogFrame.h"
 #include "ui/skin/ByteWidthLimit.h"
@@ -93,8 +94,8 @@ void CDlgConfigSystem::CreateControls() {
       Q_EMIT RtspRequested(CameraKey::Of(*pDevice));
   });
   connect(button(IDC_PASSWORD), &QAbstractButton::clicked, this, [this] { OnBtnPassword(); });
-  for (int nId : {IDC_CLOCK, IDC_DOME})
-    connect(button(nId), &QAbstractButton::clicked, this, [this] { ShowNotAvailable(); });
+  connect(button(IDC_CLOCK), &QAbstractButton::clicked, this, [this] { OnBtnClock(); });
+  connect(button(IDC_DOME), &QAbstractButton::clicked, this, [this] { ShowNotAvailable(); });
   connect(pShowTime, &CSkinCheckBox::clicked, this, [this] { OnShowTimeClicked(); });
   connect(pFormat, &CSkinComboBox::SelChange, this, [this](int nIndex) { OnTimeFormatChanged(nIndex); });
   SetFirstFocus(pName);
@@ -168,6 +169,13 @@ void CDlgConfigSystem::OnBtnPassword() {
   const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
   if (pDevice == nullptr) return;
   CDlgSystemPassword dialog(this, m_devices, m_loop, m_engCmd, CameraKey::Of(*pDevice));
+  RunDialog(dialog);
+}
+
+void CDlgConfigSystem::OnBtnClock() {
+  const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
+  if (pDevice == nullptr) return;
+  CDlgSystemNTP dialog(this, m_devices, m_engCmd, CameraKey::Of(*pDevice));
   RunDialog(dialog);
 }
 

@@ -37,6 +37,7 @@ class CDlgConfigSystem final : public CDlgConfigPage {
   void OnShowTimeClicked();
   void OnBtnReboot();
   void OnBtnPassword();
+  void OnBtnClock();
 
   // Runs the dialogs that the page opens; tests replace it, as they cannot answer modal windows.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
