@@ -20,8 +20,6 @@
 #include "protocol/EngCmdEvents.h"
 
 namespace {
-constexpr uint8_t DOME_QUERY = 1;
-constexpr uint8_t DOME_SET = 2;
 constexpr uint16_t CAMERA_PORT_SET = 1;
 constexpr uint8_t PTZ_DEFAULT_SPEED = 5;
 constexpr unsigned RTSP_RESOLUTION_MAX = 9;

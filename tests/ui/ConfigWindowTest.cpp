@@ -9,6 +9,7 @@
 #include "protocol/CmdViewer.h"
 #include "ui/config/DlgCamConfigPane.h"
 #include "ui/config/DlgConfigSystem.h"
+#include "ui/config/DlgSystemDome.h"
 #include "ui/config/DlgSystemNTP.h"
 #include "ui/config/DlgSystemPassword.h"
 #include "ui/skin/BalloonTip.h"
@@ -23,6 +24,7 @@ constexpr uint32_t CAMERA_ID = 0x0A0B0C0D;
 constexpr uint8_t CODE_VIEWER = 0x08;
 constexpr uint8_t CODE_SET_NAME = 0x0E;
 constexpr uint8_t CODE_CHANGE_PASSWORD = 0x06;
+constexpr uint8_t CODE_DOME = 0x6A;
 
 class ConfigWindowTest : public MainWindowTest {
  protected:
@@ -309,6 +311,49 @@ TEST_F(ConfigWindowTest, ClockDialogSendsTheShownTime) {
   // The BCD words (bytes 0-2: seconds, minutes, hours; day, month, year - 2000), sent high byte first.
   EXPECT_NE(sent[0].find(std::string("\x00\x10\x37\x46\x00\x26\x12\x14", 8)), std::string::npos);
   EXPECT_EQ(CBalloonTip::Instance().Text(), "OK");
+}
+
+TEST_F(ConfigWindowTest, DomeDialogFillsFromTheFirstAnswerAndSendsOnlyCheckedValues) {
+  DeviceInfo& device = PeerCamera();
+  Received(CODE_DOME);
+  CDlgSystemDome dialog(m_main.get(), Devices(), m_loop, m_app->EngCmd(), CameraKey::Of(device));
+  dialog.show();
+  // Operation 1 asks; the body is operation, address, baud rate (high byte first).
+  EXPECT_EQ(Received(CODE_DOME), std::vector<std::string>{std::string("\x01\x00\x00\x00", 4)});
+  dialog.OnDomeAnswer(CAMERA_ID + 1, DomeInfo{5, 4800});  // another camera's
+  EXPECT_NE(dialog.Address().text(), "5");
+  EXPECT_EQ(dialog.Baud().GetCurSel(), -1);
+  dialog.OnDomeAnswer(CAMERA_ID, DomeInfo{0, 9600});
+  dialog.OnDomeAnswer(CAMERA_ID, DomeInfo{7, 300});  // a later answer
+  EXPECT_EQ(dialog.Address().text(), "Default");
+  EXPECT_EQ(dialog.Baud().currentText(), "9600");
+
+  struct Refusal {
+    const char* szAddress;
+    int nBaudIndex;
+    const char* szText;
+    int nCtrlId;
+  };
+  const Refusal refusals[] = {
+      {"33", 5, "The port range is from 0 to 32!", CDlgSystemDome::IDC_ADDRESS},
+      {"", 5, "Invalid value!", CDlgSystemDome::IDC_ADDRESS},
+      {"5", -1, "Please select baudrate!", CDlgSystemDome::IDC_BAUD},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.szText);
+    dialog.Address().setText(r.szAddress);
+    dialog.Baud().SetCurSel(r.nBaudIndex);
+    dialog.OnBtnOk();
+    EXPECT_EQ(CBalloonTip::Instance().Text(), r.szText);
+    EXPECT_EQ(CBalloonTip::Instance().Target(), GetDlgItem(&dialog, r.nCtrlId));
+    EXPECT_TRUE(Received(CODE_DOME).empty());
+  }
+  // "Default" is address 0.
+  dialog.Address().setText("Default");
+  dialog.Baud().SetCurSel(5);
+  dialog.OnBtnOk();
+  EXPECT_EQ(Received(CODE_DOME), std::vector<std::string>{std::string("\x02\x00\x25\x80", 4)});
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(ConfigWindowTest, SettingsTabOpensTheConfigurationWindow) {

@@ -10,6 +10,7 @@
 #include "protocol/CmdViewer.h"
 #include "protocol/EngCmd.h"
 #include "ui/UiText.h"
+#include "ui/config/DlgSystemDome.h"
 #include "ui/config/DlgSystemNTP.h"
 #include "ui/config/DlgSystemPassword.h"
 #include "ui/main/DialogFrame.h"
@@ -95,7 +96,7 @@ void CDlgConfigSystem::CreateControls() {
   });
   connect(button(IDC_PASSWORD), &QAbstractButton::clicked, this, [this] { OnBtnPassword(); });
   connect(button(IDC_CLOCK), &QAbstractButton::clicked, this, [this] { OnBtnClock(); });
-  connect(button(IDC_DOME), &QAbstractButton::clicked, this, [this] { ShowNotAvailable(); });
+  connect(button(IDC_DOME), &QAbstractButton::clicked, this, [this] { OnBtnDome(); });
   connect(pShowTime, &CSkinCheckBox::clicked, this, [this] { OnShowTimeClicked(); });
   connect(pFormat, &CSkinComboBox::SelChange, this, [this](int nIndex) { OnTimeFormatChanged(nIndex); });
   SetFirstFocus(pName);
@@ -179,11 +180,11 @@ void CDlgConfigSystem::OnBtnClock() {
   RunDialog(dialog);
 }
 
-void CDlgConfigSystem::ShowNotAvailable() {
-  CDlgMessageBox box(this);
-  box.SetText(GetText(IDS_HINT_WINDOW_NOT_READY));
-  box.ShowCancel(false);
-  RunDialog(box);
+void CDlgConfigSystem::OnBtnDome() {
+  const DeviceInfo* pDevice = m_devices.GetSelectedDevice();
+  if (pDevice == nullptr) return;
+  CDlgSystemDome dialog(this, m_devices, m_loop, m_engCmd, CameraKey::Of(*pDevice));
+  RunDialog(dialog);
 }
 
 int CDlgConfigSystem::RunDialog(QDialog& dialog) {

@@ -38,6 +38,7 @@ class CDlgConfigSystem final : public CDlgConfigPage {
   void OnBtnReboot();
   void OnBtnPassword();
   void OnBtnClock();
+  void OnBtnDome();
 
   // Runs the dialogs that the page opens; tests replace it, as they cannot answer modal windows.
   void SetDialogRunner(std::function<int(QDialog&)> fnRun) { m_fnRunDialog = std::move(fnRun); }
@@ -51,8 +52,6 @@ class CDlgConfigSystem final : public CDlgConfigPage {
 
  private:
   void CreateControls();
-  // The buttons whose dialogs this version does not have yet say so.
-  void ShowNotAvailable();
   int RunDialog(QDialog& dialog);
 
   CEventLoop& m_loop;

@@ -20,6 +20,7 @@
 #include "ui/DlgPassword.h"
 #include "ui/config/DlgCamConfigPane.h"
 #include "ui/config/DlgConfigSystem.h"
+#include "ui/config/DlgSystemDome.h"
 #include "ui/config/DlgSystemNTP.h"
 #include "ui/config/DlgSystemPassword.h"
 #include "ui/main/DlgAbout.h"
@@ -83,6 +84,8 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
                                   CEngCmd::Instance(), &GetDownloadRecordManager());
     VisitDialog<CDlgSystemPassword>(language, "config-password", fnVisit, &main, GetDeviceManager(),
                                     app.Loop(), CEngCmd::Instance(), CameraKey{});
+    VisitDialog<CDlgSystemDome>(language, "config-dome", fnVisit, &main, GetDeviceManager(), app.Loop(),
+                                CEngCmd::Instance(), CameraKey{});
     VisitDialog<CDlgSystemNTP>(language, "config-clock", fnVisit, &main, GetDeviceManager(),
                                CEngCmd::Instance(), CameraKey{});
     const DeviceInfo anyCamera;
