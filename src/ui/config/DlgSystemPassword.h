@@ -11,7 +11,6 @@ class CSkinEdit;
 class CDlgSystemPassword final : public CDlgBasic {
   Q_OBJECT
  public:
-  static constexpr int BACKGROUND = 429;
   static constexpr int IDC_OLD = 1419;
   static constexpr int IDC_NEW = 1260;
   static constexpr int IDC_CONFIRM = 1026;
