@@ -8,6 +8,7 @@
 
 #include "cli/CameraSettings.h"
 #include "cli/DeviceInfoPrinter.h"
+#include "device/PasswordChange.h"
 #include "device/PatrolEditor.h"
 #include "device/PtzPresets.h"
 #include "device/StreamQualityForm.h"
@@ -22,8 +23,6 @@
 #include "protocol/EngCmdEvents.h"
 
 namespace {
-constexpr uint8_t DOME_QUERY = 1;
-constexpr uint8_t DOME_SET = 2;
 constexpr uint16_t CAMERA_PORT_SET = 1;
 constexpr uint8_t PTZ_DEFAULT_SPEED = 5;
 constexpr unsigned RTSP_RESOLUTION_MAX = 9;
@@ -138,19 +137,19 @@ ApplyResult ApplyPassword(SettingRun& run, const std::vector<std::string>& value
   const PasswordInfo& info = run.device.stPasswordInfo;
   if (info.HasPassword() && !info.TestPassword(oldPassword)) return RefusedText(IDS_HINT_PASSERR);
 
-  uint32_t dwResult = 0;
-  const uint32_t dwId = run.device.dwDVIPID;
-  const bool bAnswered = WaitForEvent<EVT_PASSWORD_RESULT>(
-      run, Eng(), [&] { Eng().Cmd_ChangePassword(dwId, oldPassword, newPassword); },
-      [&](WPARAM wParam, LPARAM lParam) {
-        if (wParam != dwId) return false;
-        dwResult = static_cast<uint32_t>(lParam);
-        return true;
-      });
-  if (!bAnswered) return {ApplyResult::Failed, "the camera did not answer the password change"};
-  if (dwResult != 0)
-    return {ApplyResult::Failed, "the camera refused the password change (" + std::to_string(dwResult) + ")"};
-  return {};
+  CPasswordChange change(run.loop, Eng(), run.session.Devices(), {});
+  if (change.Start(run.device, oldPassword, newPassword) == CPasswordChange::Outcome::NotSent)
+    return {ApplyResult::Failed, "the password change could not be sent"};
+  run.session.WaitUntil([&] { return change.GetOutcome() != CPasswordChange::Outcome::Waiting; });
+  switch (change.GetOutcome()) {
+    case CPasswordChange::Outcome::Accepted:
+      return {};
+    case CPasswordChange::Outcome::Refused:
+      return {ApplyResult::Failed,
+              "the camera refused the password change (" + std::to_string(change.Result()) + ")"};
+    default:
+      return {ApplyResult::Failed, "the camera did not answer the password change"};
+  }
 }
 
 // --- RTSP ----------------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "protocol/CameraItem.h"
+#include "protocol/FieldWidths.h"
 
-constexpr size_t PASSWORD_BYTES = 16;
 constexpr size_t PASSWORD_CHALLENGE_BYTES = 8;
 
 // Proof of a password: DES of the 8-byte block under password bytes 0-7, followed by DES of the

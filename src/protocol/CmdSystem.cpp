@@ -3,16 +3,7 @@
 #include <algorithm>
 
 #include "protocol/Des.h"
-
-namespace {
-// Length of the longest prefix of a UTF-8 text that fits nBytes without splitting a character.
-size_t Utf8Prefix(std::string_view text, size_t nBytes) {
-  if (text.size() <= nBytes) return text.size();
-  size_t n = nBytes;
-  while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-}  // namespace
+#include "protocol/Utf8Width.h"
 
 NtpInfo ReadNtpInfo(CPacket& body) {
   NtpInfo ntp;

@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "protocol/CmdBody.h"
+#include "protocol/FieldWidths.h"
 #include "protocol/OnlineRecords.h"
 
 constexpr uint8_t CMD_GET_NTP = 0x1C;
 constexpr uint8_t CMD_SET_NAME = 0x0E;
 constexpr uint8_t CMD_CHANGE_PASSWORD = 0x06;
 constexpr uint8_t CMD_ANSWER_A9_REPLY = 0x31;
-
-constexpr size_t CAMERA_NAME_BYTES = 32;
-constexpr size_t PASSWORD_BYTES = 16;
 
 // 0x9C.
 NtpInfo ReadNtpInfo(CPacket& body);

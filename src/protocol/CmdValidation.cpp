@@ -7,7 +7,6 @@
 #include "protocol/CmdViewer.h"
 
 namespace {
-constexpr uint32_t DOME_BAUD_RATES[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
 constexpr int64_t MIN_BITRATE = 1;
 
 ValidationError Error(uint32_t dwTextId, std::vector<int64_t> args = {}, int nField = 0) {

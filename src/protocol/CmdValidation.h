@@ -20,6 +20,11 @@ using Validation = std::optional<ValidationError>;
 constexpr uint16_t CAMERA_PORT_MIN = 3479;
 constexpr uint16_t CAMERA_PORT_MAX = 7997;
 constexpr unsigned DOME_ADDRESS_MAX = 32;
+// The dome's baud rates in the order the dome dialog lists them; 0 keeps the dome's default.
+constexpr uint32_t DOME_BAUD_RATES[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
+// Operations of the dome request.
+constexpr uint8_t DOME_QUERY = 1;
+constexpr uint8_t DOME_SET = 2;
 constexpr uint8_t TIME_FORMAT_COUNT = 6;
 
 // A camera name that is empty or starts with a space is not sent (and shows no message).

@@ -20,7 +20,8 @@ CAMERA = "[camera]\nlabel = porch\naddress = 127.0.0.20\nid = 504F5243\nname = P
 LANGUAGES = ("en", "zh-CN", "zh-TW")
 WINDOWS = ("main-live", "main-playback", "language", "network-adapter", "about", "not-ready", "microphone",
            "snapshot", "password", "message", "firmware-update", "download-record", "camera-setting-ptz",
-           "preset-manager", "patrol-schedule", "rtsp-quality")
+           "preset-manager", "patrol-schedule", "rtsp-quality", "config", "config-system", "config-password",
+           "config-clock", "config-dome")
 
 h.require_private_namespace(["127.0.0.20"])
 

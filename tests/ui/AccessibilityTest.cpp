@@ -95,7 +95,7 @@ TEST_F(AccessibilityTest, EveryTourWindowNamesEveryControlInEveryLanguage) {
         << szWhere.toStdString();
   });
   EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-  EXPECT_EQ(visited.size(), 3 * 16) << visited.join(" ").toStdString();
+  EXPECT_EQ(visited.size(), 3 * 21) << visited.join(" ").toStdString();
   EXPECT_EQ(porch.dwDVIPID, 0x01020304u);
 }
 

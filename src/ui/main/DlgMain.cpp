@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "app/AppContext.h"
 #include "app/LanguageSwitch.h"
 #include "config/ConfigFileManager.h"
 #include "device/CameraSelection.h"
@@ -19,6 +20,8 @@
 #include "log/DebugLog.h"
 #include "protocol/EngCmd.h"
 #include "ui/UiText.h"
+#include "ui/config/DlgCamConfigPane.h"
+#include "ui/config/DlgConfigSystem.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgCamSetPane.h"
 #include "ui/main/DlgFirmwareUpdate.h"
@@ -27,6 +30,7 @@
 #include "ui/main/DlgNotReady.h"
 #include "ui/main/DlgRightBottomPane.h"
 #include "ui/main/DlgShortcutKeyPane.h"
+#include "ui/main/DlgSystemRTSP.h"
 #include "ui/skin/DlgMessageBox.h"
 
 namespace {
@@ -183,7 +187,19 @@ void CDlgMain::OnTabPlayBack() {
   m_parts.notify.Notify(DWORD_NOTIFYID_MODE_PLAYBACK, nullptr);
 }
 
-void CDlgMain::OnTabSetConfig() { ShowMessage(GetText(IDS_HINT_WINDOW_NOT_READY)); }
+void CDlgMain::OnTabSetConfig() {
+  CEventLoop& loop = CAppContext::Current().Loop();
+  CDlgCamConfigPane dialog(this,
+                           {m_parts.devices, m_parts.notify, loop, CEngCmd::Instance(), m_parts.pDownloads});
+  if (auto* pSystem = static_cast<CDlgConfigSystem*>(dialog.Page(CONFIG_PAGE_SYSTEM))) {
+    pSystem->SetDialogRunner([this](QDialog& box) { return RunDialog(box); });
+    connect(pSystem, &CDlgConfigSystem::RtspRequested, this, [this, &dialog, &loop](CameraKey camera) {
+      CDlgSystemRTSP rtsp(&dialog, loop, m_parts.devices, m_parts.notify, CEngCmd::Instance(), camera);
+      RunDialog(rtsp);
+    });
+  }
+  RunDialog(dialog);
+}
 
 void CDlgMain::OnTabUpdateCam() {
   if (!m_parts.devices.HasValidDevice()) {

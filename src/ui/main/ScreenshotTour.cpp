@@ -18,6 +18,11 @@
 #include "protocol/EngCmd.h"
 #include "record/DownloadRecordManager.h"
 #include "ui/DlgPassword.h"
+#include "ui/config/DlgCamConfigPane.h"
+#include "ui/config/DlgConfigSystem.h"
+#include "ui/config/DlgSystemDome.h"
+#include "ui/config/DlgSystemNTP.h"
+#include "ui/config/DlgSystemPassword.h"
 #include "ui/main/DlgAbout.h"
 #include "ui/main/DlgCamSetPTZ.h"
 #include "ui/main/DlgDownloadRecord.h"
@@ -86,6 +91,17 @@ void VisitTourWindows(CDlgMain& main, const TourVisitor& fnVisit) {
     VisitDialog<CDlgSystemRTSP>(language, "rtsp-quality", fnVisit, &main, app.Loop(), GetDeviceManager(),
                                 GetNotifyManager(), CEngCmd::Instance(),
                                 pSelected ? CameraKey::Of(*pSelected) : CameraKey{});
+    const ConfigPageParts configParts{GetDeviceManager(), GetNotifyManager(), app.Loop(), CEngCmd::Instance(),
+                                      &GetDownloadRecordManager()};
+    VisitDialog<CDlgCamConfigPane>(language, "config", fnVisit, &main, configParts);
+    VisitDialog<CDlgConfigSystem>(language, "config-system", fnVisit, &main, GetDeviceManager(), app.Loop(),
+                                  CEngCmd::Instance(), &GetDownloadRecordManager());
+    VisitDialog<CDlgSystemPassword>(language, "config-password", fnVisit, &main, GetDeviceManager(),
+                                    app.Loop(), CEngCmd::Instance(), CameraKey{});
+    VisitDialog<CDlgSystemDome>(language, "config-dome", fnVisit, &main, GetDeviceManager(), app.Loop(),
+                                CEngCmd::Instance(), CameraKey{});
+    VisitDialog<CDlgSystemNTP>(language, "config-clock", fnVisit, &main, GetDeviceManager(),
+                               CEngCmd::Instance(), CameraKey{});
     const DeviceInfo anyCamera;
     VisitDialog<CDlgPassword>(language, "password", fnVisit, GetDeviceManager(), anyCamera, &main);
     CDlgMessageBox box(&main);
