@@ -7,17 +7,14 @@ asks for that hour's minutes and plays from its first second."""
 import calendar
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
-from atspi_session import SessionBus, find  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktop_test import DesktopTestCase  # noqa: E402
 
 ADDRESS = "127.0.0.22"
 CAMERA = f"""[camera]
@@ -40,42 +37,22 @@ def record_time(y, mo, d, hh=0, mi=0, s=0):
     return calendar.timegm((y, mo, d, hh, mi, s))
 
 
-class VelmoraPlaybackAtspiTest(unittest.TestCase):
+class VelmoraPlaybackAtspiTest(DesktopTestCase):
     def setUp(self):
-        self.x = Xvfb()
-        self.bus = SessionBus(self.x.display)
-        self.dir = tempfile.TemporaryDirectory()
+        super().setUp()
         self.camsim = h.Camsim(CAMERA, "-v")
-        config, run = os.path.join(self.dir.name, "config"), os.path.join(self.dir.name, "run")
-        os.makedirs(config)
-        with open(os.path.join(config, "Velmora.ini"), "w") as f:
-            f.write("[LANGUAGE]\nID=9\n")  # the English names
-        os.makedirs(run, 0o700)
-        env = dict(self.bus.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELMORA_LOG_STDERR="1")
-        self.log_path = os.path.join(self.dir.name, "velmora.err")
+        self.log_path = self.path("velmora.err")
         self.log = open(self.log_path, "wb")  # a file: the log is long and nobody reads a pipe meanwhile
-        self.velmora = subprocess.Popen([os.path.join(os.environ["VELMORA_BUILD"], "velmora"), "--interface",
-                                         "127.0.0.1", "--config-dir", config, "--log-level", "3"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=self.log)
+        self.velmora = self.start_velmora(log_level=3, stderr=self.log)
 
     def tearDown(self):
-        self.velmora.terminate()
-        try:
-            self.velmora.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            self.velmora.kill()
-            self.velmora.wait()
+        self.stop_velmora(self.velmora)
         self.log.close()
         self.camsim.stop()
-        self.bus.stop()
-        self.x.stop()
-        self.dir.cleanup()
+        super().tearDown()
 
     def client(self, role, name, *options, timeout_s=40):
-        found = find(self.bus.env, "velmora", role, name, timeout_s, *options)
-        self.assertTrue(found["found"], f"{role} {name!r} {options}: {found}")
-        return found
+        return self.found(role, name, *options, timeout_s=timeout_s)
 
     def wait_for(self, read, pattern, timeout_s=30):
         """Waits until the text read() returns matches the pattern."""

@@ -4,17 +4,13 @@ camera, and the system page fills with the camera's name once its answers are th
 leading space is not sent; a new name is, camsim takes it, and its next discovery answers carry it
 back into the program's camera list."""
 import os
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
-from atspi_session import SessionBus, find  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktop_test import DesktopTestCase  # noqa: E402
 
 h.require_private_namespace(["127.0.0.21"])
 
@@ -29,45 +25,11 @@ DIALOG = "dialog:Settings"
 NAME_SET = 'porch: name set to "'
 
 
-class VelmoraConfigWindowTest(unittest.TestCase):
-    def setUp(self):
-        self.x = Xvfb()
-        self.bus = SessionBus(self.x.display)
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.bus.stop()
-        self.x.stop()
-        self.dir.cleanup()
-
-    def client(self, role, name, timeout_s, *options):
-        return find(self.bus.env, "velmora", role, name, timeout_s, *options)
-
+class VelmoraConfigWindowTest(DesktopTestCase):
     def in_dialog(self, role, name, *options, timeout_s=20):
         found = self.client(role, name, timeout_s, "--within", DIALOG, *options)
         self.assertTrue(found["found"], (role, name, found))
         return found
-
-    def wait_for(self, what, check, timeout_s):
-        deadline = time.monotonic() + timeout_s
-        while True:
-            value = check()
-            if value or time.monotonic() > deadline:
-                self.assertTrue(value, what)
-                return value
-            time.sleep(0.5)
-
-    def start_velmora(self):
-        config, run = os.path.join(self.dir.name, "config"), os.path.join(self.dir.name, "run")
-        os.makedirs(config)
-        with open(os.path.join(config, "Velmora.ini"), "w") as f:
-            f.write("[LANGUAGE]\nID=9\n")  # English
-        os.makedirs(run, 0o700)
-        env = dict(self.bus.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELMORA_LOG_STDERR="1")
-        return subprocess.Popen([os.path.join(os.environ["VELMORA_BUILD"], "velmora"), "--interface", "127.0.0.1",
-                                 "--config-dir", config, "--log-level", "1"], env=env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
     def test_rename_from_the_system_page(self):
         camsim = h.Camsim(CAMERA, "-v")
@@ -92,14 +54,9 @@ class VelmoraConfigWindowTest(unittest.TestCase):
             # The name comes back with camsim's discovery answers.
             self.assertTrue(self.in_dialog("table cell", "Front gate", timeout_s=40)["found"])
         finally:
-            velmora.terminate()
-            try:
-                _, err = velmora.communicate(timeout=15)
-            except subprocess.TimeoutExpired:
-                velmora.kill()
-                _, err = velmora.communicate()
+            err = self.stop_velmora(velmora)
             camsim.stop()
-        self.assertIsNone(h.sanitizer_report(err.decode(errors="replace")))
+        self.assertIsNone(h.sanitizer_report(err))
 
 
 if __name__ == "__main__":

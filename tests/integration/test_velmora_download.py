@@ -8,16 +8,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
 from test_download import FRAMES_PER_SECOND, SECONDS, avi_pictures, expected_pictures  # noqa: E402
-from atspi_session import SessionBus, find  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktop_test import DesktopTestCase  # noqa: E402
 
 h.require_private_namespace(["127.0.0.21"])
 
@@ -36,47 +33,19 @@ dumpdownload = {dump}
 DIALOG = "dialog:Download"
 
 
-class VelmoraDownloadDialogTest(unittest.TestCase):
+class VelmoraDownloadDialogTest(DesktopTestCase):
     def setUp(self):
-        self.x = Xvfb()
-        self.bus = SessionBus(self.x.display)
-        self.dir = tempfile.TemporaryDirectory()
+        super().setUp()
         self.rec = os.path.join(self.dir.name, "rec")
         self.dump = os.path.join(self.dir.name, "porch.dump")
-
-    def tearDown(self):
-        self.bus.stop()
-        self.x.stop()
-        self.dir.cleanup()
-
-    def client(self, role, name, timeout_s, *options):
-        return find(self.bus.env, "velmora", role, name, timeout_s, *options)
 
     def in_dialog(self, role, name, *options, timeout_s=20):
         found = self.client(role, name, timeout_s, "--within", DIALOG, *options)
         self.assertTrue(found["found"], (role, name, found))
         return found
 
-    def wait_for(self, what, check, timeout_s):
-        deadline = time.monotonic() + timeout_s
-        while True:
-            value = check()
-            if value or time.monotonic() > deadline:
-                self.assertTrue(value, what)
-                return value
-            time.sleep(0.5)
-
     def start_velmora(self):
-        config, run = os.path.join(self.dir.name, "config"), os.path.join(self.dir.name, "run")
-        os.makedirs(config)
-        with open(os.path.join(config, "Velmora.ini"), "w") as f:
-            f.write(f"[LANGUAGE]\nID=9\n[PATH]\nrecord={self.rec}/\n")  # English, the test's record folder
-        os.makedirs(run, 0o700)
-        env = dict(self.bus.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELMORA_LOG_STDERR="1")
-        return subprocess.Popen([os.path.join(os.environ["VELMORA_BUILD"], "velmora"), "--interface", "127.0.0.1",
-                                 "--config-dir", config, "--log-level", "1"], env=env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return super().start_velmora(f"[PATH]\nrecord={self.rec}/\n")  # the test's record folder
 
     def test_refused_range_then_a_download_equal_to_what_camsim_sent(self):
         camsim = h.Camsim(CAMERA.format(dump=self.dump), "-v")
@@ -107,14 +76,9 @@ class VelmoraDownloadDialogTest(unittest.TestCase):
             self.wait_for("the row reaches 100%",
                           lambda: "100%" in self.in_dialog("table cell", "Porch")["description"], 15)
         finally:
-            velmora.terminate()
-            try:
-                _, err = velmora.communicate(timeout=15)
-            except subprocess.TimeoutExpired:
-                velmora.kill()
-                _, err = velmora.communicate()
+            err = self.stop_velmora(velmora)
             camsim.stop()
-        self.assertIsNone(h.sanitizer_report(err.decode(errors="replace")))
+        self.assertIsNone(h.sanitizer_report(err))
 
         files = sorted(os.path.join(self.rec, "Porch", name) for name in os.listdir(os.path.join(self.rec, "Porch")))
         self.assertTrue(files)

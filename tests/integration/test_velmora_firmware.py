@@ -5,17 +5,14 @@ update list and Update sends them the image. Exit stays disabled while they answ
 with its camera's outcome (one written, one failing to erase, one refusing), and the camera that
 wrote the image holds it byte for byte as camsim received it."""
 import os
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
-from atspi_session import SessionBus, find  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktop_test import DesktopTestCase  # noqa: E402
 
 # name: address, scenario keys, the row the update ends with
 CAMERAS = {
@@ -28,9 +25,9 @@ CAMERAS = {
 h.require_private_namespace([address for address, _, _ in CAMERAS.values()])
 
 
-class VelmoraFirmwareTest(unittest.TestCase):
+class VelmoraFirmwareTest(DesktopTestCase):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
+        super().setUp()
         sections = []
         for n, (name, (address, keys, _)) in enumerate(CAMERAS.items()):
             sections.append(f"[camera]\nlabel = {name.lower()}\naddress = {address}\nid = 4657{n:04X}\n"
@@ -44,37 +41,19 @@ class VelmoraFirmwareTest(unittest.TestCase):
         with open(self.image, "wb") as f:
             f.write(image)
         self.image_bytes = bytes(image)
-        self.x = Xvfb()
-        self.bus = SessionBus(self.x.display)
 
     def tearDown(self):
-        self.bus.stop()
-        self.x.stop()
         self.camsim.stop()
-        self.dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir.name, name)
+        super().tearDown()
 
     def find(self, role, name, timeout_s=30, *options):
-        found = find(self.bus.env, "velmora", role, name, timeout_s, *options)
-        self.assertTrue(found["found"], f"{role} {name!r}: {found}")
-        return found
+        return self.found(role, name, *options, timeout_s=timeout_s)
 
     def press(self, role, name, timeout_s=30, *options):
         self.assertTrue(self.find(role, name, timeout_s, *options, "--press")["pressed"], name)
 
     def test_three_cameras_end_with_their_outcomes_while_exit_waits(self):
-        config, run = self.path("config"), self.path("run")
-        os.makedirs(config)
-        with open(os.path.join(config, "Velmora.ini"), "w") as f:
-            f.write("[LANGUAGE]\nID=9\n")  # the English names
-        os.makedirs(run, 0o700)
-        env = dict(self.bus.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELMORA_LOG_STDERR="1")
-        velmora = subprocess.Popen([os.path.join(os.environ["VELMORA_BUILD"], "velmora"), "--interface", "127.0.0.1",
-                                    "--config-dir", config, "--log-level", "1"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        velmora = self.start_velmora()
         try:
             # Every camera is listed in the main window before the dialog lists them.
             for name in CAMERAS:
@@ -99,13 +78,8 @@ class VelmoraFirmwareTest(unittest.TestCase):
             self.assertEqual(self.received("Bravo"), self.image_bytes)
             self.assertIsNone(self.received("Charlie"))
         finally:
-            velmora.terminate()
-            try:
-                _, err = velmora.communicate(timeout=15)
-            except subprocess.TimeoutExpired:
-                velmora.kill()
-                _, err = velmora.communicate()
-        self.assertIsNone(h.sanitizer_report(err.decode(errors="replace")))
+            err = self.stop_velmora(velmora)
+        self.assertIsNone(h.sanitizer_report(err))
 
     @staticmethod
     def version_row(name):
@@ -118,7 +92,7 @@ class VelmoraFirmwareTest(unittest.TestCase):
         while True:
             self.press("page tab", "Update Firmware")
             self.find("push button", "Browse")
-            if all(find(self.bus.env, "velmora", "table cell", self.version_row(name), 3)["found"] for name in CAMERAS):
+            if all(self.client("table cell", self.version_row(name), 3)["found"] for name in CAMERAS):
                 return
             self.assertLess(time.monotonic(), deadline, "the cameras' versions are listed")
             self.press("push button", "Exit")

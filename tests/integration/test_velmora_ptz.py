@@ -5,17 +5,14 @@ A press through the accessibility bus is a click (press and release at once), so
 two commands is what shows that the release sends the stop."""
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
-from atspi_session import SessionBus, find  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktop_test import DesktopTestCase  # noqa: E402
 
 CAMERA = "[camera]\nlabel = yard\naddress = 127.0.0.22\nid = 50545A01\nname = Yard\nserial = VMPTZ-0022\n" \
          "video = h264_320x240.h264\nrtsp = 8554\nrtspsize = 320x240\nrtspaudio = none\n"
@@ -24,20 +21,7 @@ PTZ_LINE = re.compile(r"PTZ last action: ([a-z ]+) \(command 0x([0-9A-F]{8})\)")
 h.require_private_namespace(["127.0.0.22"])
 
 
-class VelmoraPtzTest(unittest.TestCase):
-    def setUp(self):
-        self.x = Xvfb()
-        self.bus = SessionBus(self.x.display)
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.bus.stop()
-        self.x.stop()
-        self.dir.cleanup()
-
-    def client(self, role, name, timeout_s, *options):
-        return find(self.bus.env, "velmora", role, name, timeout_s, *options)
-
+class VelmoraPtzTest(DesktopTestCase):
     def ptz_commands(self, camsim):
         return [(m.group(1), int(m.group(2), 16)) for m in PTZ_LINE.finditer(camsim.stderr_text())]
 
@@ -49,15 +33,7 @@ class VelmoraPtzTest(unittest.TestCase):
 
     def test_up_sends_the_move_with_both_speeds_then_the_stop(self):
         camsim = h.Camsim(CAMERA, "-v")
-        config, run = os.path.join(self.dir.name, "config"), os.path.join(self.dir.name, "run")
-        os.makedirs(config)
-        with open(os.path.join(config, "Velmora.ini"), "w") as f:
-            f.write("[LANGUAGE]\nID=9\n")  # the English names
-        os.makedirs(run, 0o700)
-        env = dict(self.bus.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        velmora = subprocess.Popen([os.path.join(os.environ["VELMORA_BUILD"], "velmora"), "--interface", "127.0.0.1",
-                                    "--config-dir", config], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        velmora = self.start_velmora()
         try:
             row = self.client("table cell", "Yard", 40, "--press")
             self.assertTrue(row["found"] and row["pressed"], row)
@@ -71,14 +47,9 @@ class VelmoraPtzTest(unittest.TestCase):
             self.assertTrue(scan["found"] and scan["pressed"], scan)
             self.assertEqual(self.wait_for_commands(camsim, 3)[2], ("scan start", 0xC0070062))
         finally:
-            velmora.terminate()
-            try:
-                _, err = velmora.communicate(timeout=15)
-            except subprocess.TimeoutExpired:
-                velmora.kill()
-                _, err = velmora.communicate()
+            err = self.stop_velmora(velmora)
             camsim.stop()
-        self.assertIsNone(h.sanitizer_report(err.decode(errors="replace")))
+        self.assertIsNone(h.sanitizer_report(err))
 
 
 if __name__ == "__main__":
