@@ -64,6 +64,24 @@ def avi_pictures(path):
     return pictures, sounds
 
 
+def checked_pictures(test, files):
+    """The pictures of the downloaded files, in order; each file is named by its time range, holds
+    sound, and ffprobe reads as many pictures in it as we do."""
+    pictures = []
+    for path in files:
+        test.assertRegex(os.path.basename(path), r"^\d{12}-\d{12}\.avi$")
+        file_pictures, sounds = avi_pictures(path)
+        pictures += file_pictures
+        test.assertGreater(sounds, 0, path)
+        probe = subprocess.run(["ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                "stream=codec_type,nb_read_packets", "-of", "json", path],
+                               capture_output=True, text=True, timeout=30)
+        test.assertEqual(probe.returncode, 0, probe.stderr)
+        streams = {s["codec_type"]: int(s["nb_read_packets"]) for s in json.loads(probe.stdout)["streams"]}
+        test.assertEqual(streams.get("video"), len(file_pictures), path)
+    return pictures
+
+
 def dumped(path):
     """camsim's download dump: (kind, record time in microseconds, bytes) per frame first sent."""
     with open(path, "rb") as f:
@@ -111,18 +129,7 @@ class DownloadTest(unittest.TestCase):
     def assert_holds_every_picture_once(self, label):
         files = self.files(label)
         self.assertTrue(files, label)
-        pictures = []
-        for path in files:
-            self.assertRegex(os.path.basename(path), r"^\d{12}-\d{12}\.avi$")
-            file_pictures, sounds = avi_pictures(path)
-            pictures += file_pictures
-            self.assertGreater(sounds, 0, path)
-            probe = subprocess.run(["ffprobe", "-v", "error", "-count_packets", "-show_entries",
-                                    "stream=codec_type,nb_read_packets", "-of", "json", path],
-                                   capture_output=True, text=True, timeout=30)
-            self.assertEqual(probe.returncode, 0, probe.stderr)
-            streams = {s["codec_type"]: int(s["nb_read_packets"]) for s in json.loads(probe.stdout)["streams"]}
-            self.assertEqual(streams.get("video"), len(file_pictures), path)
+        pictures = checked_pictures(self, files)
         expected = expected_pictures(self.dump(label))
         self.assertEqual(len(expected), SECONDS * FRAMES_PER_SECOND)
         self.assertEqual(len(pictures), len(expected), label)

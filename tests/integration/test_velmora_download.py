@@ -3,17 +3,15 @@ against camsim's SD card: the Download tab opens the dialog, the camera's row sh
 range in the range edits; a range starting before the recordings is refused with its text and
 camsim is asked for nothing; the whole range downloads into AVI files of the record folder that
 hold exactly the pictures camsim sent (ffprobe reads them), and the row reaches 100%."""
-import json
 import os
 import re
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.environ["VELMORA_SOURCE"], "tests", "support"))
 import camsim_harness as h  # noqa: E402
-from test_download import FRAMES_PER_SECOND, SECONDS, avi_pictures, expected_pictures  # noqa: E402
+from test_download import FRAMES_PER_SECOND, SECONDS, checked_pictures, expected_pictures  # noqa: E402
 from desktop_test import DesktopTestCase  # noqa: E402
 
 h.require_private_namespace(["127.0.0.21"])
@@ -82,18 +80,7 @@ class VelmoraDownloadDialogTest(DesktopTestCase):
 
         files = sorted(os.path.join(self.rec, "Porch", name) for name in os.listdir(os.path.join(self.rec, "Porch")))
         self.assertTrue(files)
-        pictures = []
-        for path in files:
-            self.assertRegex(os.path.basename(path), r"^\d{12}-\d{12}\.avi$")
-            file_pictures, sounds = avi_pictures(path)
-            pictures += file_pictures
-            self.assertGreater(sounds, 0, path)
-            probe = subprocess.run(["ffprobe", "-v", "error", "-count_packets", "-show_entries",
-                                    "stream=codec_type,nb_read_packets", "-of", "json", path],
-                                   capture_output=True, text=True, timeout=30)
-            self.assertEqual(probe.returncode, 0, probe.stderr)
-            streams = {s["codec_type"]: int(s["nb_read_packets"]) for s in json.loads(probe.stdout)["streams"]}
-            self.assertEqual(streams.get("video"), len(file_pictures), path)
+        pictures = checked_pictures(self, files)
         expected = expected_pictures(self.dump)
         self.assertEqual(len(expected), SECONDS * FRAMES_PER_SECOND)
         self.assertEqual(len(pictures), len(expected))
