@@ -8,8 +8,10 @@ a desktop session starts them, and the automation client (atspi_client.py) run a
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -29,22 +31,26 @@ def find(env, app, role, name, timeout_s, *options):
     result = subprocess.run([atspi_python(), CLIENT, app, role, name, str(timeout_s), *options], env=env,
                             capture_output=True, text=True, timeout=timeout_s + 60)
     if result.returncode != 0:
-        raise AssertionError(f"atspi_client failed: {result.stderr}")
+        raise AssertionError(f"atspi_client failed ({result.returncode}): {result.stderr}")
     return json.loads(result.stdout)
 
 
 class SessionBus:
     """A session D-Bus of this namespace (its abstract socket is the namespace's own) with the
-    accessibility bus launched on it, as a desktop session starts them."""
+    accessibility bus launched on it, as a desktop session starts them. The accessibility bus's
+    socket goes to a runtime folder of its own: without one it is ~/.cache/at-spi/bus_<display>,
+    which tests running side by side on the same display number would share."""
 
     def __init__(self, display):
+        self.runtime_dir = tempfile.mkdtemp(prefix="velmora-bus-")
         self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.address = self.daemon.stdout.readline().decode().strip()
         if not self.address:
             self.daemon.kill()
             raise AssertionError("dbus-daemon gave no address")
-        self.env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=self.address,
+                        XDG_RUNTIME_DIR=self.runtime_dir)
         self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=self.env,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 15
@@ -64,3 +70,4 @@ class SessionBus:
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
