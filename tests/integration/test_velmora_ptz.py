@@ -37,7 +37,7 @@ class VelmoraPtzTest(DesktopTestCase):
         try:
             row = self.client("table cell", "Yard", 40, "--press")
             self.assertTrue(row["found"] and row["pressed"], row)
-            for name, value in (("Horizontal speed", "7"), ("Vertical speed", "3")):
+            for name, value in (("Pan speed", "7"), ("Tilt speed", "3")):
                 box = self.client("text", name, 30, "--set-text", value)
                 self.assertTrue(box["found"] and box["set"], box)
             up = self.client("push button", "Up", 30, "--press")

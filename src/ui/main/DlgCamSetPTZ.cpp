@@ -130,12 +130,11 @@ void CDlgCamSetPTZ::CreateControls() {
 void CDlgCamSetPTZ::SetTexts() {
   for (int i = 0; i < MOVE_BUTTON_COUNT; ++i) m_moves[size_t(i)]->SetTooltip(UiText(kMoves[i].dwTooltipId));
   for (size_t i = 0; i < m_labels.size(); ++i) m_labels[i]->SetText(GetText(kLabelTextIds[i]));
-  m_pStartScan->SetCaption(GetText(IDS_CTL_STARTSCAN));
+  // Picture buttons: the text is their tooltip and their name, a caption would be drawn over the picture.
   m_pStartScan->SetTooltip(UiText(IDS_CTL_STARTSCAN));
-  m_pStopScan->SetCaption(GetText(IDS_CTL_STOPSCAN));
   m_pStopScan->SetTooltip(UiText(IDS_CTL_STOPSCAN));
-  m_pPresetManager->SetCaption(GetText(IDS_ST_PRESETMAN));
-  m_pPatrol->SetCaption(GetText(IDS_BTN_SCANSCHEDULE));
+  m_pPresetManager->SetTooltip(UiText(IDS_ST_PRESETMAN));
+  m_pPatrol->SetTooltip(UiText(IDS_BTN_SCANSCHEDULE));
 }
 
 void CDlgCamSetPTZ::PaintOverBackground(QPainter& painter) {
